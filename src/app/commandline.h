@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+// The command-line side of the program: inspecting a file without a window.
+//
+//   quorvane --info FILE   the Information table, then "N frames, M points"
+//   quorvane --dump FILE   every point of every frame, one line each
+//
+// A bare FILE argument is the file to open in the window.
+namespace CommandLine {
+
+enum class Mode { Window, Info, Dump };
+
+struct Request
+{
+    Mode mode = Mode::Window;
+    QString fileName; // the file to inspect, or to open in the window
+};
+
+// True when argv asks for a mode that shows no window. Looked at before the
+// application object exists, so that such runs need no display.
+bool wantsNoDisplay(int argc, char **argv);
+
+// Drops debug, info and warning messages; used where the output is read by
+// scripts. Critical and fatal messages still reach standard error.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// Parses the application's arguments. Handles --help, --version and usage
+// errors itself (they print and exit the process).
+Request parse(const QStringList &arguments);
+
+// Loads fileName through the normal front end, with reader messages going to
+// err instead of a message box; returns the process exit status.
+int printInfo(const QString &fileName, QIODevice &out, QIODevice &err);
+int printDump(const QString &fileName, QIODevice &out, QIODevice &err);
+
+// Runs a non-window request against standard output and standard error.
+int run(const Request &request);
+
+} // namespace CommandLine

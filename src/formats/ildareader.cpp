@@ -1,0 +1,262 @@
+// Reader for the ILDA Image Data Transfer Format: sections of format 0 (3D,
+// indexed colour), 1 (2D, indexed colour), 2 (palette), 4 (3D, true colour)
+// and 5 (2D, true colour).
+//
+// The file is read in large blocks and walked in memory; every rule is that
+// of reading it piece by piece: a signature search byte by byte from wherever
+// the previous section ended, a 28-byte rest of header, then exact records.
+
+#include "formats/blockinput.h"
+#include "model/framedocument.h"
+#include "ui/infowindow.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int HeaderRestSize = 28; // a header's bytes after its "ILDA" signature
+
+inline quint16 be16(const uchar *p)
+{
+    return quint16((p[0] << 8) | p[1]);
+}
+
+inline quint32 be32(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+QString latin1Field(const uchar *p, int size)
+{
+    const void *zero = std::memchr(p, 0, size_t(size));
+    const int length = zero ? int(static_cast<const uchar *>(zero) - p) : size;
+    return QString::fromLatin1(reinterpret_cast<const char *>(p), length);
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+struct FormatInfo
+{
+    int recordSize;
+    bool threeD;
+    bool trueColour;
+};
+
+// Record layouts of the coordinate formats 0, 1, 4 and 5.
+bool coordinateFormat(quint32 code, FormatInfo *info)
+{
+    switch (code) {
+    case 0:
+        *info = {8, true, false};
+        return true;
+    case 1:
+        *info = {6, false, false};
+        return true;
+    case 4:
+        *info = {10, true, true};
+        return true;
+    case 5:
+        *info = {8, false, true};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Decodes records of one coordinate format into points. The colour of an
+// indexed record is looked up in the palette of the section's projector.
+template <bool ThreeD, bool TrueColour>
+void decodeRecords(const uchar *in, int count, FramePoint *out, const PaletteBank &palettes, int projector)
+{
+    constexpr int size = ThreeD ? (TrueColour ? 10 : 8) : (TrueColour ? 8 : 6);
+    constexpr int statusAt = ThreeD ? 6 : 4;
+    const int paletteBase = projector << 8;
+    for (int i = 0; i < count; ++i, in += size, ++out) {
+        out->x = qint16(be16(in));
+        out->y = qint16(be16(in + 2));
+        out->z = ThreeD ? qint16(be16(in + 4)) : qint16(0);
+        out->blanked = (in[statusAt] & 0x40) ? 1 : 0;
+        if (TrueColour) {
+            out->blue = in[statusAt + 1];
+            out->green = in[statusAt + 2];
+            out->red = in[statusAt + 3];
+        } else {
+            const int at = paletteBase | in[statusAt + 1];
+            out->red = palettes.red[at];
+            out->green = palettes.green[at];
+            out->blue = palettes.blue[at];
+        }
+    }
+}
+
+using Decoder = void (*)(const uchar *, int, FramePoint *, const PaletteBank &, int);
+
+Decoder decoderFor(const FormatInfo &format)
+{
+    if (format.threeD)
+        return format.trueColour ? decodeRecords<true, true> : decodeRecords<true, false>;
+    return format.trueColour ? decodeRecords<false, true> : decodeRecords<false, false>;
+}
+
+// Consumes bytes up to and including the next "ILDA". The signature cannot
+// overlap itself, so a count of matched bytes is the whole search state.
+bool findSignature(BlockInput &input)
+{
+    static const uchar signature[4] = {'I', 'L', 'D', 'A'};
+    int matched = 0;
+    for (;;) {
+        if (matched == 0) {
+            // Fast path: jump to the next 'I' of what is buffered.
+            const uchar *begin = input.buffered();
+            const qint64 size = input.bufferedSize();
+            const void *hit = size > 0 ? std::memchr(begin, 'I', size_t(size)) : nullptr;
+            if (!hit) {
+                input.skipBuffered(size);
+                const int byte = input.nextByte();
+                if (byte < 0)
+                    return false;
+                matched = byte == 'I' ? 1 : 0;
+                continue;
+            }
+            input.skipBuffered(static_cast<const uchar *>(hit) - begin + 1);
+            matched = 1;
+            continue;
+        }
+        const int byte = input.nextByte();
+        if (byte < 0)
+            return false;
+        if (byte == signature[matched]) {
+            if (++matched == 4)
+                return true;
+        } else {
+            matched = byte == 'I' ? 1 : 0;
+        }
+    }
+}
+
+QString incompleteSection(quint32 formatCode)
+{
+    switch (formatCode) {
+    case 0:
+        return tr("Invalid data section (Format 0)!");
+    case 1:
+        return tr("Invalid data section (Format 1)!");
+    case 2:
+        return tr("Invalid data section (Format 2)!");
+    case 4:
+        return tr("Invalid data section (Format 4)!");
+    default:
+        return tr("Invalid data section (Format 5)!");
+    }
+}
+
+} // namespace
+
+QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
+{
+    resetPalettes();
+
+    if (fileName.isEmpty())
+        return tr("No file specified!");
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return tr("Cannot open '%1'!").arg(fileName);
+
+    const QString rowTexts[6] = {
+        tr("0 = 3D Coordinates with Indexed Color"),
+        tr("1 = 2D Coordinates with Indexed Color"),
+        tr("2 = Color Palette for Indexed Color Frames"),
+        QString(),
+        tr("4 = 3D Coordinates with True Color"),
+        tr("5 = 2D Coordinates with True Color"),
+    };
+
+    BlockInput input(file);
+    bool sectionRead = false;
+
+    for (;;) {
+        if (!findSignature(input)) {
+            if (!sectionRead)
+                return tr("No ILDA header found!");
+            if (!input.failed() && input.atEnd()) {
+                qDebug("Missing end of file header!");
+                return QString();
+            }
+            return tr("Error reading file!");
+        }
+
+        const uchar *header = input.take(HeaderRestSize);
+        if (!header)
+            return tr("Invalid ILDA header!");
+
+        const quint32 formatCode = be32(header);
+        if (formatCode > 5 || formatCode == 3)
+            return tr("Unknown format (%1)!").arg(formatCode);
+
+        const QString name = latin1Field(header + 4, 8);
+        const QString company = latin1Field(header + 12, 8);
+        const int records = be16(header + 20);
+        const int frameNumber = be16(header + 22);
+        const int totalFrames = be16(header + 24);
+        const int projector = header[26];
+
+        if (records == 0) {
+            if (!input.atEnd())
+                qDebug("Data follow after end of file header!");
+            return QString();
+        }
+
+        if (formatCode == 2) {
+            for (int j = 0; j < records; ++j) {
+                const uchar *rgb = input.take(3);
+                if (!rgb)
+                    return incompleteSection(formatCode);
+                if (j <= 255)
+                    m_palettes.setEntry(projector, j, PaletteBank::Rgb{rgb[0], rgb[1], rgb[2]});
+            }
+        } else {
+            FormatInfo format{};
+            coordinateFormat(formatCode, &format);
+            const Decoder decode = decoderFor(format);
+            const int size = format.recordSize;
+
+            Frame frame(name, company, frameNumber, totalFrames);
+            const int kept = std::min(records, Frame::MaxPoints);
+            FramePoint *out = frame.allocatePoints(kept);
+
+            // Walk whole records in the buffer; refill between runs. Records
+            // beyond the point limit are read and dropped.
+            int done = 0;
+            while (done < records) {
+                int run = int(std::min<qint64>(input.bufferedSize() / size, records - done));
+                const uchar *in;
+                if (run > 0) {
+                    in = input.buffered();
+                    input.skipBuffered(qint64(run) * size);
+                } else {
+                    in = input.take(size);
+                    if (!in)
+                        return incompleteSection(formatCode);
+                    run = 1;
+                }
+                const int keep = std::max(0, std::min(run, kept - done));
+                if (keep > 0)
+                    decode(in, keep, out + done, m_palettes, projector);
+                done += run;
+            }
+            addFrame(frame);
+        }
+
+        infoWindow.addRow(rowTexts[formatCode], name, company, quint16(records), QString::number(projector));
+        sectionRead = true;
+    }
+}

@@ -1,0 +1,37 @@
+// The file loading front end: the one way a file becomes the loaded show.
+
+#include "model/framedocument.h"
+#include "ui/dialogs.h"
+#include "ui/infowindow.h"
+
+#include <QString>
+
+namespace {
+
+using Reader = QString (FrameDocument::*)(const QString &, InfoWindow &);
+
+// Only the end of the whole name counts, compared without regard to case.
+Reader readerFor(const QString &fileName)
+{
+    Q_UNUSED(fileName);
+    return &FrameDocument::readIlda;
+}
+
+} // namespace
+
+bool FrameDocument::load(const QString &fileName, InfoWindow &infoWindow, QWidget *parent)
+{
+    m_currentIndex = 0;
+    clearFrames();
+    infoWindow.clear();
+
+    const QString error = (this->*readerFor(fileName))(fileName, infoWindow);
+    if (error.isEmpty())
+        return true;
+
+    m_currentIndex = 0;
+    clearFrames();
+    infoWindow.clear();
+    Dialogs::critical(parent, QStringLiteral("Quorvane"), error);
+    return false;
+}

@@ -1,0 +1,41 @@
+#include "model/framedocument.h"
+
+namespace {
+// Constructed before main() runs, like every object with static storage.
+FrameDocument theDocument;
+} // namespace
+
+FrameDocument::FrameDocument()
+{
+    m_palettes.reset();
+}
+
+FrameDocument &FrameDocument::instance()
+{
+    return theDocument;
+}
+
+Frame FrameDocument::currentFrame() const
+{
+    if (m_currentIndex >= 0 && m_currentIndex < frameCount())
+        return m_frames.at(m_currentIndex);
+    return Frame();
+}
+
+void FrameDocument::setCurrentIndex(int index)
+{
+    if (index >= 0 && index < frameCount())
+        m_currentIndex = index;
+}
+
+void FrameDocument::previous()
+{
+    if (m_currentIndex > 0)
+        --m_currentIndex;
+}
+
+void FrameDocument::next()
+{
+    if (m_currentIndex < frameCount() - 1)
+        ++m_currentIndex;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/frame.h"
+#include "model/palettebank.h"
+
+#include <QList>
+#include <QString>
+
+class InfoWindow;
+class QIODevice;
+class QWidget;
+
+// The one show document of the process: the frames of the loaded file, the
+// current-frame cursor, the two display options, the palette bank used while
+// an ILDA file is read, and the scratch buffers of the controller readers.
+//
+// FrameDocument::instance() exists before main() runs and lives until the
+// process ends; the readers, the views and the main window all reach it
+// directly. Other instances are made only by tests and tools.
+class FrameDocument
+{
+public:
+    // Capacity of the controller readers' scratch buffers, in records.
+    static constexpr int MaxRawRecords = 65535;
+    static constexpr int RawPointSize = 8;
+    static constexpr int RawColorSize = 4;
+
+    FrameDocument();
+    FrameDocument(const FrameDocument &) = delete;
+    FrameDocument &operator=(const FrameDocument &) = delete;
+
+    static FrameDocument &instance();
+
+    // Frame list
+    int frameCount() const { return int(m_frames.size()); }
+    const QList<Frame> &frames() const { return m_frames; }
+    Frame currentFrame() const;
+    void addFrame(const Frame &frame) { m_frames.append(frame); }
+    void clearFrames() { m_frames.clear(); }
+
+    // Cursor
+    int currentIndex() const { return m_currentIndex; }
+    void setCurrentIndex(int index);
+    void first() { m_currentIndex = 0; }
+    void previous();
+    void next();
+    void last() { m_currentIndex = frameCount() - 1; }
+    bool isFirst() const { return frameCount() <= 0 || m_currentIndex <= 0; }
+    bool isLast() const { return frameCount() <= 0 || m_currentIndex >= frameCount() - 1; }
+
+    // Display options; setting one repaints nothing.
+    bool showBlankedLines() const { return m_showBlankedLines; }
+    void setShowBlankedLines(bool show) { m_showBlankedLines = show; }
+    bool showDots() const { return m_showDots; }
+    void setShowDots(bool show) { m_showDots = show; }
+
+    // Palettes
+    void resetPalettes() { m_palettes.reset(); }
+    PaletteBank::Rgb paletteEntry(int palette, int index) const { return m_palettes.entry(palette, index); }
+    void setPaletteEntry(int palette, int index, PaletteBank::Rgb colour) { m_palettes.setEntry(palette, index, colour); }
+    const PaletteBank &palettes() const { return m_palettes; }
+
+    // Loading. load() is the single entry: it empties the document and the
+    // Information window, runs the reader that the name's ending selects and,
+    // on failure, empties both again and reports the reader's message. The
+    // readers return an empty text on success, else the message for the user.
+    bool load(const QString &fileName, InfoWindow &infoWindow, QWidget *parent);
+    QString readIlda(const QString &fileName, InfoWindow &infoWindow);
+    QString readPicture(const QString &fileName, InfoWindow &infoWindow);
+    QString readCatalog(const QString &fileName, InfoWindow &infoWindow);
+    QString readAnimation(const QString &fileName, InfoWindow &infoWindow);
+
+    // Turns the first count records of the scratch buffers into one frame.
+    void addRawFrame(int count, bool trueColor);
+
+    quint8 *rawPoints() { return m_rawPoints; }
+    quint8 *rawColors() { return m_rawColors; }
+
+private:
+    QList<Frame> m_frames;
+    int m_currentIndex = 0;
+    bool m_showBlankedLines = true;
+    bool m_showDots = true;
+    PaletteBank m_palettes;
+    quint8 m_rawPoints[MaxRawRecords * RawPointSize];
+    quint8 m_rawColors[MaxRawRecords * RawColorSize];
+};

@@ -1,0 +1,92 @@
+#include "ui/infotablemodel.h"
+
+#include <QCoreApplication>
+
+InfoTableModel::InfoTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void InfoTableModel::clear()
+{
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    m_rows.squeeze();
+    endResetModel();
+}
+
+void InfoTableModel::addRow(const QString &format, const QString &name, const QString &company, quint16 records,
+                            const QString &projector)
+{
+    const int at = int(m_rows.size());
+    beginInsertRows(QModelIndex(), at, at);
+    m_rows.append(Row{format, name, company, records, projector});
+    endInsertRows();
+}
+
+QString InfoTableModel::cellText(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QString();
+    const Row &r = m_rows.at(row);
+    switch (column) {
+    case FormatColumn:
+        return r.format;
+    case NameColumn:
+        return r.name;
+    case CompanyColumn:
+        return r.company;
+    case RecordsColumn:
+        return QStringLiteral("%1").arg(r.records, 0, 10);
+    case ProjectorColumn:
+        return r.projector;
+    default:
+        return QString();
+    }
+}
+
+int InfoTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int InfoTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant InfoTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return cellText(index.row(), index.column());
+}
+
+QVariant InfoTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    switch (section) {
+    case FormatColumn:
+        return QCoreApplication::translate("InfoWindow", "Format");
+    case NameColumn:
+        return QCoreApplication::translate("InfoWindow", "Name");
+    case CompanyColumn:
+        return QCoreApplication::translate("InfoWindow", "Company");
+    case RecordsColumn:
+        return QCoreApplication::translate("InfoWindow", "Records");
+    case ProjectorColumn:
+        return QCoreApplication::translate("InfoWindow", "Projector");
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags InfoTableModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

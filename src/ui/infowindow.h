@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class InfoTableModel;
+class QModelIndex;
+class QTableView;
+
+// The Information window: a table of every section or picture of the loaded
+// file. A row the user makes current is reported with selectionChanged();
+// selectRow() moves the selection without reporting it back, so the main
+// window and this table never chase each other.
+class InfoWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    InfoWindow();
+    ~InfoWindow() override;
+
+    void clear();
+    void addRow(const QString &format, const QString &name, const QString &company, quint16 records,
+                const QString &projector);
+    void selectRow(int row);
+
+    int rowCount() const;
+    QString cellText(int row, int column) const;
+    QTableView *tableView() const { return m_table; }
+    InfoTableModel *model() const { return m_model; }
+
+signals:
+    void selectionChanged(int row);
+    void widgetClosed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
+
+private:
+    InfoTableModel *m_model;
+    QTableView *m_table;
+    bool m_reportRowChanges = true;
+};

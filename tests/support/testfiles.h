@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary folder for the files a test writes. Removed with the object.
+class TestFiles
+{
+public:
+    TestFiles();
+
+    // Writes bytes to relativePath (folders are created) and returns the full path.
+    QString write(const QString &relativePath, const QByteArray &bytes);
+    QString path(const QString &relativePath = QString()) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class FrameDocument;
+class InfoWindow;
+
+// Runs document.load() with the message box answered by the test: returns
+// the message the load reported ("" on success).
+QString loadReportingMessage(FrameDocument &document, const QString &fileName, InfoWindow &infoWindow);

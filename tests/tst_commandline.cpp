@@ -1,0 +1,159 @@
+#include "app/commandline.h"
+#include "support/ildawriter.h"
+#include "support/testfiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace Ilda;
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void infoPrintsRowsAndTotals();
+    void dumpPrintsEveryPoint();
+    void failurePrintsMessageOnly();
+    void binaryExitStatus_data();
+    void binaryExitStatus();
+    void corpus_data();
+    void corpus();
+
+private:
+    TestFiles files;
+};
+
+void TestCommandLine::infoPrintsRowsAndTotals()
+{
+    HeaderFields named;
+    named.name = "caf\xe9";
+    named.company = "Co";
+    named.projector = 12;
+    const QString path = files.write(QStringLiteral("info.ild"),
+                                     header(0, 40000, named) + points3(40000) + header(2, 1) + colour(1, 2, 3)
+                                         + header(5, 2) + QByteArray(16, '\0') + eofHeader());
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    QCOMPARE(CommandLine::printInfo(path, out, err), 0);
+    QCOMPARE(QString::fromUtf8(out.data()),
+             QString::fromUtf8("Format\tName\tCompany\tRecords\tProjector\n"
+                               "0 = 3D Coordinates with Indexed Color\tcafé\tCo\t40000\t12\n"
+                               "2 = Color Palette for Indexed Color Frames\t\t\t1\t0\n"
+                               "5 = 2D Coordinates with True Color\t\t\t2\t0\n"
+                               "2 frames, 32770 points\n"));
+    QVERIFY(err.data().isEmpty());
+}
+
+void TestCommandLine::dumpPrintsEveryPoint()
+{
+    const QString path = files.write(QStringLiteral("dump.ild"),
+                                     header(0, 2) + point3(-32768, 32767, 5, 0x40, 24) + point3(1, 2, 3, 0, 0)
+                                         + header(4, 1) + truePoint3(7, -8, 9, 0, 30, 20, 10) + eofHeader());
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    QCOMPARE(CommandLine::printDump(path, out, err), 0);
+    QCOMPARE(out.data(), QByteArray("1\t-32768\t32767\t5\t1\t0\t255\t0\n"
+                                    "1\t1\t2\t3\t0\t255\t0\t0\n"
+                                    "2\t7\t-8\t9\t0\t30\t20\t10\n"));
+}
+
+void TestCommandLine::failurePrintsMessageOnly()
+{
+    const QString path = files.write(QStringLiteral("bad.ild"), header(7, 1));
+    for (auto print : {&CommandLine::printInfo, &CommandLine::printDump}) {
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        QCOMPARE(print(path, out, err), 1);
+        QVERIFY(out.data().isEmpty());
+        QCOMPARE(err.data(), QByteArray("Unknown format (7)!\n"));
+    }
+}
+
+void TestCommandLine::binaryExitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("stdoutStart");
+    QTest::addColumn<QByteArray>("stderrText");
+
+    const QString good = files.write(QStringLiteral("good.ild"), header(1, 1) + point2(1, 1, 0, 0));
+    const QString bad = files.write(QStringLiteral("bad.ild"), QByteArray("nothing"));
+    QTest::newRow("info") << QStringList{"--info", good} << 0 << QByteArray("Format\tName") << QByteArray();
+    QTest::newRow("info failure") << QStringList{"--info", bad} << 1 << QByteArray() << QByteArray("No ILDA header found!\n");
+    QTest::newRow("dump") << QStringList{"--dump", good} << 0 << QByteArray("1\t1\t1\t0\t0\t255\t0\t0\n") << QByteArray();
+    QTest::newRow("dump missing") << QStringList{"--dump", good + "x"} << 1 << QByteArray()
+                                  << QString("Cannot open '%1x'!\n").arg(good).toUtf8();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Quorvane") << QByteArray();
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Usage:") << QByteArray();
+}
+
+void TestCommandLine::binaryExitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, stdoutStart);
+    QFETCH(QByteArray, stderrText);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tools must not need a display
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QTEST(process.exitCode(), "status");
+    QVERIFY2(process.readAllStandardOutput().startsWith(stdoutStart), "standard output");
+    QCOMPARE(process.readAllStandardError(), stderrText);
+}
+
+// Real files made by other programs, each with what --info must print.
+void TestCommandLine::corpus_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+
+    const QDir corpus(QStringLiteral(QUORVANE_CORPUS_DIR));
+    const QString filesDir = corpus.filePath(QStringLiteral("files"));
+    if (!QFileInfo(filesDir).isDir())
+        return;
+    QDirIterator it(filesDir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = QDir(filesDir).relativeFilePath(file);
+        QTest::newRow(qPrintable(relative)) << file << corpus.filePath(QStringLiteral("expected/") + relative);
+    }
+}
+
+void TestCommandLine::corpus()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    if (file.isEmpty())
+        QSKIP("the corpus folder is not there");
+
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const int status = CommandLine::printInfo(file, out, err);
+
+    QFile outFile(expected + QStringLiteral(".out"));
+    QFile errFile(expected + QStringLiteral(".err"));
+    if (outFile.open(QIODevice::ReadOnly)) {
+        QCOMPARE(status, 0);
+        QCOMPARE(QString::fromUtf8(out.data()), QString::fromUtf8(outFile.readAll()));
+    } else {
+        QVERIFY2(errFile.open(QIODevice::ReadOnly), "no expected output for this file");
+        QCOMPARE(status, 1);
+        QCOMPARE(err.data().trimmed(), errFile.readAll().trimmed());
+    }
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,148 @@
+#include "model/framedocument.h"
+#include "support/ildawriter.h"
+#include "support/testfiles.h"
+#include "ui/dialogs.h"
+#include "ui/infowindow.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace Ilda;
+
+class TestLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void ildaNames_data();
+    void ildaNames();
+    void failureEmptiesDocumentAndRows();
+    void failuresReportTheirMessage_data();
+    void failuresReportTheirMessage();
+    void unreadableFile();
+    void secondLoadReplacesFirst();
+    void successWithoutFramesIsNoFailure();
+    void messageBoxTitleAndText();
+
+private:
+    std::unique_ptr<FrameDocument> doc;
+    std::unique_ptr<InfoWindow> info;
+    std::unique_ptr<TestFiles> files;
+};
+
+void TestLoader::init()
+{
+    doc = std::make_unique<FrameDocument>();
+    info = std::make_unique<InfoWindow>();
+    files = std::make_unique<TestFiles>();
+}
+
+void TestLoader::ildaNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ild") << "show.ild";
+    QTest::newRow("ilda") << "show.ilda";
+    QTest::newRow("txt") << "show.txt";
+    QTest::newRow("no dot") << "show";
+    QTest::newRow("pic then ild") << "show.pic.ild";
+}
+
+void TestLoader::ildaNames()
+{
+    QFETCH(QString, name);
+    const QString path = files->write(name, header(0, 2) + points3(2) + eofHeader());
+    QCOMPARE(loadReportingMessage(*doc, path, *info), QString());
+    QCOMPARE(doc->frameCount(), 1);
+    QCOMPARE(info->rowCount(), 1);
+}
+
+void TestLoader::failureEmptiesDocumentAndRows()
+{
+    // Two good sections, then a cut one: the reader has added frames and rows
+    // before it fails, and the front end must take them all away again.
+    const QByteArray bytes = header(0, 2) + points3(2) + header(0, 2) + points3(2) + header(1, 5) + points3(1);
+    const QString path = files->write(QStringLiteral("cut.ild"), bytes);
+    doc->setCurrentIndex(0);
+    QCOMPARE(loadReportingMessage(*doc, path, *info), QStringLiteral("Invalid data section (Format 1)!"));
+    QCOMPARE(doc->frameCount(), 0);
+    QCOMPARE(doc->currentIndex(), 0);
+    QCOMPARE(info->rowCount(), 0);
+}
+
+void TestLoader::failuresReportTheirMessage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty file") << "empty.ild" << QByteArray() << "No ILDA header found!";
+    QTest::newRow("zeros") << "zeros.ild" << QByteArray(100000, '\0') << "No ILDA header found!";
+    QTest::newRow("text") << "notes.txt" << QByteArray("hello\n") << "No ILDA header found!";
+}
+
+void TestLoader::failuresReportTheirMessage()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = files->write(name, bytes);
+    QTEST(loadReportingMessage(*doc, path, *info), "message");
+    QCOMPARE(doc->frameCount(), 0);
+
+    QCOMPARE(loadReportingMessage(*doc, QString(), *info), QStringLiteral("No file specified!"));
+    QCOMPARE(loadReportingMessage(*doc, files->path(), *info), QStringLiteral("Cannot open '%1'!").arg(files->path()));
+}
+
+void TestLoader::unreadableFile()
+{
+    if (geteuid() == 0)
+        QSKIP("permissions do not stop root from reading");
+    const QString path = files->write(QStringLiteral("locked.ild"), header(0, 1) + points3(1));
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    QCOMPARE(loadReportingMessage(*doc, path, *info), QStringLiteral("Cannot open '%1'!").arg(path));
+}
+
+void TestLoader::secondLoadReplacesFirst()
+{
+    const QString first = files->write(QStringLiteral("a.ild"), header(0, 1) + points3(1) + header(0, 1) + points3(1));
+    const QString second = files->write(QStringLiteral("b.ild"), header(1, 3) + QByteArray(18, '\0'));
+    QCOMPARE(loadReportingMessage(*doc, first, *info), QString());
+    doc->last();
+    QCOMPARE(loadReportingMessage(*doc, second, *info), QString());
+    QCOMPARE(doc->frameCount(), 1);
+    QCOMPARE(doc->currentIndex(), 0);
+    QCOMPARE(doc->currentFrame().pointCount(), 3);
+    QCOMPARE(info->rowCount(), 1);
+    QCOMPARE(info->cellText(0, 0), QStringLiteral("1 = 2D Coordinates with Indexed Color"));
+}
+
+void TestLoader::successWithoutFramesIsNoFailure()
+{
+    const QString path = files->write(QStringLiteral("palette.ild"), header(2, 1) + colour(1, 2, 3) + eofHeader());
+    QCOMPARE(loadReportingMessage(*doc, path, *info), QString());
+    QCOMPARE(doc->frameCount(), 0);
+    QCOMPARE(info->rowCount(), 1);
+}
+
+void TestLoader::messageBoxTitleAndText()
+{
+    QWidget parent;
+    QWidget *seenParent = nullptr;
+    QStringList boxes;
+    const auto previous = Dialogs::setCriticalHandler([&](QWidget *p, const QString &title, const QString &text) {
+        seenParent = p;
+        boxes << title + QLatin1Char('|') + text;
+    });
+    const QString path = files->write(QStringLiteral("text.ild"), "no header here");
+    QVERIFY(!doc->load(path, *info, &parent));
+    QVERIFY(doc->load(files->write(QStringLiteral("ok.ild"), header(0, 1) + points3(1)), *info, &parent));
+    Dialogs::setCriticalHandler(previous);
+    QCOMPARE(boxes, QStringList{QStringLiteral("Quorvane|No ILDA header found!")});
+    QCOMPARE(seenParent, &parent);
+}
+
+QTEST_MAIN(TestLoader)
+#include "tst_loader.moc"

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the viewer on the bundled example.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+tools/build.sh -DQUORVANE_BUILD_TESTS=OFF
+exec "${BUILD_DIR:-build}/src/quorvane" "${@:-examples/quorvane-demo.ild}"
