@@ -27,6 +27,7 @@ private slots:
     void secondLoadReplacesFirst();
     void successWithoutFramesIsNoFailure();
     void messageBoxTitleAndText();
+    void framesFromEarlierLoadsStayIntact();
 
 private:
     std::unique_ptr<FrameDocument> doc;
@@ -142,6 +143,34 @@ void TestLoader::messageBoxTitleAndText()
     Dialogs::setCriticalHandler(previous);
     QCOMPARE(boxes, QStringList{QStringLiteral("Quorvane|No ILDA header found!")});
     QCOMPARE(seenParent, &parent);
+}
+
+// Point storage is reused from one load to the next; a frame that someone
+// still holds from an earlier load must keep its own points.
+void TestLoader::framesFromEarlierLoadsStayIntact()
+{
+    QByteArray a = header(4, 30000);
+    QByteArray b = header(4, 30000);
+    for (int i = 0; i < 30000; ++i) {
+        a += truePoint3(qint16(i), 1, 1, 0, 10, 20, 30);
+        b += truePoint3(qint16(-i), 2, 2, 0x40, 40, 50, 60);
+    }
+    const QString first = files->write(QStringLiteral("a.ild"), a.repeated(8));
+    const QString second = files->write(QStringLiteral("b.ild"), b.repeated(8));
+
+    QCOMPARE(loadReportingMessage(*doc, first, *info), QString());
+    const Frame kept = doc->currentFrame();
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(loadReportingMessage(*doc, round % 2 ? first : second, *info), QString());
+        QCOMPARE(loadReportingMessage(*doc, files->write(QStringLiteral("bad.ild"), b.left(5000)), *info),
+                 QStringLiteral("Invalid data section (Format 4)!"));
+    }
+    QCOMPARE(loadReportingMessage(*doc, second, *info), QString());
+    QCOMPARE(doc->frameCount(), 8);
+    QCOMPARE(doc->frames().last().point(29999), (FramePoint{-29999, 2, 2, 1, 40, 50, 60}));
+    QCOMPARE(kept.pointCount(), 30000);
+    for (int i = 0; i < 30000; i += 997)
+        QCOMPARE(kept.point(i), (FramePoint{qint16(i), 1, 1, 0, 10, 20, 30}));
 }
 
 QTEST_MAIN(TestLoader)

@@ -231,7 +231,12 @@ QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
 
             Frame frame(name, company, frameNumber, totalFrames);
             const int kept = std::min(records, Frame::MaxPoints);
-            FramePoint *out = frame.allocatePoints(kept);
+            FramePoint *out = nullptr;
+            if (kept > 0) {
+                PointArena::Allocation storage = m_pointArena.allocate(kept);
+                out = storage.points;
+                frame.setSharedPoints(std::move(storage.owner), out, kept);
+            }
 
             // Walk whole records in the buffer; refill between runs. Records
             // beyond the point limit are read and dropped.

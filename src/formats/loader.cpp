@@ -24,14 +24,19 @@ bool FrameDocument::load(const QString &fileName, InfoWindow &infoWindow, QWidge
     m_currentIndex = 0;
     clearFrames();
     infoWindow.clear();
+    m_pointArena.reset();
 
     const QString error = (this->*readerFor(fileName))(fileName, infoWindow);
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        m_pointArena.trim();
         return true;
+    }
 
     m_currentIndex = 0;
     clearFrames();
     infoWindow.clear();
+    m_pointArena.reset();
+    m_pointArena.trim();
     Dialogs::critical(parent, QStringLiteral("Quorvane"), error);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "model/frame.h"
 #include "model/palettebank.h"
+#include "model/pointarena.h"
 
 #include <QList>
 #include <QString>
@@ -73,6 +74,9 @@ public:
     // Turns the first count records of the scratch buffers into one frame.
     void addRawFrame(int count, bool trueColor);
 
+    // Storage for the points of the file being loaded (see PointArena).
+    PointArena &pointArena() { return m_pointArena; }
+
     quint8 *rawPoints() { return m_rawPoints; }
     quint8 *rawColors() { return m_rawColors; }
 
@@ -82,6 +86,7 @@ private:
     bool m_showBlankedLines = true;
     bool m_showDots = true;
     PaletteBank m_palettes;
+    PointArena m_pointArena;
     quint8 m_rawPoints[MaxRawRecords * RawPointSize];
     quint8 m_rawColors[MaxRawRecords * RawColorSize];
 };

@@ -1,0 +1,101 @@
+#include "model/pointarena.h"
+
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+constexpr size_t BlockBytes = size_t(64) << 20;
+constexpr size_t BlockPoints = BlockBytes / sizeof(FramePoint);
+constexpr size_t HugePage = size_t(2) << 20;
+
+} // namespace
+
+struct PointArena::Block
+{
+    Block()
+    {
+#if defined(__linux__)
+        // Map a little more than needed so that the block can start on a
+        // huge-page boundary; the kernel only backs aligned ranges with
+        // huge pages. Without huge pages this is ordinary anonymous memory.
+        const size_t mapped = BlockBytes + HugePage;
+        void *raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const size_t start = reinterpret_cast<size_t>(raw);
+        const size_t aligned = (start + HugePage - 1) & ~(HugePage - 1);
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        const size_t tail = (start + mapped) - (aligned + BlockBytes);
+        if (tail > 0)
+            munmap(reinterpret_cast<void *>(aligned + BlockBytes), tail);
+        memory = reinterpret_cast<FramePoint *>(aligned);
+#ifdef MADV_HUGEPAGE
+        madvise(memory, BlockBytes, MADV_HUGEPAGE);
+#endif
+#else
+        memory = static_cast<FramePoint *>(std::malloc(BlockBytes));
+        if (!memory)
+            throw std::bad_alloc();
+#endif
+    }
+
+    ~Block()
+    {
+#if defined(__linux__)
+        munmap(memory, BlockBytes);
+#else
+        std::free(memory);
+#endif
+    }
+
+    FramePoint *memory = nullptr;
+    size_t used = 0; // points handed out since the last reset
+};
+
+PointArena::PointArena() = default;
+PointArena::~PointArena() = default;
+
+PointArena::Allocation PointArena::allocate(int count)
+{
+    const size_t needed = count > 0 ? size_t(count) : 0;
+    if (needed > BlockPoints)
+        throw std::bad_alloc();
+    while (m_current < m_blocks.size() && m_blocks[m_current]->used + needed > BlockPoints)
+        ++m_current;
+    if (m_current == m_blocks.size())
+        m_blocks.push_back(std::make_shared<Block>());
+    Block &block = *m_blocks[m_current];
+    FramePoint *points = block.memory + block.used;
+    block.used += needed;
+    return Allocation{m_blocks[m_current], points};
+}
+
+void PointArena::reset()
+{
+    std::vector<std::shared_ptr<Block>> kept;
+    for (std::shared_ptr<Block> &block : m_blocks) {
+        if (block.use_count() == 1) {
+            block->used = 0;
+            kept.push_back(std::move(block));
+        }
+    }
+    m_blocks = std::move(kept);
+    m_current = 0;
+}
+
+void PointArena::trim()
+{
+    std::vector<std::shared_ptr<Block>> kept;
+    for (std::shared_ptr<Block> &block : m_blocks) {
+        if (block->used > 0)
+            kept.push_back(std::move(block));
+    }
+    m_blocks = std::move(kept);
+    m_current = m_blocks.empty() ? 0 : m_blocks.size() - 1;
+}
