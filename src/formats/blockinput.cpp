@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-BlockInput::BlockInput(QIODevice &device, qint64 blockSize)
+BlockInput::BlockInput(QIODevice &device, uchar *buffer, qint64 bufferSize)
     : m_device(device)
-    , m_capacity(blockSize)
-    , m_buffer(new uchar[size_t(blockSize)])
-    , m_pos(m_buffer.get())
-    , m_end(m_buffer.get())
+    , m_capacity(bufferSize)
+    , m_buffer(buffer)
+    , m_pos(buffer)
+    , m_end(buffer)
 {
 }
 
@@ -19,11 +19,11 @@ bool BlockInput::refill()
     const qint64 kept = m_end - m_pos;
     if (m_finished || kept == m_capacity)
         return false;
-    if (kept > 0 && m_pos != m_buffer.get())
-        std::memmove(m_buffer.get(), m_pos, size_t(kept));
-    m_pos = m_buffer.get();
+    if (kept > 0 && m_pos != m_buffer)
+        std::memmove(m_buffer, m_pos, size_t(kept));
+    m_pos = m_buffer;
     m_end = m_pos + kept;
-    const qint64 got = m_device.read(reinterpret_cast<char *>(m_buffer.get()) + kept, m_capacity - kept);
+    const qint64 got = m_device.read(reinterpret_cast<char *>(m_buffer) + kept, m_capacity - kept);
     if (got <= 0) {
         m_finished = true;
         m_failed = got < 0;

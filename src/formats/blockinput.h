@@ -2,8 +2,6 @@
 
 #include <QtGlobal>
 
-#include <memory>
-
 class QIODevice;
 
 // Reads a device in large blocks and hands out the bytes in the small
@@ -13,7 +11,9 @@ class QIODevice;
 class BlockInput
 {
 public:
-    explicit BlockInput(QIODevice &device, qint64 blockSize = 1 << 20);
+    // Reads through buffer (bufferSize bytes, owned by the caller), so
+    // that reading a file allocates nothing.
+    BlockInput(QIODevice &device, uchar *buffer, qint64 bufferSize);
 
     // The next n bytes (n no larger than the block size), or null when fewer
     // than n remain. The pointer stays valid until the next call.
@@ -51,7 +51,7 @@ private:
 
     QIODevice &m_device;
     qint64 m_capacity;
-    std::unique_ptr<uchar[]> m_buffer;
+    uchar *m_buffer;
     const uchar *m_pos;
     const uchar *m_end;
     bool m_finished = false;

@@ -180,7 +180,9 @@ QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
         tr("5 = 2D Coordinates with True Color"),
     };
 
-    BlockInput input(file);
+    // The controller readers' scratch space is free while an ILDA file is
+    // read; walking the file through it needs no memory of its own.
+    BlockInput input(file, m_rawPoints, sizeof m_rawPoints);
     bool sectionRead = false;
 
     for (;;) {

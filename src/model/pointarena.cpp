@@ -91,9 +91,11 @@ void PointArena::reset()
 
 void PointArena::trim()
 {
+    // The first block stays even when unused: opening one small file after
+    // another then costs no mapping and no fresh pages at all.
     std::vector<std::shared_ptr<Block>> kept;
     for (std::shared_ptr<Block> &block : m_blocks) {
-        if (block->used > 0)
+        if (block->used > 0 || kept.empty())
             kept.push_back(std::move(block));
     }
     m_blocks = std::move(kept);

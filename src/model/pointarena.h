@@ -33,7 +33,8 @@ public:
     // Starts a new load: blocks that nothing refers to any more are reused
     // from their start; blocks still held by frames elsewhere are left to them.
     void reset();
-    // Returns the blocks the current load did not need to the system.
+    // Returns the blocks the current load did not need to the system (all
+    // but the first).
     void trim();
 
 private:

@@ -1,0 +1,113 @@
+#include "fuzzsupport.h"
+
+#include "model/framedocument.h"
+#include "ui/dialogs.h"
+#include "ui/infowindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace Fuzz {
+
+namespace {
+QString lastMessage;
+
+void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        fail("fatal Qt message", message);
+}
+} // namespace
+
+void initialize()
+{
+    static QApplication *app = nullptr;
+    if (app)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet);
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+    Dialogs::setCriticalHandler([](QWidget *, const QString &, const QString &text) { lastMessage = text; });
+}
+
+QString scratchDir()
+{
+    static QTemporaryDir *dir = nullptr;
+    if (!dir) {
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                       : QDir::tempPath();
+        dir = new QTemporaryDir(base + QStringLiteral("/quorvane-fuzz-XXXXXX"));
+        if (!dir->isValid())
+            fail("cannot make a scratch folder");
+    }
+    return dir->path();
+}
+
+QString writeFile(const QString &name, const uint8_t *data, size_t size)
+{
+    const QString path = scratchDir() + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail("cannot write a scratch file", path);
+    file.write(reinterpret_cast<const char *>(data), qint64(size));
+    return path;
+}
+
+InfoWindow &infoWindow()
+{
+    static InfoWindow *window = new InfoWindow;
+    return *window;
+}
+
+void checkFrames(const FrameDocument &document)
+{
+    for (const Frame &frame : document.frames()) {
+        if (frame.pointCount() < 0 || frame.pointCount() > Frame::MaxPoints)
+            fail("frame with an impossible point count");
+    }
+}
+
+void loadAndCheck(const QString &fileName, const QStringList &allowedMessages)
+{
+    FrameDocument &document = FrameDocument::instance();
+    lastMessage.clear();
+    const bool loaded = document.load(fileName, infoWindow(), nullptr);
+    checkFrames(document);
+    if (loaded) {
+        if (!lastMessage.isEmpty())
+            fail("a message box after a successful load", lastMessage);
+        return;
+    }
+    if (document.frameCount() != 0 || infoWindow().rowCount() != 0 || document.currentIndex() != 0)
+        fail("a failed load left frames or rows");
+    for (const QString &allowed : allowedMessages) {
+        if (allowed.endsWith(QLatin1Char('*')) ? lastMessage.startsWith(allowed.chopped(1)) : lastMessage == allowed)
+            return;
+    }
+    fail("an unexpected message", lastMessage);
+}
+
+void fail(const char *what, const QString &detail)
+{
+    std::fprintf(stderr, "fuzz check failed: %s %s\n", what, qPrintable(detail));
+    std::abort();
+}
+
+} // namespace Fuzz
+
+// The system's font configuration keeps a few allocations for the life of
+// the process; they are not ours to find.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class FrameDocument;
+class InfoWindow;
+
+// What the fuzz targets share: an offscreen application, a scratch folder
+// on a memory file system, and the checks that must hold after any input.
+namespace Fuzz {
+
+// Creates the application object once (readers fill an Information window).
+void initialize();
+
+// The scratch folder for this process.
+QString scratchDir();
+
+// Writes bytes to name inside the scratch folder and returns the full path.
+QString writeFile(const QString &name, const uint8_t *data, size_t size);
+
+InfoWindow &infoWindow();
+
+// Loads fileName through the front end and checks the outcome: either
+// success, or one of the readers' own messages with an empty document and no
+// rows. Aborts on a violation so that libFuzzer records the input.
+void loadAndCheck(const QString &fileName, const QStringList &allowedMessages);
+
+// After a reader ran directly: every frame keeps at most 32768 points.
+void checkFrames(const FrameDocument &document);
+
+[[noreturn]] void fail(const char *what, const QString &detail = QString());
+
+} // namespace Fuzz
