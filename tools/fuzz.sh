@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each one.
+# Usage: tools/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]   (default 60 s, all targets)
+# Seeds come from the test fixtures and the shared corpus; what a run finds
+# new is kept in build-fuzz/corpus/<target>, crashes in build-fuzz/crashes/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh clang libclang-rt-14-dev
+root=$(pwd)
+seconds=${1:-60}
+shift || true
+build_dir=${BUILD_DIR:-build-fuzz}
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUORVANE_BUILD_FUZZ=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build_dir"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    for t in "$build_dir"/fuzz/fuzz_*; do
+        [ -f "$t" ] && [ -x "$t" ] && [ "$(basename "$t")" != fuzz_seeds ] && targets+=("$(basename "$t")")
+    done
+fi
+
+# Seeds: written by the seed program from the test fixture writers, plus the
+# real ILDA files beside the project when they are there.
+seeds="$build_dir/seeds"
+rm -rf "$seeds"
+"$build_dir/fuzz/fuzz_seeds" "$seeds"
+corpus_files="$root/../shared/corpus/files"
+if [ -d "$corpus_files" ]; then
+    find "$corpus_files" -type f -size -256k | while read -r f; do
+        cp "$f" "$seeds/fuzz_ilda/$(echo "$f" | md5sum | cut -c1-16)"
+    done
+fi
+
+status=0
+mkdir -p "$build_dir/crashes"
+for target in "${targets[@]}"; do
+    corpus="$build_dir/corpus/$target"
+    mkdir -p "$corpus"
+    echo "== $target: $seconds s"
+    if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=4096 \
+        -print_final_stats=1 -artifact_prefix="$build_dir/crashes/$target-" \
+        "$corpus" "$seeds/$target" 2>"$build_dir/$target.log"; then
+        status=1
+        tail -n 40 "$build_dir/$target.log"
+    fi
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb|Done [0-9]+ runs" "$build_dir/$target.log" || true
+done
+exit $status
