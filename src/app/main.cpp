@@ -1,6 +1,6 @@
 #include "app/commandline.h"
-
-#include <QApplication>
+#include "app/quorvaneapp.h"
+#include "ui/mainwindow.h"
 
 int main(int argc, char *argv[])
 {
@@ -11,7 +11,9 @@ int main(int argc, char *argv[])
         qInstallMessageHandler(CommandLine::quietMessageHandler);
     }
 
-    QApplication app(argc, argv);
+    // Qt 6 decodes C strings and translation sources as UTF-8 already.
+    QuorvaneApp app(argc, argv);
+    // The settings store is keyed by these; the main window reads it at once.
     QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
@@ -20,7 +22,10 @@ int main(int argc, char *argv[])
     if (request.mode != CommandLine::Mode::Window)
         return CommandLine::run(request);
 
-    // The viewer window is not part of this build yet.
-    std::fputs("quorvane: give --info or --dump with a file; see --help\n", stderr);
-    return 1;
+    MainWindow window(request.fileName);
+    window.show();
+    // Connected after construction: the command-line file is opened by the
+    // constructor, later requests of the system through this signal.
+    QObject::connect(&app, SIGNAL(openFile(QString)), &window, SLOT(openFile(QString)));
+    return app.exec();
 }
