@@ -64,7 +64,7 @@ def path_points(polylines, steps):
 
 
 def cube_frame(n):
-    ax = 2 * math.pi * n / FRAMES_TRUE
+    ax = 2 * math.pi * n / FRAMES_TRUE + 0.5
     ay = ax * 0.5 + 0.4
     corners = [(x, y, z) for x in (-1, 1) for y in (-1, 1) for z in (-1, 1)]
     edges = [(a, b) for a in range(8) for b in range(a + 1, 8)

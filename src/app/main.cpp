@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaryn.Quorvane"));
 
     const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
     if (request.mode != CommandLine::Mode::Window)
