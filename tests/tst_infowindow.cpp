@@ -23,6 +23,7 @@ private slots:
     void cellsCannotBeEdited();
     void closingEmitsAndHides();
     void geometry();
+    void paletteRowsStandForNoFrame();
 
 private:
     void fill(int rows);
@@ -173,6 +174,31 @@ void TestInfoWindow::geometry()
     QCOMPARE(window->geometry().size(), QSize(600, 500));
     QCOMPARE(window->minimumSize(), QSize(200, 100));
     QVERIFY(!window->parentWidget());
+}
+
+void TestInfoWindow::paletteRowsStandForNoFrame()
+{
+    // The texts the ILDA reader writes; a palette section adds no frame.
+    const QString palette = QStringLiteral("2 = Color Palette for Indexed Color Frames");
+    const QString coordinates = QStringLiteral("0 = 3D Coordinates with Indexed Color");
+    for (const QString &format : {palette, coordinates, coordinates, palette, palette, coordinates})
+        window->addRow(format, QString(), QString(), 1, QStringLiteral("0"));
+
+    QList<int> frames;
+    for (int row = -1; row <= 6; ++row)
+        frames << window->frameOfRow(row);
+    QCOMPARE(frames, (QList<int>{-1, -1, 0, 1, -1, -1, 2, -1}));
+    QList<int> rows;
+    for (int frame = -1; frame <= 3; ++frame)
+        rows << window->rowOfFrame(frame);
+    QCOMPARE(rows, (QList<int>{-1, 1, 2, 5, -1}));
+
+    // A controller picture row is a frame like any other; clearing forgets all.
+    window->clear();
+    window->addRow(QStringLiteral("Brennix Picture (True Color)"), QString(), QString(), 1, QString());
+    QCOMPARE(window->frameOfRow(0), 0);
+    QCOMPARE(window->rowOfFrame(0), 0);
+    QCOMPARE(window->rowOfFrame(1), -1);
 }
 
 QTEST_MAIN(TestInfoWindow)

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+# The end-to-end test runs the program in Xvfb and takes screenshots.
+tools/install-deps.sh xvfb xauth xdotool imagemagick python3
 tools/build.sh -DQUORVANE_BUILD_TESTS=ON
 cd "${BUILD_DIR:-build}"
 ctest --output-on-failure -j2

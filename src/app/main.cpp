@@ -1,6 +1,6 @@
 #include "app/commandline.h"
-
-#include <QApplication>
+#include "app/quorvaneapp.h"
+#include "ui/mainwindow.h"
 
 int main(int argc, char *argv[])
 {
@@ -11,16 +11,22 @@ int main(int argc, char *argv[])
         qInstallMessageHandler(CommandLine::quietMessageHandler);
     }
 
-    QApplication app(argc, argv);
+    // Qt 6 decodes C strings and translation sources as UTF-8 already.
+    QuorvaneApp app(argc, argv);
+    // The settings store is keyed by these; the main window reads it at once.
     QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaryn.Quorvane"));
 
     const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
     if (request.mode != CommandLine::Mode::Window)
         return CommandLine::run(request);
 
-    // The viewer window is not part of this build yet.
-    std::fputs("quorvane: give --info or --dump with a file; see --help\n", stderr);
-    return 1;
+    MainWindow window(request.fileName);
+    window.show();
+    // Connected after construction: the command-line file is opened by the
+    // constructor, later requests of the system through this signal.
+    QObject::connect(&app, SIGNAL(openFile(QString)), &window, SLOT(openFile(QString)));
+    return app.exec();
 }

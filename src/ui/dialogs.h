@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QPixmap;
 class QWidget;
 
 // The program's modal message boxes go through here, so that tests and the
@@ -19,5 +20,21 @@ void critical(QWidget *parent, const QString &title, const QString &text);
 // Installs handler for every following critical(); an empty handler restores
 // the real message box. Returns the handler that was installed before.
 CriticalHandler setCriticalHandler(CriticalHandler handler);
+
+using OpenFileNameHandler =
+    std::function<QString(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)>;
+
+// Asks for one existing file with the platform's file dialog (no selected
+// filter result, no options), or lets the installed handler answer. An empty
+// result means the user cancelled.
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter);
+OpenFileNameHandler setOpenFileNameHandler(OpenFileNameHandler handler);
+
+using AboutHandler = std::function<void(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon)>;
+
+// Shows a modal message box with the given icon and a single OK button, or
+// hands it to the installed handler instead.
+void about(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon);
+AboutHandler setAboutHandler(AboutHandler handler);
 
 } // namespace Dialogs

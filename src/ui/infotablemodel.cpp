@@ -4,16 +4,23 @@
 
 InfoTableModel::InfoTableModel(QObject *parent)
     : QAbstractTableModel(parent)
+    // The ILDA reader adds a row for every section; a palette section adds no
+    // frame, and this is the text its row carries.
+    , m_paletteFormat(QCoreApplication::translate("QObject", "2 = Color Palette for Indexed Color Frames"))
 {
 }
 
 void InfoTableModel::clear()
 {
-    if (m_rows.isEmpty())
+    if (m_rows.isEmpty()) {
+        m_frameRows.clear();
         return;
+    }
     beginResetModel();
     m_rows.clear();
     m_rows.squeeze();
+    m_frameRows.clear();
+    m_frameRows.squeeze();
     endResetModel();
 }
 
@@ -22,8 +29,27 @@ void InfoTableModel::addRow(const QString &format, const QString &name, const QS
 {
     const int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
-    m_rows.append(Row{format, name, company, records, projector});
+    int frame = -1;
+    if (format != m_paletteFormat) {
+        frame = int(m_frameRows.size());
+        m_frameRows.append(at);
+    }
+    m_rows.append(Row{format, name, company, records, projector, frame});
     endInsertRows();
+}
+
+int InfoTableModel::frameOfRow(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return -1;
+    return m_rows.at(row).frame;
+}
+
+int InfoTableModel::rowOfFrame(int frame) const
+{
+    if (frame < 0 || frame >= m_frameRows.size())
+        return -1;
+    return m_frameRows.at(frame);
 }
 
 QString InfoTableModel::cellText(int row, int column) const

@@ -22,6 +22,7 @@ public:
         QString company;
         quint16 records = 0;
         QString projector;
+        int frame = -1; // the frame this row stands for, -1 for none
     };
 
     explicit InfoTableModel(QObject *parent = nullptr);
@@ -30,6 +31,11 @@ public:
     void addRow(const QString &format, const QString &name, const QString &company, quint16 records,
                 const QString &projector);
     const Row &row(int index) const { return m_rows.at(index); }
+    // Rows and frames pair in reading order, except that a palette section's
+    // row stands for no frame. frameOfRow() gives -1 for such a row and for a
+    // row that does not exist; rowOfFrame() gives -1 for a frame without row.
+    int frameOfRow(int row) const;
+    int rowOfFrame(int frame) const;
     // The text of one cell, as the table shows it.
     QString cellText(int row, int column) const;
 
@@ -41,4 +47,6 @@ public:
 
 private:
     QVector<Row> m_rows;
+    QVector<int> m_frameRows; // the row of each frame, in frame order
+    QString m_paletteFormat;  // the format text of palette rows, as the reader writes it
 };

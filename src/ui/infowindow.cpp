@@ -56,6 +56,16 @@ void InfoWindow::selectRow(int row)
     m_reportRowChanges = true;
 }
 
+int InfoWindow::frameOfRow(int row) const
+{
+    return m_model->frameOfRow(row);
+}
+
+int InfoWindow::rowOfFrame(int frame) const
+{
+    return m_model->rowOfFrame(frame);
+}
+
 int InfoWindow::rowCount() const
 {
     return m_model->rowCount();

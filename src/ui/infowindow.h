@@ -23,6 +23,11 @@ public:
                 const QString &projector);
     void selectRow(int row);
 
+    // A palette section's row stands for no frame (-1); every other row
+    // stands for the next frame, in order.
+    int frameOfRow(int row) const;
+    int rowOfFrame(int frame) const;
+
     int rowCount() const;
     QString cellText(int row, int column) const;
     QTableView *tableView() const { return m_table; }

@@ -1,0 +1,156 @@
+// Frame navigation: the status-bar slider and label, the Frame menu and the
+// Information window's selection, all mirrors of the document's cursor.
+#include "ui/mainwindow.h"
+
+#include "model/framedocument.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStatusBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+MainWindow::MySlider::MySlider(Qt::Orientation orientation, QWidget *parent)
+    : QSlider(orientation, parent)
+{
+}
+
+void MainWindow::MySlider::wheelEvent(QWheelEvent *event)
+{
+    // Passed on to the window, which steps exactly one frame per turn.
+    event->ignore();
+}
+
+void MainWindow::createStatusBar()
+{
+    statusSlider = new MySlider(Qt::Horizontal);
+    statusSlider->setObjectName(QStringLiteral("statusSlider"));
+    statusSlider->setRange(0, 0);
+    statusSlider->setPageStep(1);
+    // The arrow keys stay with the view-move shortcuts.
+    statusSlider->setFocusPolicy(Qt::NoFocus);
+    connect(statusSlider, &QSlider::valueChanged, this, &MainWindow::frameSelectedStatusSlider);
+
+    statusLabel = new QLabel(QStringLiteral(" 99999 / 99999 "));
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // Wide enough for any count, so the label does not jump as numbers change.
+    statusLabel->setMinimumWidth(statusLabel->sizeHint().width());
+    statusLabel->setAlignment(Qt::AlignCenter);
+
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addPermanentWidget(statusSlider, 1);
+    statusBar()->addPermanentWidget(statusLabel, 0);
+
+    updateStatusSlider();
+    updateStatusLabel();
+}
+
+void MainWindow::updateFrameActions()
+{
+    const FrameDocument &document = FrameDocument::instance();
+    frameFirstAction->setEnabled(!document.isFirst());
+    framePreviousAction->setEnabled(!document.isFirst());
+    frameNextAction->setEnabled(!document.isLast());
+    frameLastAction->setEnabled(!document.isLast());
+}
+
+void MainWindow::updateStatusSlider()
+{
+    const FrameDocument &document = FrameDocument::instance();
+    const int count = document.frameCount();
+    statusSlider->setEnabled(count > 1);
+    int maximum = 0;
+    int value = 0;
+    if (count > 0) {
+        maximum = count - 1;
+        value = std::clamp(document.currentIndex(), 0, maximum);
+    }
+    // Each change of value runs frameSelectedStatusSlider(); the value set
+    // last is the document's own index, so the document ends there.
+    statusSlider->setRange(0, maximum);
+    statusSlider->setValue(value);
+}
+
+void MainWindow::updateStatusLabel()
+{
+    const FrameDocument &document = FrameDocument::instance();
+    const int count = document.frameCount();
+    if (count < 1) {
+        statusLabel->setText(tr("- / -"));
+        return;
+    }
+    const int index = std::clamp(document.currentIndex(), 0, count - 1);
+    statusLabel->setText(tr("%1 / %2").arg(index + 1).arg(count));
+}
+
+void MainWindow::updateInfoWindowSelection()
+{
+    // Palette rows of ILDA files stand for no frame, so rows and frames are
+    // paired through the table rather than by number.
+    const int row = infoWindow.rowOfFrame(FrameDocument::instance().currentIndex());
+    if (row >= 0)
+        infoWindow.selectRow(row);
+}
+
+void MainWindow::frameSelectedStatusSlider(int value)
+{
+    FrameDocument::instance().setCurrentIndex(value);
+    updateFrameActions();
+    updateStatusLabel();
+    updateInfoWindowSelection();
+    repaintAll();
+}
+
+void MainWindow::frameSelectedInfoWindow(int row)
+{
+    const int frame = infoWindow.frameOfRow(row);
+    // A palette row shows no frame of its own; the current frame stays.
+    if (frame < 0)
+        return;
+    FrameDocument::instance().setCurrentIndex(frame);
+    updateFrameActions();
+    updateStatusSlider();
+    updateStatusLabel();
+    repaintAll();
+}
+
+void MainWindow::frameFirst()
+{
+    FrameDocument::instance().first();
+    updateFrameActions();
+    updateStatusSlider();
+    updateStatusLabel();
+    updateInfoWindowSelection();
+    repaintAll();
+}
+
+void MainWindow::framePrevious()
+{
+    FrameDocument::instance().previous();
+    updateFrameActions();
+    updateStatusSlider();
+    updateStatusLabel();
+    updateInfoWindowSelection();
+    repaintAll();
+}
+
+void MainWindow::frameNext()
+{
+    FrameDocument::instance().next();
+    updateFrameActions();
+    updateStatusSlider();
+    updateStatusLabel();
+    updateInfoWindowSelection();
+    repaintAll();
+}
+
+void MainWindow::frameLast()
+{
+    FrameDocument::instance().last();
+    updateFrameActions();
+    updateStatusSlider();
+    updateStatusLabel();
+    updateInfoWindowSelection();
+    repaintAll();
+}

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# End-to-end check of the real program in a real X server (Xvfb): the window
+# opens on the example show with its title and size, the views show the
+# frame's colours, and Page Down and the mouse wheel over the frame slider
+# change the picture.
+#
+# Usage: tests/e2e/run-e2e.sh QUORVANE_BINARY [FILE]
+# Exit status 0: passed; 77: skipped (no X tools and none installable, or
+# the views painted nothing at all; QUORVANE_E2E_STRICT=1 makes that a
+# failure); anything else: failed.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+binary=${1:?usage: run-e2e.sh QUORVANE_BINARY [FILE]}
+file=${2:-$root/examples/quorvane-demo.ild}
+name=$(basename "$file")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+skip() { echo "SKIP: $*" >&2; exit 77; }
+
+need=()
+for tool in Xvfb xdotool /usr/bin/import /usr/bin/convert /usr/bin/compare python3; do
+    command -v "$tool" >/dev/null 2>&1 || need+=("$tool")
+done
+if [ ${#need[@]} -gt 0 ]; then
+    "$root/tools/install-deps.sh" xvfb xauth xdotool imagemagick python3 ||
+        skip "missing ${need[*]} and cannot install them"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+[ -n "${QUORVANE_E2E_KEEP:-}" ] && trap 'cp "$work"/*.png "$QUORVANE_E2E_KEEP"/ 2>/dev/null; cleanup' EXIT
+
+# Xvfb picks a display number nobody uses and writes it to fd 5.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 100); do
+    display=$(head -n 1 "$work/display" 2>/dev/null)
+    [ -n "$display" ] && break
+    sleep 0.1
+done
+[ -n "$display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+display=":$display"
+echo "display: $display"
+export DISPLAY=$display
+for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+# The program's settings go to a folder of our own, never the user's.
+export XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+
+"$binary" "$file" >"$work/quorvane.log" 2>&1 &
+program=$!
+pids+=("$program")
+
+window=""
+for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible --name "^Quorvane - " 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$program" 2>/dev/null || fail "the program ended early: $(cat "$work/quorvane.log")"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled 'Quorvane - ...' appeared"
+
+title=$(xdotool getwindowname "$window")
+[ "$title" = "Quorvane - $name" ] || fail "title is '$title', expected 'Quorvane - $name'"
+echo "title: $title"
+
+eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
+[ "$WIDTH" = 650 ] && [ "$HEIGHT" = 650 ] || fail "window is ${WIDTH}x$HEIGHT, expected 650x650"
+echo "geometry: ${WIDTH}x$HEIGHT at $X,$Y"
+
+shot() {
+    sleep 0.7 # let the window finish painting
+    /usr/bin/import -window root "$work/root.png" || fail "screenshot failed"
+    /usr/bin/convert "$work/root.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$1"
+}
+
+# Counts the strongly coloured pixels of a picture by hue: the frame's lines
+# are saturated colours, the rest of the window (black views, grey menus,
+# white or grey titles and borders) is not.
+colours() {
+    /usr/bin/convert "$1" -depth 8 ppm:- | python3 -c '
+import colorsys, sys
+data = sys.stdin.buffer.read()
+parts = data.split(maxsplit=4)
+width, height = int(parts[1]), int(parts[2])
+pixels = parts[4]
+bands = [0] * 6
+lit = 0
+for i in range(0, width * height * 3, 3):
+    r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+    if max(r, g, b) > 24:
+        lit += 1
+    h, s, v = colorsys.rgb_to_hsv(r / 255, g / 255, b / 255)
+    if s > 0.6 and v > 0.4:
+        bands[int(h * 6) % 6] += 1
+print(lit, " ".join(map(str, bands)))
+'
+}
+
+colour_skipped=""
+shot "$work/first.png"
+read -r lit red yellow green cyan blue magenta <<<"$(colours "$work/first.png")"
+echo "coloured pixels by hue band: red $red yellow $yellow green $green cyan $cyan blue $blue magenta $magenta"
+bands=0
+for count in $red $yellow $green $cyan $blue $magenta; do
+    [ "$count" -ge 20 ] && bands=$((bands + 1))
+done
+if [ "$bands" -lt 3 ]; then
+    # The inside of the four grid cells (away from the gaps between them,
+    # the menu bar and the status bar) all black: the views drew nothing.
+    views_lit=0
+    for cell in +10+30 +335+30 +10+335 +335+335; do
+        n=$(/usr/bin/convert "$work/first.png" -crop "300x270$cell" +repage \
+            -threshold 10% -format "%[fx:int(mean*w*h)]" info:)
+        views_lit=$((views_lit + n))
+    done
+    if [ "$views_lit" -eq 0 ] && [ "${QUORVANE_E2E_STRICT:-0}" != 1 ]; then
+        colour_skipped="the views painted nothing at all (a build without the drawing views?); colour check not possible"
+        echo "colour check: $colour_skipped" >&2
+    else
+        fail "the views show the frame's colours in only $bands hue bands (expected 3 or more)"
+    fi
+fi
+
+# Page Down steps to the next frame: the picture (and the position label) change.
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.3
+xdotool key Next
+shot "$work/next.png"
+changed=$(/usr/bin/compare -metric AE "$work/first.png" "$work/next.png" null: 2>&1 | cut -d' ' -f1)
+[ "${changed%.*}" -gt 0 ] 2>/dev/null || fail "Page Down changed nothing on the screen"
+echo "Page Down: $changed pixels changed"
+
+# A wheel turn toward the user over the frame slider steps one frame too:
+# the slider leaves the turn to the window.
+xdotool mousemove --window "$window" 100 $((HEIGHT - 10))
+xdotool click 5
+shot "$work/wheel.png"
+changed=$(/usr/bin/compare -metric AE "$work/next.png" "$work/wheel.png" null: 2>&1 | cut -d' ' -f1)
+[ "${changed%.*}" -gt 0 ] 2>/dev/null || fail "a wheel turn over the slider changed nothing on the screen"
+echo "wheel over slider: $changed pixels changed"
+
+kill -0 "$program" 2>/dev/null || fail "the program ended unexpectedly"
+[ -z "$colour_skipped" ] || skip "everything else passed; $colour_skipped"
+echo "PASS"

@@ -1,0 +1,101 @@
+#include "support/windowtesting.h"
+
+#include "support/ildawriter.h"
+#include "ui/dialogs.h"
+#include "ui/mainwindow.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QSettings>
+#include <QTest>
+
+namespace WindowTesting {
+
+QByteArray ildaFile(int frames, const QList<int> &paletteBefore)
+{
+    QByteArray bytes;
+    auto palette = [&bytes]() {
+        Ilda::HeaderFields fields;
+        fields.name = "palette";
+        bytes += Ilda::header(2, 2, fields) + Ilda::colour(255, 0, 0) + Ilda::colour(0, 255, 0);
+    };
+    for (int i = 0; i < frames; ++i) {
+        if (paletteBefore.contains(i))
+            palette();
+        Ilda::HeaderFields fields;
+        fields.name = QByteArray("f") + QByteArray::number(i);
+        fields.frameNumber = quint16(i);
+        fields.totalFrames = quint16(frames);
+        bytes += Ilda::header(0, quint16(i + 2), fields) + Ilda::points3(i + 2);
+    }
+    if (paletteBefore.contains(frames))
+        palette();
+    return bytes + Ilda::eofHeader();
+}
+
+QAction *action(QMainWindow &window, const char *objectName)
+{
+    return window.findChild<QAction *>(QLatin1String(objectName));
+}
+
+QStringList visibleMenuEntries(QMainWindow &window, const QString &menuTitle)
+{
+    QStringList entries;
+    for (QAction *menuAction : window.menuBar()->actions()) {
+        if (menuAction->text() != menuTitle || !menuAction->menu())
+            continue;
+        for (QAction *entry : menuAction->menu()->actions()) {
+            if (!entry->isVisible())
+                continue;
+            if (entry->isSeparator()) {
+                if (!entries.isEmpty() && entries.last() != QLatin1String("-"))
+                    entries << QStringLiteral("-");
+            } else {
+                entries << entry->text();
+            }
+        }
+    }
+    return entries;
+}
+
+Recorder::Recorder()
+{
+    Dialogs::setCriticalHandler([this](QWidget *, const QString &, const QString &text) { criticalMessages << text; });
+    MainWindow::setExitHandler([this](int status) { exits << status; });
+    Dialogs::setOpenFileNameHandler([this](QWidget *, const QString &caption, const QString &, const QString &filter) {
+        openRequests << caption + QLatin1Char('|') + filter;
+        return openAnswer;
+    });
+    Dialogs::setAboutHandler([this](QWidget *, const QString &title, const QString &text, const QPixmap &icon) {
+        aboutTitles << title;
+        aboutTexts << text;
+        aboutIconSizes << icon.size();
+        aboutIconHasAlpha = icon.hasAlphaChannel();
+    });
+}
+
+Recorder::~Recorder()
+{
+    Dialogs::setCriticalHandler({});
+    MainWindow::setExitHandler({});
+    Dialogs::setOpenFileNameHandler({});
+    Dialogs::setAboutHandler({});
+}
+
+bool activate(QWidget &window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+void clearSettings()
+{
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+}
+
+} // namespace WindowTesting

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QMainWindow;
+class QWidget;
+
+// Helpers for the main-window suites: fixture files, the window's actions,
+// and the modal dialogs and process exit answered by the test.
+namespace WindowTesting {
+
+// An ILDA file of `frames` format-0 frames named f0, f1, ..., each with
+// i + 2 points. Palette sections (format 2) are written before the frames
+// whose indices are listed in paletteBefore (frames.size() means at the end).
+QByteArray ildaFile(int frames, const QList<int> &paletteBefore = {});
+
+QAction *action(QMainWindow &window, const char *objectName);
+// The texts of the visible entries of a menu of the menu bar; separators are
+// "-" (adjacent ones collapse, as the menu shows them).
+QStringList visibleMenuEntries(QMainWindow &window, const QString &menuTitle);
+
+// Records what the window asks of the modal dialogs and of the process exit
+// while the object lives, and answers the Open dialog with openAnswer.
+struct Recorder
+{
+    Recorder();
+    ~Recorder();
+
+    QStringList criticalMessages;
+    QList<int> exits;
+    QString openAnswer;
+    QStringList openRequests; // caption + "|" + filter, one per dialog
+    QStringList aboutTitles;
+    QStringList aboutTexts;
+    QList<QSize> aboutIconSizes;
+    bool aboutIconHasAlpha = false;
+};
+
+// Makes the window the active one so that its shortcuts work.
+bool activate(QWidget &window);
+
+// Empties the settings store of the test process.
+void clearSettings();
+
+} // namespace WindowTesting

@@ -1,0 +1,362 @@
+// Settings, the recent-file list, full screen, the Information window
+// commands and the About box of the main window.
+#include "model/framedocument.h"
+#include "support/testfiles.h"
+#include "support/windowtesting.h"
+#include "ui/mainwindow.h"
+#include "views/viewstate.h"
+
+#include <QAction>
+#include <QDir>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+using namespace WindowTesting;
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void defaultsOnFirstStart();
+    void optionsSurviveRestart();
+    void viewWrittenOnlyAtClose();
+    void recentListOrderAndDuplicates();
+    void recentListKeepsNine();
+    void recentListLongerThanNineInStore();
+    void recentEntryOpensItsFile();
+    void failedOpenLeavesRecentList();
+    void hostileValues_data();
+    void hostileValues();
+
+    void fullScreenFlags();
+    void informationWindowCheckMark();
+    void aboutBox();
+
+private:
+    MainWindow &makeWindow(const QString &fileName = QString());
+    QStringList stored() const { return QSettings().value(QStringLiteral("RecentFiles")).toStringList(); }
+    QStringList recentEntries() const; // "text=data" of the visible entries
+    void open(const QString &path);
+
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<TestFiles> files;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestSettings::init()
+{
+    clearSettings();
+    recorder = std::make_unique<Recorder>();
+    files = std::make_unique<TestFiles>();
+    viewState() = ViewState();
+}
+
+void TestSettings::cleanup()
+{
+    window.reset();
+    FrameDocument::instance().clearFrames();
+    recorder.reset();
+    files.reset();
+}
+
+MainWindow &TestSettings::makeWindow(const QString &fileName)
+{
+    window.reset();
+    window = std::make_unique<MainWindow>(fileName);
+    return *window;
+}
+
+QStringList TestSettings::recentEntries() const
+{
+    QStringList entries;
+    for (QAction *a : window->findChildren<QAction *>(QStringLiteral("fileOpenRecentAction"))) {
+        if (a->isVisible())
+            entries << a->text() + QLatin1Char('=') + a->data().toString();
+    }
+    return entries;
+}
+
+void TestSettings::open(const QString &path)
+{
+    recorder->openAnswer = path;
+    action(*window, "fileOpenAction")->trigger();
+}
+
+void TestSettings::defaultsOnFirstStart()
+{
+    MainWindow &w = makeWindow();
+    const FrameDocument &document = FrameDocument::instance();
+    QVERIFY(!document.showBlankedLines());
+    QVERIFY(document.showDots());
+    QCOMPARE(viewState().activeView, int(ViewFront));
+    QVERIFY(action(w, "viewAllAction")->isChecked());
+    QVERIFY(recentEntries().isEmpty());
+    QCOMPARE(w.findChildren<QAction *>(QStringLiteral("fileOpenRecentAction")).size(), MainWindow::MaxRecentFiles);
+    QVERIFY(QSettings().allKeys().isEmpty());
+}
+
+void TestSettings::optionsSurviveRestart()
+{
+    MainWindow &w = makeWindow();
+    QVERIFY(activate(w));
+    QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(&w, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!FrameDocument::instance().showDots());
+    QVERIFY(FrameDocument::instance().showBlankedLines());
+    QVERIFY(!action(w, "optionsShowDotsAction")->isChecked());
+    QCOMPARE(QSettings().value(QStringLiteral("ShowDots")), QVariant(false));
+    QCOMPARE(QSettings().value(QStringLiteral("ShowBlankedLines")), QVariant(true));
+
+    // Another start reads them back into the document and the menu.
+    FrameDocument::instance().setShowDots(true);
+    FrameDocument::instance().setShowBlankedLines(false);
+    MainWindow &again = makeWindow();
+    QVERIFY(!FrameDocument::instance().showDots());
+    QVERIFY(FrameDocument::instance().showBlankedLines());
+    QVERIFY(!action(again, "optionsShowDotsAction")->isChecked());
+    QVERIFY(action(again, "optionsShowBlankedLinesAction")->isChecked());
+
+    action(again, "optionsShowDotsAction")->trigger();
+    QVERIFY(FrameDocument::instance().showDots());
+    QVERIFY(action(again, "optionsShowDotsAction")->isChecked());
+    QCOMPARE(QSettings().value(QStringLiteral("ShowDots")), QVariant(true));
+}
+
+void TestSettings::viewWrittenOnlyAtClose()
+{
+    MainWindow &w = makeWindow();
+    action(w, "viewTopAction")->trigger();
+    action(w, "viewAllAction")->trigger();
+    // A process killed now keeps the view of the last close.
+    QVERIFY(!QSettings().contains(QStringLiteral("View")));
+    QVERIFY(!QSettings().contains(QStringLiteral("ViewAll")));
+    w.close();
+    QCOMPARE(recorder->exits, QList<int>{0});
+    QCOMPARE(QSettings().value(QStringLiteral("View")).toString(), QStringLiteral("Top"));
+    QCOMPARE(QSettings().value(QStringLiteral("ViewAll")).toBool(), false);
+
+    viewState() = ViewState();
+    MainWindow &again = makeWindow();
+    QVERIFY(action(again, "viewTopAction")->isChecked());
+    QVERIFY(!action(again, "viewAllAction")->isChecked());
+    QCOMPARE(viewState().activeView, int(ViewTop));
+}
+
+void TestSettings::recentListOrderAndDuplicates()
+{
+    const QString a = files->write(QStringLiteral("one/a.ild"), ildaFile(1));
+    const QString b = files->write(QStringLiteral("two/b.ild"), ildaFile(1));
+    makeWindow(a);
+    open(b);
+    QCOMPARE(stored(), (QStringList{b, a}));
+    open(a);
+    QCOMPARE(stored(), (QStringList{a, b}));
+    open(a);
+    QCOMPARE(stored(), (QStringList{a, b}));
+    QCOMPARE(recentEntries(), (QStringList{"&1 a.ild=" + a, "&2 b.ild=" + b}));
+    QCOMPARE(visibleMenuEntries(*window, QStringLiteral("&File")),
+             (QStringList{"&Open...", "-", "&1 a.ild", "&2 b.ild", "-", "E&xit"}));
+
+    // A path stored in the other separator form is replaced, not repeated.
+    QSettings().setValue(QStringLiteral("RecentFiles"), QStringList{QDir::toNativeSeparators(b), a});
+    open(b);
+    QCOMPARE(stored(), (QStringList{b, a}));
+}
+
+void TestSettings::recentListKeepsNine()
+{
+    makeWindow();
+    QStringList paths;
+    for (int i = 0; i < 10; ++i) {
+        paths.prepend(files->write(QStringLiteral("f%1.ild").arg(i), ildaFile(1)));
+        open(paths.first());
+    }
+    QCOMPARE(stored(), paths.mid(0, 9));
+    const QStringList entries = recentEntries();
+    QCOMPARE(entries.size(), 9);
+    QCOMPARE(entries.first(), "&1 f9.ild=" + paths.first());
+    QCOMPARE(entries.last(), "&9 f1.ild=" + paths.at(8));
+}
+
+void TestSettings::recentListLongerThanNineInStore()
+{
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << QStringLiteral("/nowhere/old%1.ild").arg(i);
+    QSettings().setValue(QStringLiteral("RecentFiles"), twelve);
+    makeWindow();
+    QCOMPARE(recentEntries().size(), 9);
+    QCOMPARE(stored().size(), 12); // shown, not trimmed
+    const QString fresh = files->write(QStringLiteral("fresh.ild"), ildaFile(1));
+    open(fresh);
+    QCOMPARE(stored(), QStringList{fresh} + twelve.mid(0, 8));
+}
+
+void TestSettings::recentEntryOpensItsFile()
+{
+    const QString a = files->write(QStringLiteral("a.ild"), ildaFile(2));
+    const QString b = files->write(QStringLiteral("b.ild"), ildaFile(3));
+    makeWindow(a);
+    open(b);
+    QAction *second = window->findChildren<QAction *>(QStringLiteral("fileOpenRecentAction")).at(1);
+    second->trigger();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvane - a.ild"));
+    QCOMPARE(FrameDocument::instance().frameCount(), 2);
+    QCOMPARE(stored(), (QStringList{a, b}));
+}
+
+void TestSettings::failedOpenLeavesRecentList()
+{
+    const QString a = files->write(QStringLiteral("a.ild"), ildaFile(2));
+    const QString gone = files->write(QStringLiteral("gone.ild"), ildaFile(2));
+    makeWindow(gone);
+    open(a);
+    QFile::remove(gone);
+    const QStringList before = stored();
+    QAction *listed = window->findChildren<QAction *>(QStringLiteral("fileOpenRecentAction")).at(1);
+    QCOMPARE(listed->data().toString(), gone);
+    listed->trigger();
+    QCOMPARE(recorder->criticalMessages.size(), 1);
+    QCOMPARE(stored(), before);
+    QVERIFY(listed->isVisible()); // the entry stays in the menu
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvane"));
+}
+
+void TestSettings::hostileValues_data()
+{
+    QTest::addColumn<QVariant>("recent");
+    QTest::addColumn<QVariant>("option");
+    QTest::addColumn<int>("entries");
+
+    QStringList many;
+    for (int i = 0; i < 5000; ++i)
+        many << QStringLiteral("/x/%1.ild").arg(i);
+    QTest::newRow("thousands of entries") << QVariant(many) << QVariant(true) << 9;
+    QTest::newRow("a number") << QVariant(42) << QVariant(QStringLiteral("banana")) << 0;
+    QTest::newRow("one text") << QVariant(QStringLiteral("/x/only.ild")) << QVariant(7) << 1;
+    QTest::newRow("empty texts") << QVariant(QStringList{"", "", ""}) << QVariant(QStringList{"x"}) << 3;
+    QTest::newRow("a map") << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantMap()) << 0;
+}
+
+void TestSettings::hostileValues()
+{
+    QFETCH(QVariant, recent);
+    QFETCH(QVariant, option);
+    QFETCH(int, entries);
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("RecentFiles"), recent);
+        settings.setValue(QStringLiteral("ShowDots"), option);
+        settings.setValue(QStringLiteral("ShowBlankedLines"), option);
+        settings.setValue(QStringLiteral("View"), option);
+        settings.setValue(QStringLiteral("ViewAll"), option);
+    }
+    makeWindow();
+    const QStringList shown = recentEntries();
+    QVERIFY(shown.size() <= MainWindow::MaxRecentFiles);
+    QCOMPARE(shown.size(), entries);
+    const QString fresh = files->write(QStringLiteral("fresh.ild"), ildaFile(1));
+    open(fresh);
+    QVERIFY(stored().size() <= MainWindow::MaxRecentFiles);
+    QCOMPARE(stored().first(), fresh);
+}
+
+void TestSettings::fullScreenFlags()
+{
+    MainWindow &w = makeWindow();
+    QVERIFY(activate(w));
+    QTest::keyClick(&w, Qt::Key_Escape); // outside full screen: nothing
+    QVERIFY(!(w.windowState() & Qt::WindowFullScreen));
+
+    w.setWindowState(Qt::WindowMaximized);
+    QVERIFY(activate(w));
+    const Qt::WindowStates before = w.windowState();
+    QTest::keyClick(&w, Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(w.windowState(), before | Qt::WindowFullScreen);
+    QTest::keyClick(&w, Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(w.windowState(), before);
+
+    QTest::keyClick(&w, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier); // the keypad key
+    QCOMPARE(w.windowState(), before | Qt::WindowFullScreen);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCOMPARE(w.windowState(), before);
+    QVERIFY(w.windowState() & Qt::WindowMaximized);
+}
+
+void TestSettings::informationWindowCheckMark()
+{
+    MainWindow &w = makeWindow();
+    InfoWindow &info = w.information();
+    QAction *show = action(w, "optionsShowInformationAction");
+    QVERIFY(activate(w));
+
+    QTest::keyClick(&w, Qt::Key_I);
+    QVERIFY(info.isVisible());
+    QVERIFY(show->isChecked());
+
+    // Its own close button unchecks the menu entry.
+    info.close();
+    QVERIFY(!info.isVisible());
+    QVERIFY(!show->isChecked());
+
+    show->trigger();
+    QVERIFY(info.isVisible());
+    QVERIFY(show->isChecked());
+    show->trigger();
+    QVERIFY(!info.isVisible());
+    QVERIFY(!show->isChecked());
+
+    // "I" brings a minimized window back; pressed again it only raises.
+    show->trigger();
+    info.showMinimized();
+    QVERIFY(activate(w));
+    QTest::keyClick(&w, Qt::Key_I);
+    QVERIFY(!info.isMinimized());
+    QVERIFY(info.isVisible());
+    QVERIFY(activate(w));
+    QTest::keyClick(&w, Qt::Key_I);
+    QVERIFY(info.isVisible());
+    QVERIFY(show->isChecked());
+}
+
+void TestSettings::aboutBox()
+{
+    MainWindow &w = makeWindow();
+    QVERIFY(activate(w));
+    QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
+    action(w, "helpAboutAction")->trigger();
+    QCOMPARE(recorder->aboutTitles, (QStringList{"About Quorvane", "About Quorvane"}));
+    QCOMPARE(recorder->aboutIconSizes.first(), QSize(96, 96));
+    QVERIFY(recorder->aboutIconHasAlpha);
+
+    const QStringList lines = recorder->aboutTexts.first().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), QStringLiteral("Quorvane 2024/11/05"));
+    QCOMPARE(lines.at(1), QStringLiteral("Qt %1 - %2 - %3 bit")
+                              .arg(QLatin1String(qVersion()), MainWindow::compilerText())
+                              .arg(sizeof(void *) * 8));
+    // The compiler that built this very test, name and version.
+#if defined(__clang__)
+    QVERIFY(MainWindow::compilerText().startsWith(QLatin1String("Clang ")));
+#elif defined(__GNUC__)
+    QCOMPARE(MainWindow::compilerText(),
+             QStringLiteral("GCC %1.%2.%3").arg(__GNUC__).arg(__GNUC_MINOR__).arg(__GNUC_PATCHLEVEL__));
+#endif
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    TestSettings test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings.moc"
