@@ -181,7 +181,8 @@ void TestAnimationReader::missingPictureNamesBuiltPath()
     // canonical all the same.
     const QString roundabout = files->path(QStringLiteral("x/../x/y/demo.ani"));
     QVERIFY(QFileInfo::exists(roundabout));
-    const QString expected = QStringLiteral("Cannot open '%1'!").arg(folder() + QStringLiteral("/x/y/Other.catl/intro.pic"));
+    const QString expected =
+        QStringLiteral("Cannot open '%1'!").arg(folder() + QStringLiteral("/x/y/Other.catl/intro.pic"));
     QCOMPARE(doc->readAnimation(roundabout, *info), expected);
     QCOMPARE(doc->readAnimation(ani, *info), expected);
 }

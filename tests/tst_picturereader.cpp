@@ -17,6 +17,19 @@ const QString unknownFormat = QStringLiteral("Unknown file format!");
 const QString indexedFormat = QStringLiteral("Brennix Picture (Indexed Color)");
 const QString trueColorFormat = QStringLiteral("Brennix Picture (True Color)");
 
+int unknownChunkMessages = 0;
+QtMessageHandler previousHandler = nullptr;
+
+// Counts the reader's diagnostics, so that a test also sees where none was
+// written; everything else goes on to the test framework.
+void countingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && message == QLatin1String("Unknown Extension Chunk!"))
+        ++unknownChunkMessages;
+    else
+        previousHandler(type, context, message);
+}
+
 // Three recognisable points: x = 11, 22, 33.
 QByteArray threePoints()
 {
@@ -84,7 +97,8 @@ void TestPictureReader::headerAndChunks_data()
             << pictureHeader(version, 3, 0) + pts << unknownFormat << QString() << 0;
     QTest::newRow("version 4") << pictureHeader(4, 3, 0) + pts << QString() << indexedFormat << 0;
     QTest::newRow("version 65535") << pictureHeader(65535, 3, 0) + pts << QString() << indexedFormat << 0;
-    QTest::newRow("bytes behind the points") << pictureHeader(4, 3, 0) + pts + "tail" << QString() << indexedFormat << 0;
+    QTest::newRow("bytes behind the points")
+        << pictureHeader(4, 3, 0) + pts + "tail" << QString() << indexedFormat << 0;
     QTest::newRow("points cut") << pictureHeader(4, 3, 0) + pts.left(23) << unknownFormat << QString() << 0;
     QTest::newRow("filler of 5") << pictureHeader(4, 3, 5) + "fffff" + pts << QString() << indexedFormat << 0;
     QTest::newRow("filler of 7") << pictureHeader(4, 3, 7) + "fffffff" + pts << QString() << indexedFormat << 0;
@@ -123,10 +137,13 @@ void TestPictureReader::headerAndChunks()
     QFETCH(QString, message);
     QFETCH(QString, format);
     QFETCH(int, diagnostics);
-    for (int i = 0; i < diagnostics; ++i)
-        QTest::ignoreMessage(QtDebugMsg, "Unknown Extension Chunk!");
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-    QCOMPARE(read(bytes), message);
+    unknownChunkMessages = 0;
+    previousHandler = qInstallMessageHandler(countingHandler);
+    const QString result = read(bytes);
+    qInstallMessageHandler(previousHandler);
+    QCOMPARE(result, message);
+    QCOMPARE(unknownChunkMessages, diagnostics);
     if (!message.isEmpty()) {
         QCOMPARE(doc->frameCount(), 0);
         QCOMPARE(info->rowCount(), 0);

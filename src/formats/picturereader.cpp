@@ -49,27 +49,31 @@ constexpr Rgb indexedColors[64] = {
 };
 
 // Converts controller HSV colour records to RGB exactly as QColor::fromHsv
-// does, remembering recent conversions: pictures mostly hold runs of equal
+// does, remembering earlier conversions: pictures mostly hold runs of equal
 // colours and few distinct ones, and the conversion is the costly part of
-// decoding a true-colour picture.
+// decoding a true-colour picture. The conversion never changes, so one
+// memo serves every picture the thread reads.
 class HsvConverter
 {
 public:
-    HsvConverter() { std::fill(std::begin(m_keys), std::end(m_keys), -1); }
+    static HsvConverter &forThisThread()
+    {
+        static thread_local HsvConverter converter;
+        return converter;
+    }
 
     Rgb convert(const uchar *record)
     {
-        const int key = (record[1] << 16) | (record[2] << 8) | record[3];
-        if (key == m_lastKey)
-            return m_last;
-        const int slot = (key ^ (key >> 7) ^ (key >> 13)) & (CacheSize - 1);
-        if (m_keys[slot] != key) {
-            m_keys[slot] = key;
-            m_colors[slot] = fromHsv(record[1], record[2], record[3]);
+        const qint32 key = (record[1] << 16) | (record[2] << 8) | record[3];
+        if (key == m_last.key)
+            return m_last.rgb;
+        Entry &entry = m_entries[(quint32(key) * 0x9E3779B1u) >> (32 - CacheBits)];
+        if (entry.key != key) {
+            entry.key = key;
+            entry.rgb = fromHsv(record[1], record[2], record[3]);
         }
-        m_lastKey = key;
-        m_last = m_colors[slot];
-        return m_last;
+        m_last = entry;
+        return entry.rgb;
     }
 
 private:
@@ -81,15 +85,20 @@ private:
         const int hue = hueByte * 3 / 2;
         if (hue >= 360)
             return Rgb{0, 0, 0};
-        const QColor colour = QColor::fromHsv(hue, saturation, value, 255);
+        // Converted to RGB once here; each component accessor of an HSV
+        // colour would convert it again.
+        const QColor colour = QColor::fromHsv(hue, saturation, value, 255).toRgb();
         return Rgb{quint8(colour.red()), quint8(colour.green()), quint8(colour.blue())};
     }
 
-    static constexpr int CacheSize = 256;
-    int m_keys[CacheSize];
-    Rgb m_colors[CacheSize];
-    int m_lastKey = -1;
-    Rgb m_last = {0, 0, 0};
+    struct Entry
+    {
+        qint32 key = -1; // hue, saturation and value bytes; -1 for none
+        Rgb rgb = {0, 0, 0};
+    };
+    static constexpr int CacheBits = 12;
+    Entry m_entries[1 << CacheBits];
+    Entry m_last;
 };
 
 } // namespace
@@ -184,7 +193,7 @@ void FrameDocument::addRawFrame(int count, bool trueColor)
     const int kept = std::min(count, Frame::MaxPoints);
     if (kept > 0) {
         FramePoint *out = frame.allocatePoints(kept);
-        HsvConverter hsv;
+        HsvConverter &hsv = HsvConverter::forThisThread();
         auto attributes = [&](int i, Rgb &colour, quint8 &blanked) {
             const quint8 status = m_rawPoints[i * RawPointSize + 1];
             blanked = (status & 0x40) ? 1 : 0;
