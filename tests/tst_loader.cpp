@@ -1,4 +1,5 @@
 #include "model/framedocument.h"
+#include "support/controllerwriter.h"
 #include "support/ildawriter.h"
 #include "support/testfiles.h"
 #include "ui/dialogs.h"
@@ -20,6 +21,8 @@ private slots:
     void init();
     void ildaNames_data();
     void ildaNames();
+    void readerChosenByNameEnding_data();
+    void readerChosenByNameEnding();
     void failureEmptiesDocumentAndRows();
     void failuresReportTheirMessage_data();
     void failuresReportTheirMessage();
@@ -59,6 +62,43 @@ void TestLoader::ildaNames()
     QCOMPARE(loadReportingMessage(*doc, path, *info), QString());
     QCOMPARE(doc->frameCount(), 1);
     QCOMPARE(info->rowCount(), 1);
+}
+
+void TestLoader::readerChosenByNameEnding_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+
+    // The same bytes, a valid picture, give a different answer from each
+    // reader: the catalog reader finds 0x2222 groups that are not there, the
+    // animation reader a version of 4, the ILDA reader no header.
+    const QString picture;
+    const QString catalog = QStringLiteral("Unknown file format!");
+    const QString animation = QStringLiteral("Unknown file version!");
+    const QString ilda = QStringLiteral("No ILDA header found!");
+    QTest::newRow(".pic") << "a.pic" << picture;
+    QTest::newRow(".PIC") << "a.PIC" << picture;
+    QTest::newRow(".Pic") << "a.Pic" << picture;
+    QTest::newRow(".ccat.pic") << "a.ccat.pic" << picture;
+    QTest::newRow(".ccat") << "a.ccat" << catalog;
+    QTest::newRow(".CCAT") << "a.CCAT" << catalog;
+    QTest::newRow(".ani") << "a.ani" << animation;
+    QTest::newRow(".ANI") << "a.ANI" << animation;
+    QTest::newRow(".pic.ild") << "a.pic.ild" << ilda;
+    QTest::newRow(".pic2") << "a.pic2" << ilda;
+    QTest::newRow("pic without dot") << "apic" << ilda;
+    QTest::newRow(".catl") << "a.catl" << ilda;
+}
+
+void TestLoader::readerChosenByNameEnding()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    const QString path = files->write(name, Controller::picture(2, Controller::points(2)));
+    QCOMPARE(loadReportingMessage(*doc, path, *info), message);
+    QCOMPARE(doc->frameCount(), message.isEmpty() ? 1 : 0);
+    if (message.isEmpty())
+        QCOMPARE(info->cellText(0, 0), QStringLiteral("Brennix Picture (Indexed Color)"));
 }
 
 void TestLoader::failureEmptiesDocumentAndRows()

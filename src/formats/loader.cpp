@@ -13,7 +13,12 @@ using Reader = QString (FrameDocument::*)(const QString &, InfoWindow &);
 // Only the end of the whole name counts, compared without regard to case.
 Reader readerFor(const QString &fileName)
 {
-    Q_UNUSED(fileName);
+    if (fileName.endsWith(QLatin1String(".pic"), Qt::CaseInsensitive))
+        return &FrameDocument::readPicture;
+    if (fileName.endsWith(QLatin1String(".ccat"), Qt::CaseInsensitive))
+        return &FrameDocument::readCatalog;
+    if (fileName.endsWith(QLatin1String(".ani"), Qt::CaseInsensitive))
+        return &FrameDocument::readAnimation;
     return &FrameDocument::readIlda;
 }
 

@@ -1,0 +1,95 @@
+// Reader for controller animation files (".ani"): a list of references to
+// picture files that lie in catalog folders ("<catalog>.catl") beside the
+// animation. The animation holds no points itself.
+
+#include "formats/controllerformat.h"
+#include "formats/controllerstream.h"
+#include "model/framedocument.h"
+#include "ui/infowindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <limits>
+
+using namespace ControllerFormat;
+
+namespace {
+
+constexpr int FixedFieldSize = 6;
+
+// References are names, not paths: a separator would let a reference reach
+// files outside the catalog folders beside the animation.
+bool isPlainName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+struct LoadedPicture
+{
+    Frame frame;
+    PictureRow row;
+    QString format;
+};
+
+} // namespace
+
+QString FrameDocument::readAnimation(const QString &fileName, InfoWindow &infoWindow)
+{
+    if (fileName.isEmpty())
+        return QCoreApplication::translate("QObject", "No file specified!");
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
+
+    quint32 ignored;
+    quint32 version;
+    if (!readVarUInt(file, ignored) || !readVarUInt(file, version))
+        return unknownFormat();
+    if (version != 0)
+        return QCoreApplication::translate("QObject", "Unknown file version!");
+    QString title;
+    char fixed[FixedFieldSize];
+    quint32 referenceCount;
+    if (!readVarString(file, title) || file.read(fixed, FixedFieldSize) != FixedFieldSize
+        || !readVarUInt(file, referenceCount))
+        return unknownFormat();
+    // No real file holds 2^31 references or more.
+    if (referenceCount > quint32(std::numeric_limits<qint32>::max()))
+        return unknownFormat();
+
+    const QString folder = QFileInfo(fileName).canonicalPath() + QLatin1Char('/');
+    const QString catalogEnding = QStringLiteral(".catl/");
+    const QString pictureEnding = QStringLiteral(".pic");
+    // Animations name the same few pictures over and over: each picture file
+    // is read once per load, and its later references share the frame's
+    // points and repeat its row.
+    QHash<QString, LoadedPicture> loaded;
+    for (quint32 i = 0; i < referenceCount; ++i) {
+        QString catalog;
+        QString picture;
+        if (!readVarString(file, catalog) || !readVarString(file, picture))
+            return unknownFormat();
+        const QString path = folder + catalog + catalogEnding + picture + pictureEnding;
+        auto known = loaded.constFind(path);
+        if (known == loaded.constEnd()) {
+            if (!isPlainName(catalog) || !isPlainName(picture))
+                return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(path);
+            PictureRow row;
+            const QString error = readPictureFile(*this, path, row);
+            if (!error.isEmpty())
+                return error;
+            known = loaded.insert(path, LoadedPicture{m_frames.constLast(), row, rowFormat(row.trueColor)});
+        } else {
+            addFrame(known->frame);
+        }
+        infoWindow.addRow(known->format, known->row.name, QString(), known->row.records, QString());
+    }
+
+    quint32 trailerLength;
+    if (!readVarUInt(file, trailerLength) || !skipFileCount(file, trailerLength))
+        return unknownFormat();
+    file.close();
+    return QString();
+}

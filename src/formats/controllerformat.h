@@ -1,0 +1,54 @@
+#pragma once
+
+// Pieces shared by the three controller readers (pictures, catalogs and
+// animations). Internal to src/formats.
+
+#include <QCoreApplication>
+#include <QString>
+#include <QtGlobal>
+
+class FrameDocument;
+class QIODevice;
+
+namespace ControllerFormat {
+
+inline quint16 be16(const uchar *p)
+{
+    return quint16((p[0] << 8) | p[1]);
+}
+
+inline quint32 be32(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+inline QString unknownFormat()
+{
+    return QCoreApplication::translate("QObject", "Unknown file format!");
+}
+
+inline QString rowFormat(bool trueColor)
+{
+    return trueColor ? QCoreApplication::translate("QObject", "Brennix Picture (True Color)")
+                     : QCoreApplication::translate("QObject", "Brennix Picture (Indexed Color)");
+}
+
+// Skips a count taken from a file. No real file can satisfy a count of 2^31
+// or more, so such a count fails instead of being taken as a negative one
+// that would skip nothing.
+bool skipFileCount(QIODevice &device, quint32 count);
+
+// The Information-window row of one picture file.
+struct PictureRow
+{
+    bool trueColor = false;
+    QString name;
+    quint16 records = 0;
+};
+
+// Reads one picture file and appends its frame to document. On success fills
+// row and returns an empty text; otherwise returns the message and changes
+// nothing but the scratch buffers.
+QString readPictureFile(FrameDocument &document, const QString &fileName, PictureRow &row);
+
+} // namespace ControllerFormat

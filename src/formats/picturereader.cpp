@@ -1,0 +1,219 @@
+// Reader for controller picture files (".pic"): a 14-byte header, an
+// extension area of tagged chunks (one of which may hold a colour per point)
+// and the point records. Also the conversion of raw controller point records
+// into a frame, which the catalog reader shares.
+
+#include "formats/controllerformat.h"
+#include "formats/controllerstream.h"
+#include "model/framedocument.h"
+#include "ui/infowindow.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <algorithm>
+#include <limits>
+
+using namespace ControllerFormat;
+
+namespace {
+
+constexpr int HeaderSize = 14;
+constexpr int ChunkHeadSize = 8;
+constexpr quint32 TrueColorChunk = 2;
+constexpr int MaxRowNameLength = 14;
+
+struct Rgb
+{
+    quint8 red;
+    quint8 green;
+    quint8 blue;
+};
+
+// The controller's fixed colour table for indexed-colour pictures: sixteen
+// colours, then white.
+constexpr Rgb indexedColors[64] = {
+    {255, 255, 255}, {255, 128, 128}, {128, 255, 128}, {128, 128, 255}, {255, 0, 0},     {255, 128, 0},
+    {255, 255, 0},   {128, 255, 0},   {0, 255, 0},     {0, 255, 128},   {0, 255, 255},   {0, 128, 255},
+    {0, 0, 255},     {128, 0, 255},   {255, 0, 255},   {255, 0, 128},   {255, 255, 255}, {255, 255, 255},
+    {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255},
+    {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255},
+    {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255},
+    {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255},
+    {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255},
+    {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255},
+    {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255},
+    {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255},
+};
+
+// Converts controller HSV colour records to RGB exactly as QColor::fromHsv
+// does, remembering earlier conversions: pictures mostly hold runs of equal
+// colours and few distinct ones, and the conversion is the costly part of
+// decoding a true-colour picture. The conversion never changes, so one
+// memo serves every picture the thread reads.
+class HsvConverter
+{
+public:
+    static HsvConverter &forThisThread()
+    {
+        static thread_local HsvConverter converter;
+        return converter;
+    }
+
+    Rgb convert(const uchar *record)
+    {
+        const qint32 key = (record[1] << 16) | (record[2] << 8) | record[3];
+        if (key == m_last.key)
+            return m_last.rgb;
+        Entry &entry = m_entries[(quint32(key) * 0x9E3779B1u) >> (32 - CacheBits)];
+        if (entry.key != key) {
+            entry.key = key;
+            entry.rgb = fromHsv(record[1], record[2], record[3]);
+        }
+        m_last = entry;
+        return entry.rgb;
+    }
+
+private:
+    static Rgb fromHsv(int hueByte, int saturation, int value)
+    {
+        // One hue step is 1.5 degrees. Bytes of 240 and up give 360 degrees
+        // or more, which fromHsv refuses (with a warning) by giving an
+        // invalid, black colour: give that black directly.
+        const int hue = hueByte * 3 / 2;
+        if (hue >= 360)
+            return Rgb{0, 0, 0};
+        // Converted to RGB once here; each component accessor of an HSV
+        // colour would convert it again.
+        const QColor colour = QColor::fromHsv(hue, saturation, value, 255).toRgb();
+        return Rgb{quint8(colour.red()), quint8(colour.green()), quint8(colour.blue())};
+    }
+
+    struct Entry
+    {
+        qint32 key = -1; // hue, saturation and value bytes; -1 for none
+        Rgb rgb = {0, 0, 0};
+    };
+    static constexpr int CacheBits = 12;
+    Entry m_entries[1 << CacheBits];
+    Entry m_last;
+};
+
+} // namespace
+
+namespace ControllerFormat {
+
+bool skipFileCount(QIODevice &device, quint32 count)
+{
+    if (count > quint32(std::numeric_limits<qint32>::max()))
+        return false;
+    return skipBytes(device, qint32(count));
+}
+
+QString readPictureFile(FrameDocument &document, const QString &fileName, PictureRow &row)
+{
+    if (fileName.isEmpty())
+        return QCoreApplication::translate("QObject", "No file specified!");
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
+
+    uchar header[HeaderSize];
+    if (file.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize || be16(header) <= 3)
+        return unknownFormat();
+    const quint16 count = be16(header + 6);
+    const quint32 colorBytes = quint32(count) * FrameDocument::RawColorSize;
+    quint32 remaining = be32(header + 10);
+    bool trueColor = false;
+
+    while (remaining != 0) {
+        if (remaining < ChunkHeadSize) {
+            // Filler too short to hold a chunk.
+            if (!skipBytes(file, qint32(remaining)))
+                return unknownFormat();
+            break;
+        }
+        uchar head[ChunkHeadSize];
+        if (file.read(reinterpret_cast<char *>(head), ChunkHeadSize) != ChunkHeadSize)
+            return unknownFormat();
+        remaining -= ChunkHeadSize;
+        const quint32 type = be32(head);
+        quint32 length = be32(head + 4);
+        // A chunk that runs past the end of the extension area would leave the
+        // rest of the walk reading point data as chunk heads.
+        if (length > remaining)
+            return unknownFormat();
+        if (type == TrueColorChunk && length >= colorBytes) {
+            if (file.read(reinterpret_cast<char *>(document.rawColors()), colorBytes) != qint64(colorBytes))
+                return unknownFormat();
+            trueColor = true;
+            length -= colorBytes;
+            remaining -= colorBytes;
+        } else if (type != TrueColorChunk) {
+            qDebug("Unknown Extension Chunk!");
+        }
+        if (length != 0) {
+            if (!skipFileCount(file, length))
+                return unknownFormat();
+            remaining -= length;
+        }
+    }
+
+    const qint64 pointBytes = qint64(count) * FrameDocument::RawPointSize;
+    if (pointBytes > 0 && file.read(reinterpret_cast<char *>(document.rawPoints()), pointBytes) != pointBytes)
+        return unknownFormat();
+    document.addRawFrame(count, trueColor);
+    file.close();
+
+    row.trueColor = trueColor;
+    row.name = QFileInfo(fileName).baseName().left(MaxRowNameLength);
+    row.records = count;
+    return QString();
+}
+
+} // namespace ControllerFormat
+
+QString FrameDocument::readPicture(const QString &fileName, InfoWindow &infoWindow)
+{
+    PictureRow row;
+    const QString error = readPictureFile(*this, fileName, row);
+    if (error.isEmpty())
+        infoWindow.addRow(rowFormat(row.trueColor), row.name, QString(), row.records, QString());
+    return error;
+}
+
+void FrameDocument::addRawFrame(int count, bool trueColor)
+{
+    Frame frame(QString(), QString(), 0, 1);
+    count = std::min(count, MaxRawRecords);
+    // Only the points a frame can hold are decoded; the colours they take
+    // come from records within that range too.
+    const int kept = std::min(count, Frame::MaxPoints);
+    if (kept > 0) {
+        FramePoint *out = frame.allocatePoints(kept);
+        HsvConverter &hsv = HsvConverter::forThisThread();
+        auto attributes = [&](int i, Rgb &colour, quint8 &blanked) {
+            const quint8 status = m_rawPoints[i * RawPointSize + 1];
+            blanked = (status & 0x40) ? 1 : 0;
+            colour = trueColor ? hsv.convert(m_rawColors + i * RawColorSize) : indexedColors[status & 0x3F];
+        };
+        // Colour and blanking reach the beam one record late: every point but
+        // the first takes them from the record before it.
+        Rgb colour;
+        quint8 blanked;
+        attributes(0, colour, blanked);
+        for (int i = 0; i < kept; ++i) {
+            if (i > 0)
+                attributes(i - 1, colour, blanked);
+            const uchar *record = m_rawPoints + i * RawPointSize;
+            // The file stores z negated; negating as a 16-bit number keeps
+            // -32768 at -32768.
+            const quint16 storedZ = be16(record + 6);
+            out[i] = FramePoint{qint16(be16(record + 2)), qint16(be16(record + 4)), qint16(quint16(0u - storedZ)),
+                                blanked, colour.red, colour.green, colour.blue};
+        }
+    }
+    addFrame(frame);
+}
