@@ -155,6 +155,8 @@ Request parse(const QStringList &arguments)
 
     Request request;
     request.fileName = parser.positionalArguments().value(0);
+    if (parser.isSet(render) && (parser.isSet(info) || parser.isSet(dump)))
+        usageError(QCoreApplication::translate("CommandLine", "Use only one of --info, --dump and --render."));
     if (parser.isSet(info) || parser.isSet(dump)) {
         if (parser.isSet(info) && parser.isSet(dump)) {
             std::fputs(qPrintable(QCoreApplication::translate("CommandLine", "Use only one of --info and --dump.\n")),
@@ -168,8 +170,6 @@ Request parse(const QStringList &arguments)
         request.mode = parser.isSet(info) ? Mode::Info : Mode::Dump;
     }
     if (parser.isSet(render)) {
-        if (request.mode != Mode::Window)
-            usageError(QCoreApplication::translate("CommandLine", "Use only one of --info, --dump and --render."));
         request.mode = Mode::Render;
         request.fileName = parser.value(render);
         RenderRequest &options = request.render;
