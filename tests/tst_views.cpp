@@ -4,6 +4,7 @@
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
+#include <QGridLayout>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -55,11 +56,19 @@ QImage grabView(int kind, QSize size)
 // The picture drawn literally, one pen change and one call per segment and
 // per dot, each pass from the first point to the last. The positions come
 // from the plain geometry functions, not from the view's hooks.
+//
+// Where a line leaves the view, the painter's clipping, and so the last
+// pixels drawn, depend on the size of the device and the view's place on it;
+// a view inside a window is compared with the reference drawn at the same
+// place (offset) on a device of the same size.
 QImage referenceImage(int kind, QSize size, const Frame &frame, bool showBlankedLines, bool showDots,
-                      const QString &title, const QFont &font)
+                      const QString &title, const QFont &font, QSize device = QSize(), QPoint offset = QPoint())
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(device.isValid() ? device : size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
     QPainter painter(&image);
+    painter.translate(offset);
+    painter.setClipRect(0, 0, size.width(), size.height());
     painter.setFont(font);
     const int w = size.width();
     const int h = size.height();
@@ -110,7 +119,7 @@ QImage referenceImage(int kind, QSize size, const Frame &frame, bool showBlanked
     painter.drawRect(0, 0, w - 1, h - 1);
     painter.drawRect(1, 1, w - 3, h - 3);
     painter.end();
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image.copy(QRect(offset, size)).convertToFormat(QImage::Format_RGB32);
 }
 
 // A busy frame: runs of one colour, blanked runs, short steps and long jumps
@@ -177,9 +186,9 @@ private slots:
     void emptyFrameDrawsTitleAndBorderOnly();
     void dotAndSegmentRules();
     void blankedOnlyFrameWithBlankedLinesOff();
-    void dotOutlineAsLinesMatchesPolyline();
     void busyFrameMatchesLiteralDrawing_data();
     void busyFrameMatchesLiteralDrawing();
+    void viewsInGridMatchLiteralDrawing();
     void borderMarksActiveView();
     void titles();
 
@@ -406,42 +415,6 @@ void TestViews::blankedOnlyFrameWithBlankedLinesOff()
     QVERIFY(litPixels(grabView(ViewFront, QSize(400, 300)), QRect(20, 20, 360, 260)) > 100);
 }
 
-// The views draw dots as the four sides of the square in one batched call;
-// that is only sound where it gives the pixels of the closed polyline, over
-// whatever lies beneath and at every position relative to the edges.
-void TestViews::dotOutlineAsLinesMatchesPolyline()
-{
-    for (int y = -3; y < 33; ++y) {
-        for (int x = -3; x < 27; ++x) {
-            QImage a(24, 30, QImage::Format_ARGB32_Premultiplied);
-            a.fill(Qt::black);
-            QImage b = a;
-            const QPoint corners[5] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}, {x - 1, y - 1}};
-            const QLine sides[4] = {{x - 1, y - 1, x + 1, y - 1}, {x + 1, y - 1, x + 1, y + 1},
-                                    {x + 1, y + 1, x - 1, y + 1}, {x - 1, y + 1, x - 1, y - 1}};
-            {
-                QPainter p(&a);
-                p.setPen(QColor(255, 0, 0));
-                p.drawLine(3, 4, x, y);
-                p.setPen(QColor(0, 255, 0));
-                p.drawPolyline(corners, 5);
-            }
-            {
-                QPainter p(&b);
-                p.setPen(QColor(255, 0, 0));
-                p.drawLine(3, 4, x, y);
-                p.setPen(QColor(0, 255, 0));
-                p.drawLines(sides, 4);
-            }
-            const bool inside = x - 1 >= 0 && y - 1 >= 0 && x + 1 < 24 && y + 1 < 30;
-            if (inside)
-                QVERIFY2(a == b, qPrintable(QStringLiteral("dot at %1,%2").arg(x).arg(y)));
-        }
-    }
-    // Clipped at the device's left edge the two differ: the views draw such
-    // dots as polylines (covered by the comparison with the literal drawing).
-}
-
 void TestViews::busyFrameMatchesLiteralDrawing_data()
 {
     QTest::addColumn<int>("kind");
@@ -500,6 +473,45 @@ void TestViews::busyFrameMatchesLiteralDrawing()
         view->paintFrame(painter, size, frame, showBlankedLines, showDots);
     }
     QCOMPARE(direct.convertToFormat(QImage::Format_RGB32), expected);
+}
+
+// Views painted as children of a grid (through the container's backing
+// store, translated and clipped) draw the pixels of the literal drawing at
+// the same place.
+void TestViews::viewsInGridMatchLiteralDrawing()
+{
+    ViewState &state = viewState();
+    state.zoom = 2.5;
+    state.panX = 40;
+    state.pitch = -35;
+    state.yaw = 150;
+    rebuildRotation();
+    const Frame frame = busyFrame(3000);
+    showFrame(frame, true, true);
+    QWidget grid;
+    auto *layout = new QGridLayout(&grid);
+    layout->setSpacing(3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int kinds[4] = {ViewTop, ViewPerspective, ViewFront, ViewSide};
+    IldaView *views[4];
+    for (int cell = 0; cell < 4; ++cell) {
+        views[cell] = createView(kinds[cell]);
+        layout->addWidget(views[cell], cell / 2, cell % 2);
+    }
+    grid.resize(611, 457);
+    layout->activate();
+    const QImage image = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (IldaView *view : views) {
+        const QRect cell = view->geometry();
+        QVERIFY(cell.width() >= 300 && cell.height() >= 225);
+        const QImage expected = referenceImage(view->viewKind(), cell.size(), frame, true, true, view->viewTitle(),
+                                               view->font(), grid.size(), cell.topLeft());
+        const QImage drawn = image.copy(cell);
+        QCOMPARE(drawn, expected);
+    }
+    QCOMPARE(ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(611, 457))
+                 .convertToFormat(QImage::Format_RGB32),
+             image);
 }
 
 void TestViews::borderMarksActiveView()

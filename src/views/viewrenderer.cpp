@@ -39,19 +39,18 @@ QRgb colourOf(const FramePoint &point)
     return qRgb(point.red, point.green, point.blue);
 }
 
-// Collects lines of one colour and hands them to the painter in one call
-// whenever the colour changes. The painter draws the lines of one call in
-// order, exactly as one drawLine per line would, so the pixels stay those of
-// drawing every line on its own.
+// Sets the pen only when the colour changes, and collects consecutive lines
+// of one colour to hand them to the painter in one call. The painter draws
+// the lines of one call in order, exactly as one drawLine per line would, so
+// the pixels stay those of drawing every line on its own. Moderate batches
+// are faster than one huge call.
 class LineBatch
 {
 public:
-    explicit LineBatch(QPainter &painter, QSize size)
+    explicit LineBatch(QPainter &painter)
         : m_painter(painter)
-        , m_width(size.width())
-        , m_height(size.height())
     {
-        m_lines.reserve(4096);
+        m_lines.reserve(MaxBatch);
     }
     ~LineBatch() { flush(); }
 
@@ -72,27 +71,16 @@ public:
             flush();
     }
 
-    // The outline of the 3 x 3 pixel square around p.
+    // The outline of the 3 x 3 pixel square around p, as a closed polyline:
+    // one call per dot is faster here than any batch of its four sides or
+    // eight pixels, and sets exactly the pixels of drawing it on its own.
     void addDot(const QPoint &p)
     {
+        flush();
         const int x = p.x();
         const int y = p.y();
-        // Inside the device the four sides draw exactly the pixels of the
-        // closed polyline; where the painter clips the square at the device's
-        // edge the polyline leaves out a corner pixel, so draw it as one.
-        if (x - 1 < 0 || y - 1 < 0 || x + 1 >= m_width || y + 1 >= m_height) {
-            const QPoint corners[5] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}, {x - 1, y - 1}};
-            // Lines of the same colour already batched may be drawn later:
-            // with one opaque colour the order does not change the pixels.
-            m_painter.drawPolyline(corners, 5);
-            return;
-        }
-        m_lines.emplace_back(x - 1, y - 1, x + 1, y - 1);
-        m_lines.emplace_back(x + 1, y - 1, x + 1, y + 1);
-        m_lines.emplace_back(x + 1, y + 1, x - 1, y + 1);
-        m_lines.emplace_back(x - 1, y + 1, x - 1, y - 1);
-        if (m_lines.size() >= MaxBatch)
-            flush();
+        const QPoint corners[5] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}, {x - 1, y - 1}};
+        m_painter.drawPolyline(corners, 5);
     }
 
     void flush()
@@ -103,11 +91,9 @@ public:
     }
 
 private:
-    static constexpr size_t MaxBatch = 8192;
+    static constexpr size_t MaxBatch = 256;
 
     QPainter &m_painter;
-    int m_width;
-    int m_height;
     std::vector<QLine> m_lines;
     QRgb m_colour = 0;
     bool m_hasColour = false;
@@ -127,7 +113,7 @@ void paintView(QPainter &painter, QSize size, const QString &title, const Frame 
     const int n = frame.pointCount();
     const FramePoint *points = frame.constData();
     if (n > 0 && points) {
-        LineBatch batch(painter, size);
+        LineBatch batch(painter);
         if (options.showBlankedLines) {
             batch.setColour(blankedColour());
             for (int i = 1; i < n; ++i) {
