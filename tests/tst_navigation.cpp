@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -86,6 +87,7 @@ private slots:
     void fineDrag();
     void perspectiveDrag();
     void doubleClickResetsGroupOfView();
+    void mouseChangesRepaintEveryView();
 };
 
 void TestNavigation::init()
@@ -419,6 +421,53 @@ void TestNavigation::doubleClickResetsGroupOfView()
     QCOMPARE(state.panX, 0.0f); // shared with the Front and Top views
     QCOMPARE(state.perspectiveZoom, 3.0);
     QCOMPARE(state.yaw, 12.0f);
+}
+
+namespace {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A change of the shared state made in one view shows in its siblings too.
+void TestNavigation::mouseChangesRepaintEveryView()
+{
+    QWidget parent;
+    parent.resize(400, 200);
+    IldaView *front = createView(ViewFront);
+    IldaView *side = createView(ViewSide);
+    front->setParent(&parent);
+    side->setParent(&parent);
+    front->setGeometry(0, 0, 200, 200);
+    side->setGeometry(200, 0, 200, 200);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    PaintCounter sideCounter(side);
+    viewState().activeView = ViewSide;
+
+    auto expectRepaint = [&](const std::function<void()> &action) {
+        QCoreApplication::processEvents();
+        sideCounter.paints = 0;
+        action();
+        QTRY_VERIFY(sideCounter.paints > 0);
+    };
+    expectRepaint([&] { press(front, QPoint(50, 50)); }); // new active view: borders change
+    expectRepaint([&] { move(front, QPoint(80, 80)); });
+    release(front, QPoint(80, 80));
+    expectRepaint([&] { wheel(front, QPoint(50, 50), QPoint(0, 120), Qt::ControlModifier); });
+    expectRepaint([&] { sendMouse(front, QEvent::MouseButtonDblClick, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton); });
 }
 
 QTEST_MAIN(TestNavigation)

@@ -10,6 +10,13 @@
 #include <vector>
 
 namespace {
+// Pixel positions are whole numbers; fractions (scaled screens) truncate.
+QPoint eventPosition(const QMouseEvent *event)
+{
+    const QPointF position = event->position();
+    return QPoint(int(position.x()), int(position.y()));
+}
+
 constexpr float DragStartDistanceSquared = 25.0f;
 constexpr qint64 DragStartDelayMs = 250;
 constexpr float FineFactor = 0.125f;
@@ -64,7 +71,7 @@ void IldaView::updateAllViews()
 void IldaView::mousePressEvent(QMouseEvent *event)
 {
     pressed = true;
-    const QPoint position = event->position().toPoint();
+    const QPoint position = eventPosition(event);
     lastX = position.x();
     lastY = position.y();
     pressTimer.start();
@@ -94,7 +101,7 @@ bool IldaView::takeDragStep(QMouseEvent *event, float scale, float &dx, float &d
 {
     if (!pressed)
         return false;
-    const QPoint position = event->position().toPoint();
+    const QPoint position = eventPosition(event);
     dx = float(position.x() - lastX);
     dy = float(position.y() - lastY);
     if (!dragging) {
