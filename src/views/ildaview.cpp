@@ -2,6 +2,7 @@
 
 #include "model/framedocument.h"
 #include "views/viewgeometry.h"
+#include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
 #include <QMouseEvent>

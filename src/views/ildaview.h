@@ -1,17 +1,16 @@
 #pragma once
 
 #include "model/framepoint.h"
-#include "views/viewrenderer.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 
-// Base of the four drawing views: paints the document's current frame as
-// coloured segments on black, with the view's title and a border that marks
-// the active view. Subclasses supply only the geometry.
 class Frame;
 class QPainter;
 
+// Base of the four drawing views: paints the document's current frame as
+// coloured segments on black, with the view's title and a border that marks
+// the active view. Subclasses supply only the geometry.
 class IldaView : public QWidget
 {
     Q_OBJECT
