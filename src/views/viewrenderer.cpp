@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QLine>
 #include <QPainter>
-#include <QVarLengthArray>
 #include <QWidget>
 
 #include <memory>

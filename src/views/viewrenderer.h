@@ -30,9 +30,9 @@ QRgb borderColour();       // (192, 192, 192)
 // and the two-pixel border. pixels holds the pixel position of every point of
 // frame. The painter must have no render hints.
 //
-// Consecutive lines and dots of one colour go to the painter in one call,
-// keeping the order, so the pixels are those of one call per line and one
-// closed polyline per dot.
+// The pen is set only when the colour changes and consecutive lines of one
+// colour go to the painter in one call, keeping the order, so the pixels are
+// those of one pen change and one call per line and per dot.
 void paintView(QPainter &painter, QSize size, const QString &title, const Frame &frame, const QPoint *pixels,
                const ViewPaintOptions &options);
 
