@@ -341,13 +341,6 @@ void TestMainWindow::clickedViewChecksItsActionWithoutRebuild()
 
 void TestMainWindow::viewCommandsActOnActiveGroup()
 {
-    // The navigation operations belong to the views; without them (a build
-    // with placeholder views) there is nothing to observe here.
-    viewState().zoom = 2.0;
-    resetViews(true);
-    if (viewState().zoom != 1.0)
-        QSKIP("view navigation operations are not part of this build");
-
     MainWindow &w = makeWindow();
     QVERIFY(activate(w));
     action(w, "viewZoomInAction")->trigger();
@@ -355,13 +348,16 @@ void TestMainWindow::viewCommandsActOnActiveGroup()
     QCOMPARE(viewState().perspectiveZoom, 1.0);
     action(w, "viewZoomOutAction")->trigger();
     QCOMPARE(viewState().zoom, 1.41 * ZoomOutFactor);
+    action(w, "viewZoomInAction")->trigger();
+    const double orthographicZoom = viewState().zoom;
+    QVERIFY(orthographicZoom > 1.4);
 
     action(w, "viewPerspectiveAction")->trigger();
     action(w, "viewZoomInAction")->trigger();
     QVERIFY(viewState().perspectiveZoom != 1.0);
     action(w, "viewResetAction")->trigger();
     QCOMPARE(viewState().perspectiveZoom, 1.0);
-    QVERIFY(viewState().zoom != 1.0); // the other group keeps its state
+    QCOMPARE(viewState().zoom, orthographicZoom); // the other group keeps its state
 
     action(w, "viewFrontAction")->trigger();
     const float panX = viewState().panX;
@@ -644,11 +640,6 @@ void TestMainWindow::failedOpenAfterSuccess()
 
 void TestMainWindow::openResetsNavigation()
 {
-    viewState().zoom = 2.0;
-    resetViews(true);
-    if (viewState().zoom != 1.0)
-        QSKIP("view navigation operations are not part of this build");
-
     MainWindow &w = makeWindow();
     for (const QString &answer : {writeIlda(QStringLiteral("a.ild"), 2), files->path(QStringLiteral("gone.ild"))}) {
         viewState().zoom = 2.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -9,16 +10,31 @@ class QIODevice;
 //
 //   quorvane --info FILE   the Information table, then "N frames, M points"
 //   quorvane --dump FILE   every point of every frame, one line each
+//   quorvane --render FILE -o OUT.png [--frame N] [--view front|side|top|perspective|all]
+//            [--size WxH] [--blanked] [--no-dots]
+//                          one frame drawn exactly as the window's views draw it
 //
 // A bare FILE argument is the file to open in the window.
 namespace CommandLine {
 
-enum class Mode { Window, Info, Dump };
+enum class Mode { Window, Info, Dump, Render };
+
+// What --render draws and where.
+struct RenderRequest
+{
+    QString outputFile;
+    int frame = 1;                     // 1-based
+    QString view = QStringLiteral("front"); // front, side, top, perspective or all
+    QSize size = QSize(650, 650);
+    bool showBlankedLines = false;
+    bool showDots = true;
+};
 
 struct Request
 {
     Mode mode = Mode::Window;
     QString fileName; // the file to inspect, or to open in the window
+    RenderRequest render;
 };
 
 // True when argv asks for a mode that shows no window. Looked at before the
@@ -37,6 +53,10 @@ Request parse(const QStringList &arguments);
 // err instead of a message box; returns the process exit status.
 int printInfo(const QString &fileName, QIODevice &out, QIODevice &err);
 int printDump(const QString &fileName, QIODevice &out, QIODevice &err);
+
+// Loads fileName and writes the image of one frame that render asks for;
+// messages go to err. Returns the process exit status.
+int renderImage(const QString &fileName, const RenderRequest &render, QIODevice &err);
 
 // Runs a non-window request against standard output and standard error.
 int run(const Request &request);

@@ -1,56 +1,153 @@
-// Placeholder implementation: the views are being written. Paints black.
 #include "views/ildaview.h"
+
+#include "model/framedocument.h"
+#include "views/viewgeometry.h"
+#include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
-ViewState &viewState()
-{
-    static ViewState state;
-    return state;
-}
-void rebuildRotation() {}
-void zoomOrthographic(double, int, int, int) {}
-void zoomPerspective(double) {}
-void zoomActiveView(double) {}
-void panActiveView(float, float) {}
-void rotatePerspective(float, float) {}
-void moveActiveView(float, float) {}
-void resetViews(bool) {}
+#include <vector>
 
-IldaView::IldaView() {}
-void IldaView::mousePressEvent(QMouseEvent *) {}
-void IldaView::mouseReleaseEvent(QMouseEvent *) {}
-void IldaView::mouseDoubleClickEvent(QMouseEvent *) {}
-void IldaView::mouseMoveEvent(QMouseEvent *) {}
+namespace {
+// Pixel positions are whole numbers; fractions (scaled screens) truncate.
+QPoint eventPosition(const QMouseEvent *event)
+{
+    const QPointF position = event->position();
+    return QPoint(int(position.x()), int(position.y()));
+}
+
+constexpr float DragStartDistanceSquared = 25.0f;
+constexpr qint64 DragStartDelayMs = 250;
+constexpr float FineFactor = 0.125f;
+} // namespace
+
+IldaView::IldaView() = default;
+
+void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines,
+                          bool showDots) const
+{
+    // Painting runs on every frame step and drag step: keep the pixel buffer
+    // between paints (all painting happens on the GUI thread).
+    static std::vector<QPoint> pixels;
+    const int n = frame.pointCount();
+    const FramePoint *points = frame.constData();
+    pixels.resize(size_t(n));
+    const ViewGeometry::DrawingSquare square = ViewGeometry::drawingSquare(size.width(), size.height());
+    for (int i = 0; i < n; ++i) {
+        int px = 0;
+        int py = 0;
+        projectPoint(points[i], px, py);
+        const QPoint pixel = ViewGeometry::mapToPixel(square, px, py);
+        int x = pixel.x();
+        int y = pixel.y();
+        applyPan(x, y);
+        pixels[size_t(i)] = QPoint(x, y);
+    }
+
+    ViewPaintOptions options;
+    options.showBlankedLines = showBlankedLines;
+    options.showDots = showDots;
+    options.active = viewKind() == viewState().activeView;
+    painter.setFont(font());
+    ViewRenderer::paintView(painter, size, viewTitle(), frame, pixels.data(), options);
+}
+
 void IldaView::paintEvent(QPaintEvent *)
 {
+    const FrameDocument &document = FrameDocument::instance();
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    paintFrame(painter, size(), document.currentFrame(), document.showBlankedLines(), document.showDots());
 }
 
-QString IldaViewFront::viewTitle() const { return QStringLiteral("Front"); }
-void IldaViewFront::projectPoint(const FramePoint &, int &, int &) const {}
-void IldaViewFront::applyPan(int &, int &) const {}
-int IldaViewFront::viewKind() const { return ViewFront; }
-void IldaViewFront::wheelEvent(QWheelEvent *) {}
-QString IldaViewSide::viewTitle() const { return QStringLiteral("Side"); }
-void IldaViewSide::projectPoint(const FramePoint &, int &, int &) const {}
-void IldaViewSide::applyPan(int &, int &) const {}
-int IldaViewSide::viewKind() const { return ViewSide; }
-void IldaViewSide::wheelEvent(QWheelEvent *) {}
-QString IldaViewTop::viewTitle() const { return QStringLiteral("Top"); }
-void IldaViewTop::projectPoint(const FramePoint &, int &, int &) const {}
-void IldaViewTop::applyPan(int &, int &) const {}
-int IldaViewTop::viewKind() const { return ViewTop; }
-void IldaViewTop::wheelEvent(QWheelEvent *) {}
-IldaViewPerspective::IldaViewPerspective() {}
-QString IldaViewPerspective::viewTitle() const { return QStringLiteral("Perspective"); }
-void IldaViewPerspective::projectPoint(const FramePoint &, int &, int &) const {}
-void IldaViewPerspective::applyPan(int &, int &) const {}
-int IldaViewPerspective::viewKind() const { return ViewPerspective; }
-void IldaViewPerspective::mouseMoveEvent(QMouseEvent *) {}
-void IldaViewPerspective::wheelEvent(QWheelEvent *) {}
+void IldaView::updateAllViews()
+{
+    if (QWidget *parent = parentWidget())
+        parent->update();
+    else
+        update();
+}
+
+void IldaView::mousePressEvent(QMouseEvent *event)
+{
+    pressed = true;
+    const QPoint position = eventPosition(event);
+    lastX = position.x();
+    lastY = position.y();
+    pressTimer.start();
+    dragging = false;
+
+    ViewState &state = viewState();
+    if (viewKind() != state.activeView) {
+        state.activeView = viewKind();
+        updateAllViews();
+        emit activeViewChanged();
+    }
+}
+
+void IldaView::mouseReleaseEvent(QMouseEvent *)
+{
+    pressed = false;
+    dragging = false;
+}
+
+void IldaView::mouseDoubleClickEvent(QMouseEvent *)
+{
+    resetViews(false);
+    updateAllViews();
+}
+
+bool IldaView::takeDragStep(QMouseEvent *event, float scale, float &dx, float &dy)
+{
+    if (!pressed)
+        return false;
+    const QPoint position = eventPosition(event);
+    dx = float(position.x() - lastX);
+    dy = float(position.y() - lastY);
+    if (!dragging) {
+        // Small movements accumulate (lastX and lastY stay) until the press
+        // has moved far enough or lasted long enough to be a drag.
+        if (dx * dx + dy * dy >= DragStartDistanceSquared || pressTimer.elapsed() >= DragStartDelayMs)
+            dragging = true;
+        else
+            return false;
+    }
+    lastX = position.x();
+    lastY = position.y();
+    dx *= scale;
+    dy *= scale;
+    if ((event->modifiers() & Qt::AltModifier) || (event->buttons() & Qt::MiddleButton)) {
+        dx *= FineFactor;
+        dy *= FineFactor;
+    }
+    return true;
+}
+
+bool IldaView::wheelZoom(QWheelEvent *event, double &factor, int &cx, int &cy) const
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return false;
+    }
+    const QPoint angle = event->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    factor = delta > 0 ? ZoomInFactor : delta < 0 ? ZoomOutFactor : 1.0;
+    const QPointF position = event->position();
+    cx = int(position.x()) - width() / 2;
+    cy = int(position.y()) - height() / 2;
+    return true;
+}
+
+void IldaView::mouseMoveEvent(QMouseEvent *event)
+{
+    float dx = 0;
+    float dy = 0;
+    if (!takeDragStep(event, 1.0f, dx, dy))
+        return;
+    panActiveView(dx, dy);
+    updateAllViews();
+}
 
 IldaView *createView(int kind)
 {

@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+class Frame;
+class QPainter;
+
 // Base of the four drawing views: paints the document's current frame as
 // coloured segments on black, with the view's title and a border that marks
 // the active view. Subclasses supply only the geometry.
@@ -23,6 +26,11 @@ public:
     virtual void applyPan(int &x, int &y) const = 0;
     virtual int viewKind() const = 0;
 
+    // Paints frame as this view shows it at the given size, with the current
+    // view state: what paintEvent draws for the document's current frame.
+    // Usable on any painter without render hints (images, tests, benchmarks).
+    void paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines, bool showDots) const;
+
 signals:
     void activeViewChanged();
 
@@ -32,6 +40,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+    // Asks the parent to repaint, so that every view follows a change of the
+    // shared state; a view without a parent repaints itself.
+    void updateAllViews();
+
+    // One step of a drag: false while the press has not turned into a drag
+    // (or no button is down); otherwise the movement since the last step,
+    // times scale, finer with Alt or the middle button.
+    bool takeDragStep(QMouseEvent *event, float scale, float &dx, float &dy);
+
+    // Ctrl + wheel: false (and the event ignored, so it goes on to the parent)
+    // without Ctrl. Otherwise factor is the zoom factor (1 for no zoom) and
+    // cx, cy the cursor position relative to the widget's centre.
+    bool wheelZoom(QWheelEvent *event, double &factor, int &cx, int &cy) const;
 
     bool pressed = false;
     QElapsedTimer pressTimer;

@@ -5,9 +5,8 @@
 # change the picture.
 #
 # Usage: tests/e2e/run-e2e.sh QUORVANE_BINARY [FILE]
-# Exit status 0: passed; 77: skipped (no X tools and none installable, or
-# the views painted nothing at all; QUORVANE_E2E_STRICT=1 makes that a
-# failure); anything else: failed.
+# Exit status 0: passed; 77: skipped (no X tools and none installable);
+# anything else: failed.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -114,7 +113,6 @@ print(lit, " ".join(map(str, bands)))
 '
 }
 
-colour_skipped=""
 shot "$work/first.png"
 read -r lit red yellow green cyan blue magenta <<<"$(colours "$work/first.png")"
 echo "coloured pixels by hue band: red $red yellow $yellow green $green cyan $cyan blue $blue magenta $magenta"
@@ -122,22 +120,7 @@ bands=0
 for count in $red $yellow $green $cyan $blue $magenta; do
     [ "$count" -ge 20 ] && bands=$((bands + 1))
 done
-if [ "$bands" -lt 3 ]; then
-    # The inside of the four grid cells (away from the gaps between them,
-    # the menu bar and the status bar) all black: the views drew nothing.
-    views_lit=0
-    for cell in +10+30 +335+30 +10+335 +335+335; do
-        n=$(/usr/bin/convert "$work/first.png" -crop "300x270$cell" +repage \
-            -threshold 10% -format "%[fx:int(mean*w*h)]" info:)
-        views_lit=$((views_lit + n))
-    done
-    if [ "$views_lit" -eq 0 ] && [ "${QUORVANE_E2E_STRICT:-0}" != 1 ]; then
-        colour_skipped="the views painted nothing at all (a build without the drawing views?); colour check not possible"
-        echo "colour check: $colour_skipped" >&2
-    else
-        fail "the views show the frame's colours in only $bands hue bands (expected 3 or more)"
-    fi
-fi
+[ "$bands" -ge 3 ] || fail "the views show the frame's colours in only $bands hue bands (expected 3 or more)"
 
 # Page Down steps to the next frame: the picture (and the position label) change.
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
@@ -158,5 +141,4 @@ changed=$(/usr/bin/compare -metric AE "$work/next.png" "$work/wheel.png" null: 2
 echo "wheel over slider: $changed pixels changed"
 
 kill -0 "$program" 2>/dev/null || fail "the program ended unexpectedly"
-[ -z "$colour_skipped" ] || skip "everything else passed; $colour_skipped"
 echo "PASS"

@@ -1,0 +1,189 @@
+#include "views/viewrenderer.h"
+
+#include "model/frame.h"
+#include "views/ildaview.h"
+#include "views/viewstate.h"
+
+#include <QGridLayout>
+#include <QLine>
+#include <QPainter>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace ViewRenderer {
+
+QRgb blankedColour()
+{
+    return qRgb(48, 48, 48);
+}
+QRgb titleColour()
+{
+    return qRgb(128, 128, 128);
+}
+QRgb activeBorderColour()
+{
+    return qRgb(60, 140, 240);
+}
+QRgb borderColour()
+{
+    return qRgb(192, 192, 192);
+}
+
+namespace {
+
+QRgb colourOf(const FramePoint &point)
+{
+    return qRgb(point.red, point.green, point.blue);
+}
+
+// Sets the pen only when the colour changes, and collects consecutive lines
+// of one colour to hand them to the painter in one call. The painter draws
+// the lines of one call in order, exactly as one drawLine per line would, so
+// the pixels stay those of drawing every line on its own. Moderate batches
+// are faster than one huge call.
+class LineBatch
+{
+public:
+    explicit LineBatch(QPainter &painter)
+        : m_painter(painter)
+    {
+        m_lines.reserve(MaxBatch);
+    }
+    ~LineBatch() { flush(); }
+
+    void setColour(QRgb colour)
+    {
+        if (m_hasColour && colour == m_colour)
+            return;
+        flush();
+        m_colour = colour;
+        m_hasColour = true;
+        m_painter.setPen(QColor(colour));
+    }
+
+    void addLine(const QPoint &from, const QPoint &to)
+    {
+        m_lines.emplace_back(from, to);
+        if (m_lines.size() >= MaxBatch)
+            flush();
+    }
+
+    // The outline of the 3 x 3 pixel square around p, as a closed polyline:
+    // one call per dot is faster here than any batch of its four sides or
+    // eight pixels, and sets exactly the pixels of drawing it on its own.
+    void addDot(const QPoint &p)
+    {
+        flush();
+        const int x = p.x();
+        const int y = p.y();
+        const QPoint corners[5] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}, {x - 1, y - 1}};
+        m_painter.drawPolyline(corners, 5);
+    }
+
+    void flush()
+    {
+        if (!m_lines.empty())
+            m_painter.drawLines(m_lines.data(), int(m_lines.size()));
+        m_lines.clear();
+    }
+
+private:
+    static constexpr size_t MaxBatch = 256;
+
+    QPainter &m_painter;
+    std::vector<QLine> m_lines;
+    QRgb m_colour = 0;
+    bool m_hasColour = false;
+};
+
+} // namespace
+
+void paintView(QPainter &painter, QSize size, const QString &title, const Frame &frame, const QPoint *pixels,
+               const ViewPaintOptions &options)
+{
+    const int w = size.width();
+    const int h = size.height();
+    painter.fillRect(0, 0, w, h, Qt::black);
+    painter.setPen(QColor(titleColour()));
+    painter.drawText(QPointF(6.0, 15.0), title);
+
+    const int n = frame.pointCount();
+    const FramePoint *points = frame.constData();
+    if (n > 0 && points) {
+        LineBatch batch(painter);
+        if (options.showBlankedLines) {
+            batch.setColour(blankedColour());
+            for (int i = 1; i < n; ++i) {
+                if (points[i].blanked)
+                    batch.addLine(pixels[i - 1], pixels[i]);
+            }
+        }
+        for (int i = 1; i < n; ++i) {
+            if (!points[i].blanked) {
+                batch.setColour(colourOf(points[i]));
+                batch.addLine(pixels[i - 1], pixels[i]);
+            }
+        }
+        if (options.showDots) {
+            if (options.showBlankedLines) {
+                batch.setColour(blankedColour());
+                for (int j = 0; j < n; ++j) {
+                    if (points[j].blanked && (j == n - 1 || points[j + 1].blanked))
+                        batch.addDot(pixels[j]);
+                }
+            }
+            for (int j = 0; j < n; ++j) {
+                if (!points[j].blanked) {
+                    batch.setColour(colourOf(points[j]));
+                    batch.addDot(pixels[j]);
+                } else if (j + 1 < n && !points[j + 1].blanked) {
+                    // where a lit segment starts
+                    batch.setColour(colourOf(points[j + 1]));
+                    batch.addDot(pixels[j]);
+                }
+            }
+        }
+    }
+
+    painter.setPen(QColor(options.active ? activeBorderColour() : borderColour()));
+    painter.drawRect(0, 0, w - 1, h - 1);
+    painter.drawRect(1, 1, w - 3, h - 3);
+}
+
+QImage renderDocument(Layout layout, QSize size)
+{
+    if (layout == Layout::All) {
+        QWidget grid;
+        auto *gridLayout = new QGridLayout(&grid);
+        gridLayout->setSpacing(3);
+        gridLayout->setContentsMargins(0, 0, 0, 0);
+        gridLayout->addWidget(createView(ViewTop), 0, 0);
+        gridLayout->addWidget(createView(ViewPerspective), 0, 1);
+        gridLayout->addWidget(createView(ViewFront), 1, 0);
+        gridLayout->addWidget(createView(ViewSide), 1, 1);
+        grid.resize(size);
+        gridLayout->activate();
+        return grid.grab().toImage();
+    }
+    int kind = ViewFront;
+    switch (layout) {
+    case Layout::Side:
+        kind = ViewSide;
+        break;
+    case Layout::Top:
+        kind = ViewTop;
+        break;
+    case Layout::Perspective:
+        kind = ViewPerspective;
+        break;
+    default:
+        break;
+    }
+    std::unique_ptr<IldaView> view(createView(kind));
+    view->resize(size);
+    return view->grab().toImage();
+}
+
+} // namespace ViewRenderer

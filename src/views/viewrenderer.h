@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class Frame;
+class QPainter;
+
+// What a view paints besides the frame's geometry.
+struct ViewPaintOptions
+{
+    bool showBlankedLines = true;
+    bool showDots = true;
+    bool active = false; // the border marks the active view
+};
+
+namespace ViewRenderer {
+
+// The colours of the picture.
+QRgb blankedColour();      // (48, 48, 48)
+QRgb titleColour();        // (128, 128, 128)
+QRgb activeBorderColour(); // (60, 140, 240)
+QRgb borderColour();       // (192, 192, 192)
+
+// Paints one view of the given size with the painter's font: black
+// background, the title, the frame's blanked segments, lit segments, blanked
+// dots, lit dots (in that order, each pass from the first point to the last),
+// and the two-pixel border. pixels holds the pixel position of every point of
+// frame. The painter must have no render hints.
+//
+// The pen is set only when the colour changes and consecutive lines of one
+// colour go to the painter in one call, keeping the order, so the pixels are
+// those of one pen change and one call per line and per dot.
+void paintView(QPainter &painter, QSize size, const QString &title, const Frame &frame, const QPoint *pixels,
+               const ViewPaintOptions &options);
+
+// Which views renderDocument draws.
+enum class Layout { Front, Side, Top, Perspective, All };
+
+// Draws the document's current frame exactly as the window's views draw it,
+// with the document's display options and the current view state: one view
+// of the given size, or the grid of all four (Top and Perspective above,
+// Front and Side below, 3 pixels apart). Works without a display.
+QImage renderDocument(Layout layout, QSize size);
+
+} // namespace ViewRenderer

@@ -1,0 +1,566 @@
+#include "model/framedocument.h"
+#include "views/ildaview.h"
+#include "views/viewgeometry.h"
+#include "views/viewrenderer.h"
+#include "views/viewstate.h"
+
+#include <QGridLayout>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace ViewGeometry;
+
+namespace {
+
+FramePoint lit(int x, int y, int z, QRgb colour)
+{
+    return FramePoint{qint16(x), qint16(y), qint16(z), 0, quint8(qRed(colour)), quint8(qGreen(colour)),
+                      quint8(qBlue(colour))};
+}
+
+FramePoint blank(int x, int y, int z = 0)
+{
+    return FramePoint{qint16(x), qint16(y), qint16(z), 1, 0, 0, 0};
+}
+
+Frame makeFrame(const QList<FramePoint> &points)
+{
+    Frame frame(QStringLiteral("test"), QStringLiteral("test"), 0, 1);
+    for (const FramePoint &p : points)
+        frame.addPoint(p);
+    return frame;
+}
+
+void showFrame(const Frame &frame, bool showBlankedLines, bool showDots)
+{
+    FrameDocument &document = FrameDocument::instance();
+    document.clearFrames();
+    document.addFrame(frame);
+    document.setCurrentIndex(0);
+    document.setShowBlankedLines(showBlankedLines);
+    document.setShowDots(showDots);
+}
+
+// What a view widget of the given size shows for the document's current frame.
+QImage grabView(int kind, QSize size)
+{
+    std::unique_ptr<IldaView> view(createView(kind));
+    view->resize(size);
+    return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The picture drawn literally, one pen change and one call per segment and
+// per dot, each pass from the first point to the last. The positions come
+// from the plain geometry functions, not from the view's hooks.
+//
+// Where a line leaves the view, the painter's clipping, and so the last
+// pixels drawn, depend on the size of the device and the view's place on it;
+// a view inside a window is compared with the reference drawn at the same
+// place (offset) on a device of the same size.
+QImage referenceImage(int kind, QSize size, const Frame &frame, bool showBlankedLines, bool showDots,
+                      const QString &title, const QFont &font, QSize device = QSize(), QPoint offset = QPoint())
+{
+    QImage image(device.isValid() ? device : size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(offset);
+    painter.setClipRect(0, 0, size.width(), size.height());
+    painter.setFont(font);
+    const int w = size.width();
+    const int h = size.height();
+    painter.fillRect(0, 0, w, h, Qt::black);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawText(QPointF(6.0, 15.0), title);
+    const int n = frame.pointCount();
+    auto pos = [&](int i) { return pixelOf(kind, viewState(), frame.point(i), size); };
+    auto colour = [&](int i) {
+        const FramePoint p = frame.point(i);
+        return QColor(p.red, p.green, p.blue);
+    };
+    auto dot = [&](QPoint p, const QColor &c) {
+        painter.setPen(c);
+        const QPoint corners[5] = {{p.x() - 1, p.y() - 1}, {p.x() + 1, p.y() - 1}, {p.x() + 1, p.y() + 1},
+                                   {p.x() - 1, p.y() + 1}, {p.x() - 1, p.y() - 1}};
+        painter.drawPolyline(corners, 5);
+    };
+    if (showBlankedLines) {
+        for (int i = 1; i < n; ++i) {
+            if (frame.point(i).blanked) {
+                painter.setPen(QColor(48, 48, 48));
+                painter.drawLine(pos(i - 1), pos(i));
+            }
+        }
+    }
+    for (int i = 1; i < n; ++i) {
+        if (!frame.point(i).blanked) {
+            painter.setPen(colour(i));
+            painter.drawLine(pos(i - 1), pos(i));
+        }
+    }
+    if (showDots) {
+        if (showBlankedLines) {
+            for (int j = 0; j < n; ++j) {
+                if (frame.point(j).blanked && (j == n - 1 || frame.point(j + 1).blanked))
+                    dot(pos(j), QColor(48, 48, 48));
+            }
+        }
+        for (int j = 0; j < n; ++j) {
+            if (!frame.point(j).blanked)
+                dot(pos(j), colour(j));
+            else if (j + 1 < n && !frame.point(j + 1).blanked)
+                dot(pos(j), colour(j + 1));
+        }
+    }
+    painter.setPen(kind == viewState().activeView ? QColor(60, 140, 240) : QColor(192, 192, 192));
+    painter.drawRect(0, 0, w - 1, h - 1);
+    painter.drawRect(1, 1, w - 3, h - 3);
+    painter.end();
+    return image.copy(QRect(offset, size)).convertToFormat(QImage::Format_RGB32);
+}
+
+// A busy frame: runs of one colour, blanked runs, short steps and long jumps
+// that cross each other, repeated points, and the extremes of the range.
+Frame busyFrame(int count)
+{
+    QRandomGenerator random(20261217);
+    QList<FramePoint> points;
+    const QRgb palette[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0),
+                            qRgb(255, 255, 255), qRgb(10, 200, 90)};
+    int x = 0, y = 0, z = 0;
+    while (points.size() < count) {
+        const bool blanked = random.bounded(5) == 0;
+        const QRgb colour = palette[random.bounded(6)];
+        const int run = 1 + random.bounded(25);
+        const bool jumps = random.bounded(3) == 0;
+        for (int k = 0; k < run && points.size() < count; ++k) {
+            const int step = jumps ? 30000 : 600;
+            x = qBound(-32768, x + int(random.bounded(2 * step + 1)) - step, 32767);
+            y = qBound(-32768, y + int(random.bounded(2 * step + 1)) - step, 32767);
+            z = qBound(-32768, z + int(random.bounded(2 * step + 1)) - step, 32767);
+            if (random.bounded(40) == 0) {
+                x = random.bounded(2) ? 32767 : -32768;
+                z = random.bounded(2) ? 32767 : -32768;
+            }
+            const FramePoint p = blanked ? blank(x, y, z) : lit(x, y, z, colour);
+            points.append(p);
+            if (random.bounded(30) == 0)
+                points.append(p); // zero-length segment
+        }
+    }
+    return makeFrame(points);
+}
+
+int litPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) != 0;
+    return count;
+}
+
+} // namespace
+
+class TestViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void drawingSquare_data();
+    void drawingSquare();
+    void mapping();
+    void orthographicPixels_data();
+    void orthographicPixels();
+    void perspectivePixels_data();
+    void perspectivePixels();
+    void viewsDrawAtThosePixels_data();
+    void viewsDrawAtThosePixels();
+    void noWrapAroundAtHighZoom();
+
+    void emptyFrameDrawsTitleAndBorderOnly();
+    void dotAndSegmentRules();
+    void blankedOnlyFrameWithBlankedLinesOff();
+    void busyFrameMatchesLiteralDrawing_data();
+    void busyFrameMatchesLiteralDrawing();
+    void viewsInGridMatchLiteralDrawing();
+    void borderMarksActiveView();
+    void titles();
+
+    void pressActivates_data();
+    void pressActivates();
+};
+
+void TestViews::init()
+{
+    viewState() = ViewState();
+    rebuildRotation();
+    showFrame(Frame(), true, true);
+}
+
+void TestViews::drawingSquare_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("offX");
+    QTest::addColumn<int>("offY");
+    QTest::addColumn<int>("span");
+    QTest::newRow("wide") << QSize(400, 300) << 52 << 2 << 295;
+    QTest::newRow("tall") << QSize(300, 401) << 2 << 52 << 295;
+    QTest::newRow("square") << QSize(650, 650) << 2 << 2 << 645;
+    QTest::newRow("odd difference") << QSize(401, 300) << 52 << 2 << 295;
+}
+
+void TestViews::drawingSquare()
+{
+    QFETCH(QSize, size);
+    const DrawingSquare square = ViewGeometry::drawingSquare(size.width(), size.height());
+    QTEST(square.offX, "offX");
+    QTEST(square.offY, "offY");
+    QTEST(square.span, "span");
+}
+
+void TestViews::mapping()
+{
+    const DrawingSquare square = ViewGeometry::drawingSquare(400, 300);
+    QCOMPARE(mapToPixel(square, 0, 0), QPoint(200, 150));
+    QCOMPARE(mapToPixel(square, -32768, -32768), QPoint(52, 297));
+    QCOMPARE(mapToPixel(square, 32767, 32767), QPoint(347, 2));
+    // Far outside at zoom 100: 32-bit products would overflow here.
+    const DrawingSquare big = ViewGeometry::drawingSquare(8000, 8000);
+    QCOMPARE(mapToPixel(big, 3276700, 0).x(), 2 + int((qint64(3276700 + 32768) * 7995 + 32768) / 65536));
+    QVERIFY(mapToPixel(big, -3276800, 0).x() < 0);
+}
+
+void TestViews::orthographicPixels_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QVector<float>>("pan");
+    QTest::addColumn<FramePoint>("point");
+    QTest::addColumn<QPoint>("pixel");
+
+    const FramePoint p = blank(16384, 8192, 16384);
+    const QVector<float> none{0, 0, 0};
+    const QVector<float> panned{10, 20, 30};
+    QTest::newRow("front") << int(ViewFront) << 1.0 << none << p << QPoint(273, 113);
+    QTest::newRow("side") << int(ViewSide) << 1.0 << none << p << QPoint(126, 113);
+    QTest::newRow("top") << int(ViewTop) << 1.0 << none << p << QPoint(273, 223);
+    QTest::newRow("front panned") << int(ViewFront) << 1.0 << panned << p << QPoint(283, 133);
+    QTest::newRow("side panned") << int(ViewSide) << 1.0 << panned << p << QPoint(156, 133);
+    QTest::newRow("top panned") << int(ViewTop) << 1.0 << panned << p << QPoint(283, 193);
+    QTest::newRow("front zoom 2") << int(ViewFront) << 2.0 << none << p << QPoint(347, 76);
+    QTest::newRow("side z min at right edge") << int(ViewSide) << 1.0 << none << blank(0, 0, -32768)
+                                              << QPoint(347, 150);
+    QTest::newRow("top z min at top edge") << int(ViewTop) << 1.0 << none << blank(0, 0, -32768) << QPoint(200, 2);
+    QTest::newRow("side positive z left") << int(ViewSide) << 1.0 << none << blank(0, 0, 100) << QPoint(199, 150);
+    QTest::newRow("top positive z below") << int(ViewTop) << 1.0 << none << blank(0, 0, 1000) << QPoint(200, 154);
+}
+
+void TestViews::orthographicPixels()
+{
+    QFETCH(int, kind);
+    QFETCH(double, zoom);
+    QFETCH(QVector<float>, pan);
+    QFETCH(FramePoint, point);
+    ViewState &state = viewState();
+    state.zoom = zoom;
+    state.panX = pan[0];
+    state.panY = pan[1];
+    state.panZ = pan[2];
+    QTEST(pixelOf(kind, state, point, QSize(400, 300)), "pixel");
+}
+
+void TestViews::perspectivePixels_data()
+{
+    QTest::addColumn<float>("pitch");
+    QTest::addColumn<float>("yaw");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<FramePoint>("point");
+    QTest::addColumn<QPoint>("pixel");
+
+    QTest::newRow("x right") << 0.0f << 0.0f << 1.0 << blank(32767, 0) << QPoint(261, 150);
+    QTest::newRow("y up") << 0.0f << 0.0f << 1.0 << blank(0, 16384) << QPoint(200, 119);
+    QTest::newRow("nearer") << 0.0f << 0.0f << 1.0 << blank(16384, 0, 16384) << QPoint(238, 150);
+    QTest::newRow("farther") << 0.0f << 0.0f << 1.0 << blank(16384, 0, -16384) << QPoint(225, 150);
+    QTest::newRow("yaw 90") << 0.0f << 90.0f << 1.0 << blank(0, 0, 16384) << QPoint(169, 150);
+    QTest::newRow("origin rotated") << 33.0f << -121.5f << 1.0 << blank(0, 0, 0) << QPoint(200, 150);
+    QTest::newRow("origin zoomed") << 200.0f << 7.0f << 57.3 << blank(0, 0, 0) << QPoint(200, 150);
+}
+
+void TestViews::perspectivePixels()
+{
+    QFETCH(float, pitch);
+    QFETCH(float, yaw);
+    QFETCH(double, zoom);
+    QFETCH(FramePoint, point);
+    ViewState &state = viewState();
+    state.pitch = pitch;
+    state.yaw = yaw;
+    state.perspectiveZoom = zoom;
+    rebuildRotation();
+    QTEST(pixelOf(ViewPerspective, state, point, QSize(400, 300)), "pixel");
+    if (pitch == 0 && yaw == 0 && point.x == 32767)
+        QCOMPARE(projectPerspective(point, state.rotation, 1.0).x(), 13762);
+}
+
+// The widgets put a point exactly where the geometry says: a dot is the
+// outline of the 3 x 3 square around it, with the point itself left dark.
+void TestViews::viewsDrawAtThosePixels_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::newRow("front") << int(ViewFront) << QPoint(283, 133);
+    QTest::newRow("side") << int(ViewSide) << QPoint(156, 133);
+    QTest::newRow("top") << int(ViewTop) << QPoint(283, 193);
+    QTest::newRow("perspective") << int(ViewPerspective) << QPoint(0, 0); // from the geometry
+}
+
+void TestViews::viewsDrawAtThosePixels()
+{
+    QFETCH(int, kind);
+    QFETCH(QPoint, pixel);
+    ViewState &state = viewState();
+    state.panX = 10;
+    state.panY = 20;
+    state.panZ = 30;
+    state.pitch = 20;
+    state.yaw = 40;
+    rebuildRotation();
+    const FramePoint point = lit(16384, 8192, 16384, qRgb(255, 0, 0));
+    if (kind == ViewPerspective)
+        pixel = pixelOf(kind, state, point, QSize(400, 300));
+    showFrame(makeFrame({point}), true, true);
+    const QImage image = grabView(kind, QSize(400, 300));
+    QCOMPARE(image.pixel(pixel), qRgb(0, 0, 0));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx || dy)
+                QCOMPARE(image.pixel(pixel + QPoint(dx, dy)), qRgb(255, 0, 0));
+    QCOMPARE(litPixels(image, QRect(20, 20, 360, 260)), 8);
+}
+
+void TestViews::noWrapAroundAtHighZoom()
+{
+    // In a 1320 x 1320 view (S 1315) at zoom 100, x 32767 lies 66405 pixels
+    // to the right; 32-bit products would wrap that by 65536 to x 871, inside
+    // the picture.
+    viewState().zoom = 100;
+    const QSize size(1320, 1320);
+    showFrame(makeFrame({lit(32767, 0, 0, qRgb(255, 0, 0)), lit(32767, 300, 0, qRgb(0, 255, 0))}), true, true);
+    QCOMPARE(pixelOf(ViewFront, viewState(), lit(32767, 0, 0, 0), size), QPoint(2 + 66405, 660));
+    QCOMPARE(litPixels(grabView(ViewFront, size), QRect(20, 20, 1280, 1280)), 0);
+    // A line from there to the far left crosses the whole picture.
+    showFrame(makeFrame({lit(32767, 0, 0, qRgb(255, 0, 0)), lit(-32768, 0, 0, qRgb(0, 0, 255))}), true, false);
+    const QImage image = grabView(ViewFront, size);
+    QCOMPARE(image.pixel(100, 660), qRgb(0, 0, 255));
+    QCOMPARE(image.pixel(1200, 660), qRgb(0, 0, 255));
+}
+
+void TestViews::emptyFrameDrawsTitleAndBorderOnly()
+{
+    const QImage image = grabView(ViewSide, QSize(200, 150));
+    QCOMPARE(litPixels(image, QRect(2, 20, 196, 128)), 0);
+    QVERIFY(litPixels(image, QRect(2, 2, 60, 16)) > 0); // the title
+    QCOMPARE(image.pixel(0, 0), qRgb(192, 192, 192));
+    QCOMPARE(image.pixel(1, 148), qRgb(192, 192, 192));
+    QCOMPARE(image.pixel(2, 147), qRgb(0, 0, 0));
+}
+
+// Segments belong to the point they end at; dots mark lit points and the
+// starts of lit segments.
+void TestViews::dotAndSegmentRules()
+{
+    const QSize size(400, 300);
+    const QRect picture(20, 20, 360, 260);
+    // One lit point: a dot only.
+    showFrame(makeFrame({lit(0, 0, 0, qRgb(0, 255, 0))}), true, true);
+    QCOMPARE(litPixels(grabView(ViewFront, size), picture), 8);
+    showFrame(makeFrame({lit(0, 0, 0, qRgb(0, 255, 0))}), true, false);
+    QCOMPARE(litPixels(grabView(ViewFront, size), picture), 0);
+
+    // A blanked point followed by a lit one: the dot takes the lit colour.
+    showFrame(makeFrame({blank(-16384, 0), lit(16384, 0, 0, qRgb(255, 0, 0))}), true, true);
+    QImage image = grabView(ViewFront, size);
+    const QPoint start = pixelOf(ViewFront, viewState(), blank(-16384, 0), size);
+    QCOMPARE(image.pixel(start + QPoint(0, -1)), qRgb(255, 0, 0));
+    QCOMPARE(image.pixel(start + QPoint(-1, 1)), qRgb(255, 0, 0));
+    QCOMPARE(image.pixel(start + QPoint(10, 0)), qRgb(255, 0, 0)); // the lit segment
+
+    // A blanked segment in grey, its trailing blanked end dotted in grey;
+    // nothing joins the last point back to the first.
+    showFrame(makeFrame({lit(-16384, 0, 0, qRgb(0, 0, 255)), lit(0, 16384, 0, qRgb(0, 0, 255)), blank(16384, 0)}),
+              true, true);
+    image = grabView(ViewFront, size);
+    const QPoint end = pixelOf(ViewFront, viewState(), blank(16384, 0), size);
+    QCOMPARE(image.pixel(end + QPoint(1, 1)), qRgb(48, 48, 48));
+    const QPoint middleOfClosingLine = (start + end) / 2;
+    QCOMPARE(image.pixel(middleOfClosingLine), qRgb(0, 0, 0));
+    // With blanked lines off, no grey at all.
+    showFrame(makeFrame({lit(-16384, 0, 0, qRgb(0, 0, 255)), lit(0, 16384, 0, qRgb(0, 0, 255)), blank(16384, 0)}),
+              false, true);
+    image = grabView(ViewFront, size);
+    QCOMPARE(image.pixel(end + QPoint(1, 1)), qRgb(0, 0, 0));
+}
+
+void TestViews::blankedOnlyFrameWithBlankedLinesOff()
+{
+    showFrame(makeFrame({blank(-10000, 0), blank(10000, 5000), blank(0, -20000)}), false, true);
+    QCOMPARE(litPixels(grabView(ViewFront, QSize(400, 300)), QRect(20, 20, 360, 260)), 0);
+    showFrame(makeFrame({blank(-10000, 0), blank(10000, 5000), blank(0, -20000)}), true, true);
+    QVERIFY(litPixels(grabView(ViewFront, QSize(400, 300)), QRect(20, 20, 360, 260)) > 100);
+}
+
+void TestViews::busyFrameMatchesLiteralDrawing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<bool>("showBlankedLines");
+    QTest::addColumn<bool>("showDots");
+
+    QTest::newRow("front 400x300 all") << int(ViewFront) << QSize(400, 300) << 1.0 << true << true;
+    QTest::newRow("front no blanked") << int(ViewFront) << QSize(400, 300) << 1.0 << false << true;
+    QTest::newRow("front no dots") << int(ViewFront) << QSize(400, 300) << 1.0 << true << false;
+    QTest::newRow("front neither") << int(ViewFront) << QSize(400, 300) << 1.0 << false << false;
+    QTest::newRow("side zoomed, dots at edges") << int(ViewSide) << QSize(257, 333) << 3.7 << true << true;
+    QTest::newRow("top zoomed") << int(ViewTop) << QSize(333, 257) << 2.2 << true << true;
+    QTest::newRow("perspective") << int(ViewPerspective) << QSize(300, 300) << 1.0 << true << true;
+    QTest::newRow("perspective zoomed") << int(ViewPerspective) << QSize(310, 290) << 4.5 << true << true;
+}
+
+void TestViews::busyFrameMatchesLiteralDrawing()
+{
+    QFETCH(int, kind);
+    QFETCH(QSize, size);
+    QFETCH(double, zoom);
+    QFETCH(bool, showBlankedLines);
+    QFETCH(bool, showDots);
+    ViewState &state = viewState();
+    state.zoom = zoom;
+    state.perspectiveZoom = zoom;
+    state.panX = -13.5f;
+    state.panY = 21.25f;
+    state.panZ = 7.0f;
+    state.pitch = 23.0f;
+    state.yaw = -61.5f;
+    state.activeView = ViewSide;
+    rebuildRotation();
+
+    const Frame frame = busyFrame(4000);
+    showFrame(frame, showBlankedLines, showDots);
+    std::unique_ptr<IldaView> view(createView(kind));
+    view->resize(size);
+    const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = referenceImage(kind, size, frame, showBlankedLines, showDots, view->viewTitle(),
+                                           view->font());
+    QCOMPARE(drawn.size(), expected.size());
+    if (drawn != expected) {
+        int differing = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                differing += drawn.pixel(x, y) != expected.pixel(x, y);
+        QFAIL(qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    }
+    // paintFrame draws the same picture into any painter.
+    QImage direct(size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&direct);
+        view->paintFrame(painter, size, frame, showBlankedLines, showDots);
+    }
+    QCOMPARE(direct.convertToFormat(QImage::Format_RGB32), expected);
+}
+
+// Views painted as children of a grid (through the container's backing
+// store, translated and clipped) draw the pixels of the literal drawing at
+// the same place.
+void TestViews::viewsInGridMatchLiteralDrawing()
+{
+    ViewState &state = viewState();
+    state.zoom = 2.5;
+    state.panX = 40;
+    state.pitch = -35;
+    state.yaw = 150;
+    rebuildRotation();
+    const Frame frame = busyFrame(3000);
+    showFrame(frame, true, true);
+    QWidget grid;
+    auto *layout = new QGridLayout(&grid);
+    layout->setSpacing(3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int kinds[4] = {ViewTop, ViewPerspective, ViewFront, ViewSide};
+    IldaView *views[4];
+    for (int cell = 0; cell < 4; ++cell) {
+        views[cell] = createView(kinds[cell]);
+        layout->addWidget(views[cell], cell / 2, cell % 2);
+    }
+    grid.resize(611, 457);
+    layout->activate();
+    const QImage image = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (IldaView *view : views) {
+        const QRect cell = view->geometry();
+        QVERIFY(cell.width() >= 300 && cell.height() >= 225);
+        const QImage expected = referenceImage(view->viewKind(), cell.size(), frame, true, true, view->viewTitle(),
+                                               view->font(), grid.size(), cell.topLeft());
+        const QImage drawn = image.copy(cell);
+        QCOMPARE(drawn, expected);
+    }
+    QCOMPARE(ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(611, 457))
+                 .convertToFormat(QImage::Format_RGB32),
+             image);
+}
+
+void TestViews::borderMarksActiveView()
+{
+    viewState().activeView = ViewTop;
+    const QImage active = grabView(ViewTop, QSize(120, 90));
+    const QImage other = grabView(ViewFront, QSize(120, 90));
+    for (const QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(119, 89), QPoint(118, 88), QPoint(60, 0), QPoint(0, 45)}) {
+        QCOMPARE(active.pixel(p), qRgb(60, 140, 240));
+        QCOMPARE(other.pixel(p), qRgb(192, 192, 192));
+    }
+    QCOMPARE(active.pixel(2, 2), qRgb(0, 0, 0));
+    QCOMPARE(active.pixel(117, 87), qRgb(0, 0, 0));
+}
+
+void TestViews::titles()
+{
+    const char *expected[] = {"Front", "Side", "Top", "Perspective"};
+    for (int kind = 0; kind < 4; ++kind) {
+        std::unique_ptr<IldaView> view(createView(kind));
+        QCOMPARE(view->viewKind(), kind);
+        QCOMPARE(view->viewTitle(), QString::fromLatin1(expected[kind]));
+    }
+}
+
+void TestViews::pressActivates_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+}
+
+void TestViews::pressActivates()
+{
+    QFETCH(Qt::MouseButton, button);
+    QWidget parent;
+    IldaView *side = createView(ViewSide);
+    side->setParent(&parent);
+    side->resize(100, 100);
+    QSignalSpy spy(side, &IldaView::activeViewChanged);
+    QTest::mousePress(side, button, Qt::NoModifier, QPoint(50, 50));
+    QCOMPARE(viewState().activeView, int(ViewSide));
+    QCOMPARE(spy.count(), 1);
+    QTest::mouseRelease(side, button, Qt::NoModifier, QPoint(50, 50));
+    QTest::mousePress(side, button, Qt::NoModifier, QPoint(50, 50));
+    QCOMPARE(spy.count(), 1); // already active: no signal
+    QTest::mouseRelease(side, button, Qt::NoModifier, QPoint(50, 50));
+}
+
+QTEST_MAIN(TestViews)
+#include "tst_views.moc"
