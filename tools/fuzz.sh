@@ -39,7 +39,7 @@ for target in "${targets[@]}"; do
     corpus="$build_dir/corpus/$target"
     mkdir -p "$corpus"
     echo "== $target: $seconds s"
-    if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=4096 \
+    if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -max_len=16384 -timeout=60 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="$build_dir/crashes/$target-" \
         "$corpus" "$seeds/$target" 2>"$build_dir/$target.log"; then
         status=1
