@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "support/controllerwriter.h"
 #include "support/ildawriter.h"
 #include "support/testfiles.h"
 
@@ -19,6 +20,7 @@ private slots:
     void infoPrintsRowsAndTotals();
     void dumpPrintsEveryPoint();
     void failurePrintsMessageOnly();
+    void infoOfControllerFiles();
     void binaryExitStatus_data();
     void binaryExitStatus();
     void corpus_data();
@@ -74,6 +76,43 @@ void TestCommandLine::failurePrintsMessageOnly()
         QCOMPARE(print(path, out, err), 1);
         QVERIFY(out.data().isEmpty());
         QCOMPARE(err.data(), QByteArray("Unknown format (7)!\n"));
+    }
+}
+
+// Pictures, catalogs and animations list one row per picture.
+void TestCommandLine::infoOfControllerFiles()
+{
+    using namespace Controller;
+    files.write(QStringLiteral("show/Main.catl/intro.pic"), picture(3, points(3)));
+    files.write(QStringLiteral("show/Main.catl/outro.pic"), trueColorPicture(2, points(2), colours(2)));
+    const QString animation = files.write(QStringLiteral("show/demo.ani"),
+                                          animationHead(3) + reference("Main", "intro") + reference("Main", "outro")
+                                              + reference("Main", "intro") + trailer("xyz"));
+    const QString catalog = files.write(
+        QStringLiteral("lib.CCAT"),
+        catalogHeader(22, 1) + groupRecord(2)
+            + pictureRecord("star", 2, 0x08) + points(2) + colours(2) + pictureRecord("caf\x82", 1) + points(1));
+    const QString single = files.path(QStringLiteral("show/Main.catl/intro.pic"));
+
+    const QByteArray head = "Format\tName\tCompany\tRecords\tProjector\n";
+    const QByteArray indexed = "Brennix Picture (Indexed Color)";
+    const QByteArray trueColour = "Brennix Picture (True Color)";
+    const struct
+    {
+        QString file;
+        QByteArray text;
+    } cases[] = {
+        {single, head + indexed + "\tintro\t\t3\t\n1 frames, 3 points\n"},
+        {animation, head + indexed + "\tintro\t\t3\t\n" + trueColour + "\toutro\t\t2\t\n" + indexed
+                        + "\tintro\t\t3\t\n3 frames, 8 points\n"},
+        {catalog, head + trueColour + "\tstar\t\t2\t\n" + indexed + "\tcaf\xc3\xa9\t\t1\t\n2 frames, 3 points\n"},
+    };
+    for (const auto &c : cases) {
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        QCOMPARE(CommandLine::printInfo(c.file, out, err), 0);
+        QCOMPARE(QString::fromUtf8(out.data()), QString::fromUtf8(c.text));
     }
 }
 
