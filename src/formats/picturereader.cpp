@@ -5,10 +5,10 @@
 
 #include "formats/controllerformat.h"
 #include "formats/controllerstream.h"
+#include "formats/hsvcolor.h"
 #include "model/framedocument.h"
 #include "ui/infowindow.h"
 
-#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
@@ -85,10 +85,10 @@ private:
         const int hue = hueByte * 3 / 2;
         if (hue >= 360)
             return Rgb{0, 0, 0};
-        // Converted to RGB once here; each component accessor of an HSV
-        // colour would convert it again.
-        const QColor colour = QColor::fromHsv(hue, saturation, value, 255).toRgb();
-        return Rgb{quint8(colour.red()), quint8(colour.green()), quint8(colour.blue())};
+        // QColor's own conversion, without making a QColor (several times
+        // faster, which matters with a new colour on every point).
+        const HsvColor::Rgb colour = HsvColor::fromHsv(hue, saturation, value);
+        return Rgb{colour.red, colour.green, colour.blue};
     }
 
     struct Entry
