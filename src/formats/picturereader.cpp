@@ -192,7 +192,11 @@ void FrameDocument::addRawFrame(int count, bool trueColor)
     // come from records within that range too.
     const int kept = std::min(count, Frame::MaxPoints);
     if (kept > 0) {
-        FramePoint *out = frame.allocatePoints(kept);
+        // From the load's point storage, like ILDA frames: thousands of
+        // small pictures would otherwise each take fresh memory of their own.
+        PointArena::Allocation storage = m_pointArena.allocate(kept);
+        FramePoint *out = storage.points;
+        frame.setSharedPoints(std::move(storage.owner), out, kept);
         HsvConverter &hsv = HsvConverter::forThisThread();
         auto attributes = [&](int i, Rgb &colour, quint8 &blanked) {
             const quint8 status = m_rawPoints[i * RawPointSize + 1];
