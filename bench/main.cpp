@@ -52,7 +52,7 @@ int usage()
 {
     std::fputs("usage: quorvane-bench generate-ilda OUT MEGABYTES | generate-catalog OUT PICTURES POINTS\n"
                "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
-               "       | load FILE | floor FILE POINTS | paint REPEATS | step FILE\n",
+               "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE\n",
                stderr);
     return 2;
 }
@@ -64,10 +64,15 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Loads a file through the front end, as the program opens it.
-int load(const QString &fileName)
+// Loads a file through the front end, as the program opens it; with
+// shownInformation, into an Information window that is open on the screen.
+int load(const QString &fileName, bool shownInformation)
 {
     InfoWindow infoWindow;
+    if (shownInformation) {
+        infoWindow.show();
+        QCoreApplication::processEvents();
+    }
     Dialogs::setCriticalHandler([](QWidget *, const QString &, const QString &text) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(text));
         std::exit(1);
@@ -284,7 +289,9 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (command == "load" && argc == 3)
-        return load(QString::fromLocal8Bit(argv[2]));
+        return load(QString::fromLocal8Bit(argv[2]), false);
+    if (command == "load" && argc == 4 && QByteArray(argv[3]) == "shown")
+        return load(QString::fromLocal8Bit(argv[2]), true);
     if (command == "paint" && argc == 3)
         return paint(std::max(1, std::atoi(argv[2])));
     if (command == "step" && argc == 3)
