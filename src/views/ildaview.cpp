@@ -57,6 +57,9 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, boo
         // pixels do not depend on where the view lies in the window.
         if (m_image.size() != size)
             m_image = QImage(size, QImage::Format_RGB32);
+        // The title's font is sized for the device's resolution.
+        m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
         ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options);
         painter.drawImage(0, 0, m_image);
         return;
