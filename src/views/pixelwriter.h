@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include <utility>
+
 // Writes one-pixel lines and dots straight into an RGB32 image, setting
 // exactly the pixels that QPainter (raster engine, default pen of width 1
 // with square caps, no antialiasing, no transformation, no clipping) sets
