@@ -5,10 +5,19 @@
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
+#include "ui/mainwindow.h"
+#include "views/ildaview.h"
+#include "views/viewgeometry.h"
+#include "views/viewstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGridLayout>
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,16 +35,44 @@ qint64 residentBytes()
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+// The most resident memory the process has had (VmHWM).
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
 int usage()
 {
-    std::fputs("usage: quorvane-bench generate-ilda OUT MEGABYTES | load FILE | floor FILE POINTS\n", stderr);
+    std::fputs("usage: quorvane-bench generate-ilda OUT MEGABYTES | generate-catalog OUT PICTURES POINTS\n"
+               "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
+               "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE\n",
+               stderr);
     return 2;
 }
 
-// Loads a file through the front end, as the program opens it.
-int load(const QString &fileName)
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Loads a file through the front end, as the program opens it; with
+// shownInformation, into an Information window that is open on the screen.
+int load(const QString &fileName, bool shownInformation)
 {
     InfoWindow infoWindow;
+    if (shownInformation) {
+        infoWindow.show();
+        QCoreApplication::processEvents();
+    }
     Dialogs::setCriticalHandler([](QWidget *, const QString &, const QString &text) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(text));
         std::exit(1);
@@ -47,6 +84,7 @@ int load(const QString &fileName)
     document.load(fileName, infoWindow, nullptr);
     const qint64 nanoseconds = timer.nsecsElapsed();
     const qint64 residentAfter = residentBytes();
+    const qint64 peak = peakResidentBytes();
     qint64 points = 0;
     for (const Frame &frame : document.frames())
         points += frame.pointCount();
@@ -54,6 +92,142 @@ int load(const QString &fileName)
     std::printf("load_points %lld\n", points);
     std::printf("load_resident_added %lld\n", residentAfter - residentBefore);
     std::printf("load_frames %d\n", document.frameCount());
+    std::printf("load_peak_resident_added %lld\n", std::max<qint64>(0, peak - residentBefore));
+    std::printf("load_peak_resident %lld\n", peak);
+    return 0;
+}
+
+// The picture of one view drawn literally: one pen change and one call per
+// segment and per dot, each pass from the first point to the last, at the
+// view's place on the device and clipped to it.
+void paintLiteral(QPainter &painter, const IldaView &view, const QRect &cell, const Frame &frame)
+{
+    const QSize size = cell.size();
+    const int n = frame.pointCount();
+    std::vector<QPoint> pos(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        pos[size_t(i)] = ViewGeometry::pixelOf(view.viewKind(), viewState(), frame.point(i), size);
+    painter.save();
+    painter.translate(cell.topLeft());
+    painter.setClipRect(0, 0, size.width(), size.height());
+    painter.setFont(view.font());
+    painter.fillRect(0, 0, size.width(), size.height(), Qt::black);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawText(QPointF(6.0, 15.0), view.viewTitle());
+    const FramePoint *p = frame.constData();
+    auto colour = [&](int i) { return QColor(p[i].red, p[i].green, p[i].blue); };
+    auto dot = [&](QPoint c, const QColor &col) {
+        painter.setPen(col);
+        const QPoint corners[5] = {{c.x() - 1, c.y() - 1}, {c.x() + 1, c.y() - 1}, {c.x() + 1, c.y() + 1},
+                                   {c.x() - 1, c.y() + 1}, {c.x() - 1, c.y() - 1}};
+        painter.drawPolyline(corners, 5);
+    };
+    for (int i = 1; i < n; ++i) {
+        if (p[i].blanked) {
+            painter.setPen(QColor(48, 48, 48));
+            painter.drawLine(pos[size_t(i - 1)], pos[size_t(i)]);
+        }
+    }
+    for (int i = 1; i < n; ++i) {
+        if (!p[i].blanked) {
+            painter.setPen(colour(i));
+            painter.drawLine(pos[size_t(i - 1)], pos[size_t(i)]);
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        if (p[j].blanked && (j == n - 1 || p[j + 1].blanked))
+            dot(pos[size_t(j)], QColor(48, 48, 48));
+    }
+    for (int j = 0; j < n; ++j) {
+        if (!p[j].blanked)
+            dot(pos[size_t(j)], colour(j));
+        else if (j + 1 < n && !p[j + 1].blanked)
+            dot(pos[size_t(j)], colour(j + 1));
+    }
+    painter.setPen(view.viewKind() == viewState().activeView ? QColor(60, 140, 240) : QColor(192, 192, 192));
+    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    painter.drawRect(1, 1, size.width() - 3, size.height() - 3);
+    painter.restore();
+}
+
+// One repaint of the four views at 1300 x 1300 as the main window lays them
+// out, blanked moves and dots on, against the literal drawing of the same
+// views; medians of repeats, in milliseconds.
+int paint(int repeats)
+{
+    viewState() = ViewState();
+    rebuildRotation();
+    FrameDocument &document = FrameDocument::instance();
+    document.setShowBlankedLines(true);
+    document.setShowDots(true);
+
+    QWidget grid;
+    auto *layout = new QGridLayout(&grid);
+    layout->setSpacing(3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int kinds[4] = {ViewTop, ViewPerspective, ViewFront, ViewSide};
+    IldaView *views[4];
+    for (int cell = 0; cell < 4; ++cell) {
+        views[cell] = createView(kinds[cell]);
+        layout->addWidget(views[cell], cell / 2, cell % 2);
+    }
+    grid.resize(1300, 1300);
+    layout->activate();
+    QImage image(grid.size(), QImage::Format_RGB32);
+
+    const struct
+    {
+        const char *name;
+        Frame frame;
+    } cases[2] = {{"path", BenchFiles::pathFrame()}, {"lines", BenchFiles::randomLinesFrame()}};
+    for (const auto &c : cases) {
+        document.clearFrames();
+        document.addFrame(c.frame);
+        document.setCurrentIndex(0);
+        std::vector<double> drawn;
+        std::vector<double> literal;
+        for (int r = 0; r < repeats + 1; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            grid.render(&image);
+            const double viewMs = timer.nsecsElapsed() / 1e6;
+            timer.start();
+            {
+                QPainter painter(&image);
+                for (IldaView *view : views)
+                    paintLiteral(painter, *view, view->geometry(), c.frame);
+            }
+            const double literalMs = timer.nsecsElapsed() / 1e6;
+            if (r > 0) { // the first run warms the caches
+                drawn.push_back(viewMs);
+                literal.push_back(literalMs);
+            }
+        }
+        std::printf("paint_%s_ms %.3f\n", c.name, median(drawn));
+        std::printf("paint_%s_literal_ms %.3f\n", c.name, median(literal));
+    }
+    return 0;
+}
+
+// Steps through every frame of a file in the real main window, repainting
+// after each step.
+int step(const QString &fileName)
+{
+    MainWindow::setExitHandler([](int) {});
+    MainWindow window(fileName);
+    QCoreApplication::processEvents();
+    window.repaint();
+    const int frames = FrameDocument::instance().frameCount();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; i < frames; ++i) {
+        QMetaObject::invokeMethod(&window, "frameNext", Qt::DirectConnection);
+        window.repaint();
+    }
+    const qint64 nanoseconds = timer.nsecsElapsed();
+    std::printf("step_frames %d\n", frames);
+    std::printf("step_index %d\n", FrameDocument::instance().currentIndex());
+    std::printf("steps_per_second %.1f\n", (frames - 1) / (nanoseconds / 1e9));
     return 0;
 }
 
@@ -96,10 +270,31 @@ int main(int argc, char *argv[])
         std::printf("points %lld\n", points);
         return 0;
     }
+    if (command == "generate-catalog" && argc == 5) {
+        std::printf("pictures %d\n", BenchFiles::writeCatalog(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                                                                std::atoi(argv[4])));
+        return 0;
+    }
+    if (command == "generate-animation" && argc == 6) {
+        std::printf("animation %s\n",
+                    qPrintable(BenchFiles::writeAnimation(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                                                          std::atoi(argv[4]), std::atoi(argv[5]))));
+        return 0;
+    }
+    if (command == "generate-frames" && argc == 5) {
+        BenchFiles::writeIldaFrames(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+        return 0;
+    }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (command == "load" && argc == 3)
-        return load(QString::fromLocal8Bit(argv[2]));
+        return load(QString::fromLocal8Bit(argv[2]), false);
+    if (command == "load" && argc == 4 && QByteArray(argv[3]) == "shown")
+        return load(QString::fromLocal8Bit(argv[2]), true);
+    if (command == "paint" && argc == 3)
+        return paint(std::max(1, std::atoi(argv[2])));
+    if (command == "step" && argc == 3)
+        return step(QString::fromLocal8Bit(argv[2]));
     return usage();
 }

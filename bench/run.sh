@@ -15,6 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=$work
+export XDG_CONFIG_HOME=$work/config
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 field() { awk -v k="$1" '$1 == k { print $2 }'; }
@@ -37,3 +38,44 @@ awk -v l="$load" -v f="$floor" -v b="$bytes" -v p="$points" 'BEGIN {
     printf "ILDA floor (stream + fill fresh memory): %.3f s\n", f
     printf "ILDA load / floor: %.2f\n", l / f }'
 awk '{ print }' "$work/memory" | median | awk '{ printf "Memory added by the load: %.2f bytes per kept point\n", $1 }'
+
+# 3: a catalog of 2000 pictures of 1000 points, half of them true colour.
+"$bench" generate-catalog "$work/big.ccat" 2000 1000 >/dev/null
+: >"$work/catalog"
+for _ in $(seq "$runs"); do
+    "$bench" load "$work/big.ccat" | awk '$1 == "load_seconds" { s = $2 } $1 == "load_frames" { f = $2 } END { print f / s }' >>"$work/catalog"
+done
+median <"$work/catalog" | awk '{ printf "Catalog load: %.0f pictures per second (2000 pictures of 1000 points)\n", $1 }'
+
+# 4: 100000 references to the same three pictures of 30000 points.
+animation=$("$bench" generate-animation "$work/anim" 100000 3 30000 | awk '{ print $2 }')
+: >"$work/ani_time" ; : >"$work/ani_added" ; : >"$work/ani_peak"
+for _ in $(seq "$runs"); do
+    out=$("$bench" load "$animation")
+    echo "$out" | field load_seconds >>"$work/ani_time"
+    echo "$out" | field load_resident_added >>"$work/ani_added"
+    echo "$out" | field load_peak_resident_added >>"$work/ani_peak"
+done
+awk -v t="$(median <"$work/ani_time")" -v a="$(median <"$work/ani_added")" -v p="$(median <"$work/ani_peak")" 'BEGIN {
+    printf "Animation load (100000 references to 3 pictures of 30000 points): %.3f s, %.1f MB added, %.1f MB peak added\n", t, a / 1e6, p / 1e6 }'
+
+# 5: one repaint of the four views at 1300 x 1300 against the literal drawing.
+: >"$work/paint"
+for _ in $(seq "$runs"); do
+    "$bench" paint 9 >>"$work/paint"
+done
+for kind in path lines; do
+    drawn=$(field "paint_${kind}_ms" <"$work/paint" | median)
+    literal=$(field "paint_${kind}_literal_ms" <"$work/paint" | median)
+    awk -v k="$kind" -v d="$drawn" -v l="$literal" 'BEGIN {
+        name = k == "path" ? "laser path" : "random long lines"
+        printf "Paint, four views at 1300 x 1300, %s: %.1f ms, literal drawing %.1f ms, ratio %.2f\n", name, d, l, d / l }'
+done
+
+# 6: stepping through a 2000-frame file in the main window, repainting each step.
+"$bench" generate-frames "$work/frames.ild" 2000 1000
+: >"$work/step"
+for _ in $(seq "$runs"); do
+    "$bench" step "$work/frames.ild" | field steps_per_second >>"$work/step"
+done
+median <"$work/step" | awk '{ printf "Frame step with repaint (2000 frames of 1000 points, main window): %.0f steps per second\n", $1 }'

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace ViewGeometry;
@@ -54,21 +55,20 @@ QImage grabView(int kind, QSize size)
 }
 
 // The picture drawn literally, one pen change and one call per segment and
-// per dot, each pass from the first point to the last. The positions come
-// from the plain geometry functions, not from the view's hooks.
+// per dot, each pass from the first point to the last, on a device of the
+// view's size. The positions come from the plain geometry functions, not
+// from the view's hooks.
 //
 // Where a line leaves the view, the painter's clipping, and so the last
-// pixels drawn, depend on the size of the device and the view's place on it;
-// a view inside a window is compared with the reference drawn at the same
-// place (offset) on a device of the same size.
+// pixels drawn, depend on the size of the device: each view draws on an
+// image of its own size, so a view shows these pixels wherever it lies in
+// the window.
 QImage referenceImage(int kind, QSize size, const Frame &frame, bool showBlankedLines, bool showDots,
-                      const QString &title, const QFont &font, QSize device = QSize(), QPoint offset = QPoint())
+                      const QString &title, const QFont &font)
 {
-    QImage image(device.isValid() ? device : size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.translate(offset);
-    painter.setClipRect(0, 0, size.width(), size.height());
     painter.setFont(font);
     const int w = size.width();
     const int h = size.height();
@@ -119,7 +119,7 @@ QImage referenceImage(int kind, QSize size, const Frame &frame, bool showBlanked
     painter.drawRect(0, 0, w - 1, h - 1);
     painter.drawRect(1, 1, w - 3, h - 3);
     painter.end();
-    return image.copy(QRect(offset, size)).convertToFormat(QImage::Format_RGB32);
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 // A busy frame: runs of one colour, blanked runs, short steps and long jumps
@@ -150,6 +150,47 @@ Frame busyFrame(int count)
             if (random.bounded(30) == 0)
                 points.append(p); // zero-length segment
         }
+    }
+    return makeFrame(points);
+}
+
+// Like the benchmark's frames: a laser path (steps of a few pixels, runs of
+// one colour, about a fifth blanked) or random long lines.
+Frame pathLikeFrame(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<FramePoint> points;
+    double x = 0, y = 0, z = 0, heading = 0;
+    QRgb colour = qRgb(255, 0, 0);
+    int blankRun = 0;
+    for (int i = 0; i < count; ++i) {
+        if (random.bounded(30) == 0)
+            colour = qRgb(int(random.bounded(256)), int(random.bounded(256)), int(random.bounded(256)));
+        if (blankRun > 0)
+            --blankRun;
+        else if (random.bounded(50) == 0)
+            blankRun = 5 + int(random.bounded(16));
+        heading += random.bounded(0.6) - 0.3;
+        const double step = 200 + random.bounded(300);
+        x = qBound(-32768.0, x + step * std::cos(heading), 32767.0);
+        y = qBound(-32768.0, y + step * std::sin(heading), 32767.0);
+        z = qBound(-32768.0, z + step * std::sin(heading * 0.7), 32767.0);
+        if (qAbs(x) > 28000 || qAbs(y) > 28000 || qAbs(z) > 28000)
+            heading += 3.14159;
+        points.append(blankRun > 0 ? blank(int(x), int(y), int(z)) : lit(int(x), int(y), int(z), colour));
+    }
+    return makeFrame(points);
+}
+
+Frame randomLinesFrame(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<FramePoint> points;
+    for (int i = 0; i < count; ++i) {
+        const int x = int(random.bounded(65536)) - 32768;
+        const int y = int(random.bounded(65536)) - 32768;
+        const int z = int(random.bounded(65536)) - 32768;
+        points.append(random.bounded(5) == 0 ? blank(x, y, z) : lit(x, y, z, random.generate() & 0xffffff));
     }
     return makeFrame(points);
 }
@@ -188,6 +229,8 @@ private slots:
     void blankedOnlyFrameWithBlankedLinesOff();
     void busyFrameMatchesLiteralDrawing_data();
     void busyFrameMatchesLiteralDrawing();
+    void benchmarkFramesMatchLiteralDrawing_data();
+    void benchmarkFramesMatchLiteralDrawing();
     void viewsInGridMatchLiteralDrawing();
     void borderMarksActiveView();
     void titles();
@@ -475,9 +518,65 @@ void TestViews::busyFrameMatchesLiteralDrawing()
     QCOMPARE(direct.convertToFormat(QImage::Format_RGB32), expected);
 }
 
+// The frames the paint benchmark draws, at its view size and zoomed in so
+// that many lines leave the view: the fast drawing equals the literal one.
+void TestViews::benchmarkFramesMatchLiteralDrawing_data()
+{
+    QTest::addColumn<bool>("path");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<bool>("showBlankedLines");
+    QTest::addColumn<bool>("showDots");
+    for (const bool path : {true, false}) {
+        const QString name = path ? QStringLiteral("path") : QStringLiteral("lines");
+        for (const double zoom : {1.0, 3.0}) {
+            for (int options = 0; options < 4; ++options) {
+                const bool blanked = options & 1;
+                const bool dots = options & 2;
+                const int kind = (options + int(zoom)) % 4;
+                QTest::addRow("%s zoom %.0f kind %d blanked %d dots %d", qPrintable(name), zoom, kind, int(blanked),
+                              int(dots))
+                    << path << kind << zoom << blanked << dots;
+            }
+        }
+    }
+}
+
+void TestViews::benchmarkFramesMatchLiteralDrawing()
+{
+    QFETCH(bool, path);
+    QFETCH(int, kind);
+    QFETCH(double, zoom);
+    QFETCH(bool, showBlankedLines);
+    QFETCH(bool, showDots);
+    ViewState &state = viewState();
+    state.zoom = zoom;
+    state.perspectiveZoom = zoom;
+    state.panX = 311.0f;
+    state.panY = -127.5f;
+    state.pitch = 17.0f;
+    state.yaw = 33.0f;
+    rebuildRotation();
+    const Frame frame = path ? pathLikeFrame(Frame::MaxPoints, 5) : randomLinesFrame(6000, 6);
+    showFrame(frame, showBlankedLines, showDots);
+    const QSize size(648, 648);
+    std::unique_ptr<IldaView> view(createView(kind));
+    view->resize(size);
+    const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = referenceImage(kind, size, frame, showBlankedLines, showDots, view->viewTitle(),
+                                           view->font());
+    if (drawn != expected) {
+        int differing = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                differing += drawn.pixel(x, y) != expected.pixel(x, y);
+        QFAIL(qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    }
+}
+
 // Views painted as children of a grid (through the container's backing
-// store, translated and clipped) draw the pixels of the literal drawing at
-// the same place.
+// store, translated and clipped) show the pixels of the literal drawing of
+// their own size: a line leaving a view ends the same wherever the view lies.
 void TestViews::viewsInGridMatchLiteralDrawing()
 {
     ViewState &state = viewState();
@@ -505,7 +604,7 @@ void TestViews::viewsInGridMatchLiteralDrawing()
         const QRect cell = view->geometry();
         QVERIFY(cell.width() >= 300 && cell.height() >= 225);
         const QImage expected = referenceImage(view->viewKind(), cell.size(), frame, true, true, view->viewTitle(),
-                                               view->font(), grid.size(), cell.topLeft());
+                                               view->font());
         const QImage drawn = image.copy(cell);
         QCOMPARE(drawn, expected);
     }

@@ -5,10 +5,10 @@
 
 #include "formats/controllerformat.h"
 #include "formats/controllerstream.h"
+#include "formats/hsvcolor.h"
 #include "model/framedocument.h"
 #include "ui/infowindow.h"
 
-#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
@@ -85,10 +85,10 @@ private:
         const int hue = hueByte * 3 / 2;
         if (hue >= 360)
             return Rgb{0, 0, 0};
-        // Converted to RGB once here; each component accessor of an HSV
-        // colour would convert it again.
-        const QColor colour = QColor::fromHsv(hue, saturation, value, 255).toRgb();
-        return Rgb{quint8(colour.red()), quint8(colour.green()), quint8(colour.blue())};
+        // QColor's own conversion, without making a QColor (several times
+        // faster, which matters with a new colour on every point).
+        const HsvColor::Rgb colour = HsvColor::fromHsv(hue, saturation, value);
+        return Rgb{colour.red, colour.green, colour.blue};
     }
 
     struct Entry
@@ -192,7 +192,11 @@ void FrameDocument::addRawFrame(int count, bool trueColor)
     // come from records within that range too.
     const int kept = std::min(count, Frame::MaxPoints);
     if (kept > 0) {
-        FramePoint *out = frame.allocatePoints(kept);
+        // From the load's point storage, like ILDA frames: thousands of
+        // small pictures would otherwise each take fresh memory of their own.
+        PointArena::Allocation storage = m_pointArena.allocate(kept);
+        FramePoint *out = storage.points;
+        frame.setSharedPoints(std::move(storage.owner), out, kept);
         HsvConverter &hsv = HsvConverter::forThisThread();
         auto attributes = [&](int i, Rgb &colour, quint8 &blanked) {
             const quint8 status = m_rawPoints[i * RawPointSize + 1];

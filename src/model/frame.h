@@ -61,3 +61,7 @@ private:
     int m_count = 0;
     int m_capacity = 0;
 };
+
+// Two strings, numbers and a shared_ptr (two plain pointers): a growing list
+// of frames may move them instead of copying each one.
+Q_DECLARE_TYPEINFO(Frame, Q_RELOCATABLE_TYPE);

@@ -50,3 +50,7 @@ private:
     QVector<int> m_frameRows; // the row of each frame, in frame order
     QString m_paletteFormat;  // the format text of palette rows, as the reader writes it
 };
+
+// Rows hold only implicitly shared strings and numbers: a growing list may
+// move them instead of copying each one.
+Q_DECLARE_TYPEINFO(InfoTableModel::Row, Q_RELOCATABLE_TYPE);

@@ -50,6 +50,21 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, boo
     options.showBlankedLines = showBlankedLines;
     options.showDots = showDots;
     options.active = viewKind() == viewState().activeView;
+    const QPaintDevice *device = painter.device();
+    if (device && device->devicePixelRatioF() == 1.0 && !size.isEmpty()) {
+        // The view is drawn into an image of its own and copied in one go:
+        // most of it is written straight into the image's memory, and its
+        // pixels do not depend on where the view lies in the window.
+        if (m_image.size() != size)
+            m_image = QImage(size, QImage::Format_RGB32);
+        // The title's font is sized for the device's resolution.
+        m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+        ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options);
+        painter.drawImage(0, 0, m_image);
+        return;
+    }
+    // Scaled screens: drawn by the painter at the device's resolution.
     painter.setFont(font());
     ViewRenderer::paintView(painter, size, viewTitle(), frame, pixels.data(), options);
 }

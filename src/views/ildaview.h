@@ -3,6 +3,7 @@
 #include "model/framepoint.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QWidget>
 
 class Frame;
@@ -57,6 +58,7 @@ protected:
 
     bool pressed = false;
     QElapsedTimer pressTimer;
+    mutable QImage m_image; // the last picture painted, reused between paints
     bool dragging = false;
     int lastX = 0;
     int lastY = 0;

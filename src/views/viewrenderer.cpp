@@ -2,6 +2,7 @@
 
 #include "model/frame.h"
 #include "views/ildaview.h"
+#include "views/pixelwriter.h"
 #include "views/viewstate.h"
 
 #include <QGridLayout>
@@ -143,6 +144,79 @@ void paintView(QPainter &painter, QSize size, const QString &title, const Frame 
                     batch.setColour(colourOf(points[j + 1]));
                     batch.addDot(pixels[j]);
                 }
+            }
+        }
+    }
+
+    painter.setPen(QColor(options.active ? activeBorderColour() : borderColour()));
+    painter.drawRect(0, 0, w - 1, h - 1);
+    painter.drawRect(1, 1, w - 3, h - 3);
+}
+
+void paintViewImage(QImage &image, const QFont &font, const QString &title, const Frame &frame, const QPoint *pixels,
+                    const ViewPaintOptions &options)
+{
+    Q_ASSERT(image.format() == QImage::Format_RGB32);
+    const int w = image.width();
+    const int h = image.height();
+    image.fill(QColor(Qt::black));
+    PixelWriter writer(image);
+    QPainter painter(&image);
+    painter.setFont(font);
+    QRgb penColour = titleColour();
+    painter.setPen(QColor(penColour));
+    painter.drawText(QPointF(6.0, 15.0), title);
+
+    // Lines and dots away from the edges go straight into the image; the
+    // rest to the painter, in the same order, so later ones still cover
+    // earlier ones exactly as when the painter draws them all.
+    auto usePen = [&](QRgb colour) {
+        if (colour != penColour) {
+            penColour = colour;
+            painter.setPen(QColor(colour));
+        }
+    };
+    auto segment = [&](const QPoint &a, const QPoint &b, QRgb colour) {
+        if (!writer.line(a.x(), a.y(), b.x(), b.y(), PixelWriter::pixelValue(colour))) {
+            usePen(colour);
+            painter.drawLine(a, b);
+        }
+    };
+    auto dot = [&](const QPoint &p, QRgb colour) {
+        if (!writer.dot(p.x(), p.y(), PixelWriter::pixelValue(colour))) {
+            usePen(colour);
+            const int x = p.x();
+            const int y = p.y();
+            const QPoint corners[5] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}, {x - 1, y - 1}};
+            painter.drawPolyline(corners, 5);
+        }
+    };
+
+    const int n = frame.pointCount();
+    const FramePoint *points = frame.constData();
+    if (n > 0 && points) {
+        if (options.showBlankedLines) {
+            for (int i = 1; i < n; ++i) {
+                if (points[i].blanked)
+                    segment(pixels[i - 1], pixels[i], blankedColour());
+            }
+        }
+        for (int i = 1; i < n; ++i) {
+            if (!points[i].blanked)
+                segment(pixels[i - 1], pixels[i], colourOf(points[i]));
+        }
+        if (options.showDots) {
+            if (options.showBlankedLines) {
+                for (int j = 0; j < n; ++j) {
+                    if (points[j].blanked && (j == n - 1 || points[j + 1].blanked))
+                        dot(pixels[j], blankedColour());
+                }
+            }
+            for (int j = 0; j < n; ++j) {
+                if (!points[j].blanked)
+                    dot(pixels[j], colourOf(points[j]));
+                else if (j + 1 < n && !points[j + 1].blanked)
+                    dot(pixels[j], colourOf(points[j + 1])); // where a lit segment starts
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class Frame;
+class QFont;
 class QPainter;
 
 // What a view paints besides the frame's geometry.
@@ -35,6 +36,13 @@ QRgb borderColour();       // (192, 192, 192)
 // those of one pen change and one call per line and per dot.
 void paintView(QPainter &painter, QSize size, const QString &title, const Frame &frame, const QPoint *pixels,
                const ViewPaintOptions &options);
+
+// Paints the same picture as paintView into image (Format_RGB32; the view's
+// size is the image's), with font for the title. Faster than paintView: most
+// lines and dots are written straight into the image's memory, pixel for
+// pixel as the painter draws them.
+void paintViewImage(QImage &image, const QFont &font, const QString &title, const Frame &frame, const QPoint *pixels,
+                    const ViewPaintOptions &options);
 
 // Which views renderDocument draws.
 enum class Layout { Front, Side, Top, Perspective, All };
