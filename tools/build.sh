@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $BUILD_DIR). Extra arguments go to CMake.
+# Configures and builds into build/ (or $BUILD_DIR).
+# Usage: tools/build.sh [TARGET] [-- CMAKE ARGUMENTS...]   (default: everything)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
+target=()
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then
+    target=(--target "$1")
+    shift
+fi
+[ "${1:-}" = "--" ] && shift
 cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
-cmake --build "$build_dir"
+cmake --build "$build_dir" "${target[@]}"

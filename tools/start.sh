@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-tools/build.sh -DQUORVANE_BUILD_TESTS=OFF
+tools/build.sh quorvane
 exec "${BUILD_DIR:-build}/src/quorvane" "${@:-examples/quorvane-demo.ild}"

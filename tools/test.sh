@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The end-to-end test runs the program in Xvfb and takes screenshots.
 tools/install-deps.sh xvfb xauth xdotool imagemagick python3
-tools/build.sh -DQUORVANE_BUILD_TESTS=ON
+tools/build.sh -- -DQUORVANE_BUILD_TESTS=ON
 cd "${BUILD_DIR:-build}"
 ctest --output-on-failure -j2
