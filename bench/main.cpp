@@ -13,10 +13,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGridLayout>
+#include <QLayout>
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <cstdio>
@@ -161,19 +162,11 @@ int paint(int repeats)
     document.setShowBlankedLines(true);
     document.setShowDots(true);
 
-    QWidget grid;
-    auto *layout = new QGridLayout(&grid);
-    layout->setSpacing(3);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const int kinds[4] = {ViewTop, ViewPerspective, ViewFront, ViewSide};
     IldaView *views[4];
-    for (int cell = 0; cell < 4; ++cell) {
-        views[cell] = createView(kinds[cell]);
-        layout->addWidget(views[cell], cell / 2, cell % 2);
-    }
-    grid.resize(1300, 1300);
-    layout->activate();
-    QImage image(grid.size(), QImage::Format_RGB32);
+    std::unique_ptr<QWidget> grid(createViewGrid(views));
+    grid->resize(1300, 1300);
+    grid->layout()->activate();
+    QImage image(grid->size(), QImage::Format_RGB32);
 
     const struct
     {
@@ -189,7 +182,7 @@ int paint(int repeats)
         for (int r = 0; r < repeats + 1; ++r) {
             QElapsedTimer timer;
             timer.start();
-            grid.render(&image);
+            grid->render(&image);
             const double viewMs = timer.nsecsElapsed() / 1e6;
             timer.start();
             {

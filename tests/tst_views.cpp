@@ -4,7 +4,7 @@
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
-#include <QGridLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -587,19 +587,11 @@ void TestViews::viewsInGridMatchLiteralDrawing()
     rebuildRotation();
     const Frame frame = busyFrame(3000);
     showFrame(frame, true, true);
-    QWidget grid;
-    auto *layout = new QGridLayout(&grid);
-    layout->setSpacing(3);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const int kinds[4] = {ViewTop, ViewPerspective, ViewFront, ViewSide};
     IldaView *views[4];
-    for (int cell = 0; cell < 4; ++cell) {
-        views[cell] = createView(kinds[cell]);
-        layout->addWidget(views[cell], cell / 2, cell % 2);
-    }
-    grid.resize(611, 457);
-    layout->activate();
-    const QImage image = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::unique_ptr<QWidget> grid(createViewGrid(views));
+    grid->resize(611, 457);
+    grid->layout()->activate();
+    const QImage image = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (IldaView *view : views) {
         const QRect cell = view->geometry();
         QVERIFY(cell.width() >= 300 && cell.height() >= 225);

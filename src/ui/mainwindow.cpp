@@ -9,7 +9,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
@@ -250,16 +249,11 @@ void MainWindow::updateCentralWidget()
         return view;
     };
     if (showAllViews) {
-        auto *layout = new QGridLayout;
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(3);
-        layout->addWidget(connectView(new IldaViewTop), 0, 0);
-        layout->addWidget(connectView(new IldaViewPerspective), 0, 1);
-        layout->addWidget(connectView(new IldaViewFront), 1, 0);
-        layout->addWidget(connectView(new IldaViewSide), 1, 1);
-        auto *widget = new QWidget;
-        widget->setLayout(layout);
-        setCentralWidget(widget);
+        IldaView *views[4];
+        QWidget *grid = createViewGrid(views);
+        for (IldaView *view : views)
+            connectView(view);
+        setCentralWidget(grid);
     } else {
         setCentralWidget(connectView(createView(viewState().activeView)));
     }

@@ -5,7 +5,7 @@
 #include "views/pixelwriter.h"
 #include "views/viewstate.h"
 
-#include <QGridLayout>
+#include <QLayout>
 #include <QLine>
 #include <QPainter>
 #include <QWidget>
@@ -229,17 +229,10 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
 QImage renderDocument(Layout layout, QSize size)
 {
     if (layout == Layout::All) {
-        QWidget grid;
-        auto *gridLayout = new QGridLayout(&grid);
-        gridLayout->setSpacing(3);
-        gridLayout->setContentsMargins(0, 0, 0, 0);
-        gridLayout->addWidget(createView(ViewTop), 0, 0);
-        gridLayout->addWidget(createView(ViewPerspective), 0, 1);
-        gridLayout->addWidget(createView(ViewFront), 1, 0);
-        gridLayout->addWidget(createView(ViewSide), 1, 1);
-        grid.resize(size);
-        gridLayout->activate();
-        return grid.grab().toImage();
+        std::unique_ptr<QWidget> grid(createViewGrid());
+        grid->resize(size);
+        grid->layout()->activate();
+        return grid->grab().toImage();
     }
     int kind = ViewFront;
     switch (layout) {
