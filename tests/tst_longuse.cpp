@@ -140,6 +140,7 @@ void TestLongUse::everyCorpusFileInOneWindow()
         PaintCounter counter;
         for (IldaView *view : window->findChildren<IldaView *>())
             view->installEventFilter(&counter);
+        window->centralWidget()->repaint();
         const int paintEvery = std::max(1, document.frameCount() / 200);
         for (int i = 0; i < document.frameCount(); ++i) {
             QCOMPARE(document.currentIndex(), i);
