@@ -1,5 +1,6 @@
 // Writes the seed inputs of every fuzz target into DIR/<target>/, built with
 // the same fixture writers as the tests.
+#include "support/controllerwriter.h"
 #include "support/ildawriter.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,49 @@ void ildaSeeds(const QString &dir)
     write(dir, QStringLiteral("junk"), QByteArray("xxILDILDA") + header(0, 1) + points3(1) + "tail");
 }
 
+void pictureSeeds(const QString &dir)
+{
+    using namespace Controller;
+    write(dir, QStringLiteral("indexed"), picture(3, point(1, 2, 3, 0x44) + point(-4, 5, 6, 8) + points(1)));
+    write(dir, QStringLiteral("truecolour"), trueColorPicture(2, points(2), colours(2)));
+    write(dir, QStringLiteral("chunks"),
+          picture(2, points(2), chunk(7, "unknown") + chunk(2, colours(2) + "more") + QByteArray(5, '\0')));
+    write(dir, QStringLiteral("empty"), picture(0, QByteArray()));
+}
+
+void catalogSeeds(const QString &dir)
+{
+    using namespace Controller;
+    write(dir, QStringLiteral("groups"),
+          catalogHeader(22, 2, 3) + "abc" + groupRecord(2) + pictureRecord("first", 2, 0x08) + points(2) + colours(2)
+              + pictureRecord("second", 1) + points(1) + groupRecord(1) + pictureRecord("third", 0));
+    write(dir, QStringLiteral("old"), catalogHeader(4, 1) + groupRecord(1) + pictureRecord("indexed", 2, 0x08)
+                                          + points(2));
+}
+
+void animationSeeds(const QString &dir)
+{
+    using namespace Controller;
+    // The fuzz target lays out Main.catl/{a,b}.pic and Other.catl/{c,bad}.pic.
+    write(dir, QStringLiteral("three"),
+          animationHead(4) + reference("Main", "a") + reference("Main", "b") + reference("Other", "c")
+              + reference("Main", "a") + trailer("end"));
+    write(dir, QStringLiteral("missing"), animationHead(1) + reference("Nowhere", "x") + trailer());
+    write(dir, QStringLiteral("bad"), animationHead(1) + reference("Other", "bad") + trailer());
+    write(dir, QStringLiteral("wide"), varUInt(7, 5) + varUInt(0, 3) + varString("t") + QByteArray(6, '\0')
+                                           + varUInt(1, 5) + reference("Main", "b") + trailer());
+}
+
+void streamSeeds(const QString &dir)
+{
+    using namespace Controller;
+    // Operation bytes (0 number, 1 string, 2 skip, 3 decode) before each operand.
+    write(dir, QStringLiteral("mixed"),
+          QByteArray("\0") + varUInt(300) + "\4" + varUInt(70000) + "\1" + varString("name\0tail") + "\2" + be32(3)
+              + "xyz" + "\3\5hello" + "\1" + varString(QByteArray(256, 'a')));
+    write(dir, QStringLiteral("decode"), QByteArray("\3\x80\x81\x9f\xa0\xff\0"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,5 +91,9 @@ int main(int argc, char *argv[])
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     ildaSeeds(root + QStringLiteral("/fuzz_ilda"));
+    pictureSeeds(root + QStringLiteral("/fuzz_picture"));
+    catalogSeeds(root + QStringLiteral("/fuzz_catalog"));
+    animationSeeds(root + QStringLiteral("/fuzz_animation"));
+    streamSeeds(root + QStringLiteral("/fuzz_controllerstream"));
     return 0;
 }

@@ -160,8 +160,11 @@ void TestCommandLine::corpus_data()
 
     const QDir corpus(QStringLiteral(QUORVANE_CORPUS_DIR));
     const QString filesDir = corpus.filePath(QStringLiteral("files"));
-    if (!QFileInfo(filesDir).isDir())
+    if (!QFileInfo(filesDir).isDir()) {
+        // A test function with a data function needs a row, or QtTest aborts.
+        QTest::newRow("no corpus") << QString() << QString();
         return;
+    }
     QDirIterator it(filesDir, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
@@ -33,6 +35,8 @@ private slots:
     void failedOpenLeavesRecentList();
     void hostileValues_data();
     void hostileValues();
+    void hostileSettingsFile_data();
+    void hostileSettingsFile();
 
     void fullScreenFlags();
     void informationWindowCheckMark();
@@ -265,6 +269,108 @@ void TestSettings::hostileValues()
     open(fresh);
     QVERIFY(stored().size() <= MainWindow::MaxRecentFiles);
     QCOMPARE(stored().first(), fresh);
+}
+
+void TestSettings::hostileSettingsFile_data()
+{
+    // The settings file as a user's disk may hold it: edited by hand, cut
+    // off, copied from elsewhere, written by another version. -1: whatever
+    // QSettings' ordinary conversion makes of the value.
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("dots");
+    QTest::addColumn<int>("blanked");
+    QTest::addColumn<int>("viewAll");
+    QTest::addColumn<int>("entries");
+
+    QTest::newRow("wrong types") << QByteArray("[General]\nView=42\nShowDots=maybe\nShowBlankedLines=\n"
+                                               "RecentFiles=/no/such/folder/gone.ild\nViewAll=Front, Side, Top\n")
+                                 << int(ViewFront) << 1 << 0 << -1 << 1;
+    QTest::newRow("only a list, the rest missing")
+        << QByteArray("[General]\nRecentFiles=/gone/a.ild, /gone/b.ild\n") << int(ViewFront) << 1 << 0 << 1 << 2;
+    QTest::newRow("view names are exact") << QByteArray("[General]\nView=perspective\nViewAll=false\n")
+                                          << int(ViewFront) << 1 << 0 << 0 << 0;
+    QTest::newRow("a good view") << QByteArray("[General]\nView=Perspective\nShowDots=false\nShowBlankedLines=true\n")
+                                 << int(ViewPerspective) << 0 << 1 << 1 << 0;
+    QByteArray many("[General]\nRecentFiles=");
+    for (int i = 0; i < 5000; ++i)
+        many += "/gone/" + QByteArray::number(i) + ".ild, ";
+    QTest::newRow("thousands of entries") << many + "/gone/last.ild\n" << int(ViewFront) << 1 << 0 << 1 << 9;
+    QTest::newRow("broken variants")
+        << QByteArray("[General]\nView=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4garb)\nShowDots=@ByteArray(\\xff\\xfe)\n"
+                      "RecentFiles=@Variant(\\x1\\x2)\nViewAll=@Invalid()\nShowBlankedLines=@Rect(1 2)\n")
+        << int(ViewFront) << -1 << -1 << -1 << -1;
+    QTest::newRow("not an INI file") << QByteArray("\x89PNG\r\n\x1a\n\0\0[[[\n=\n==\n[General\nView=\"Top\n\\\\\\", 40)
+                                     << -1 << -1 << -1 << -1 << -1;
+    QTest::newRow("a huge line") << QByteArray("[General]\nRecentFiles=/") + QByteArray(1 << 20, 'a') + "\nView=Top\n"
+                                 << int(ViewTop) << 1 << 0 << 1 << 1;
+    QTest::newRow("keys in another group") << QByteArray("[Other]\nView=Top\nShowDots=false\nRecentFiles=/x.ild\n")
+                                           << int(ViewFront) << 1 << 0 << 1 << 0;
+}
+
+// The settings file itself holds the text, as it would on a user's disk.
+void TestSettings::hostileSettingsFile()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, view);
+    QFETCH(int, dots);
+    QFETCH(int, blanked);
+    QFETCH(int, viewAll);
+    QFETCH(int, entries);
+
+    const QString path = QSettings().fileName();
+    QVERIFY(path.endsWith(QLatin1String("/Tessaryn/Quorvane.conf")));
+    QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
+    QVERIFY(path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(ini), qint64(ini.size()));
+    }
+
+    MainWindow &w = makeWindow();
+    const FrameDocument &document = FrameDocument::instance();
+    if (view >= 0)
+        QCOMPARE(viewState().activeView, view);
+    if (dots >= 0)
+        QCOMPARE(document.showDots(), bool(dots));
+    if (blanked >= 0)
+        QCOMPARE(document.showBlankedLines(), bool(blanked));
+    if (viewAll >= 0)
+        QCOMPARE(action(w, "viewAllAction")->isChecked(), bool(viewAll));
+    const QStringList shown = recentEntries();
+    QVERIFY(shown.size() <= MainWindow::MaxRecentFiles);
+    if (entries >= 0)
+        QCOMPARE(shown.size(), entries);
+
+    // A listed file that is gone fails with the reader's message and keeps
+    // the list as it was.
+    if (!shown.isEmpty()) {
+        QAction *first = nullptr;
+        for (QAction *a : w.findChildren<QAction *>(QStringLiteral("fileOpenRecentAction"))) {
+            if (a->isVisible() && !first)
+                first = a;
+        }
+        first->trigger();
+        QCOMPARE(recorder->criticalMessages.size(), 1);
+        QCOMPARE(recentEntries(), shown);
+    }
+
+    // The window works and writes sound values back.
+    open(files->write(QStringLiteral("fresh.ild"), ildaFile(3)));
+    QCOMPARE(document.frameCount(), 3);
+    action(w, "frameLastAction")->trigger();
+    QCOMPARE(document.currentIndex(), 2);
+    QVERIFY(!w.centralWidget()->grab().isNull());
+    QVERIFY(stored().size() <= MainWindow::MaxRecentFiles);
+    w.close();
+    QCOMPARE(recorder->exits, QList<int>{0});
+    QSettings settings;
+    const QStringList names = {QStringLiteral("Front"), QStringLiteral("Side"), QStringLiteral("Top"),
+                               QStringLiteral("Perspective")};
+    QVERIFY(names.contains(settings.value(QStringLiteral("View")).toString()));
+    QCOMPARE(settings.value(QStringLiteral("ViewAll")).typeId(), QMetaType::Bool);
 }
 
 void TestSettings::fullScreenFlags()

@@ -11,4 +11,4 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then
 fi
 [ "${1:-}" = "--" ] && shift
 cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
-cmake --build "$build_dir" "${target[@]}"
+cmake --build "$build_dir" -j "${JOBS:-2}" "${target[@]}"

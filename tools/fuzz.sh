@@ -12,7 +12,7 @@ shift || true
 build_dir=${BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVANE_BUILD_FUZZ=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir"
+cmake --build "$build_dir" -j "${JOBS:-2}"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -39,7 +39,9 @@ for target in "${targets[@]}"; do
     corpus="$build_dir/corpus/$target"
     mkdir -p "$corpus"
     echo "== $target: $seconds s"
-    if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -max_len=16384 -timeout=60 -rss_limit_mb=4096 \
+    dict=()
+    [ -f "fuzz/dict/$target.dict" ] && dict=(-dict="fuzz/dict/$target.dict")
+    if ! "$build_dir/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -max_len=16384 -timeout=60 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="$build_dir/crashes/$target-" \
         "$corpus" "$seeds/$target" 2>"$build_dir/$target.log"; then
         status=1

@@ -1,0 +1,17 @@
+// Any bytes, read as a controller catalog file through the loading front end.
+#include "fuzzsupport.h"
+
+#include <QStringList>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Fuzz::initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QStringList messages = {QStringLiteral("Unknown file format!")};
+    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("input.ccat"), data, size), messages);
+    return 0;
+}
