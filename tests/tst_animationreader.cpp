@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Controller;
 
@@ -39,6 +40,7 @@ private slots:
     void repeatedReferencesSharePoints();
     void symbolicLinkInPath();
     void missingPictureNamesBuiltPath();
+    void onlyRegularFilesAreOpened();
     void namesWithSeparatorsAreRefused_data();
     void namesWithSeparatorsAreRefused();
     void namesWithDotsAndControllerCharacters();
@@ -185,6 +187,23 @@ void TestAnimationReader::missingPictureNamesBuiltPath()
         QStringLiteral("Cannot open '%1'!").arg(folder() + QStringLiteral("/x/y/Other.catl/intro.pic"));
     QCOMPARE(doc->readAnimation(roundabout, *info), expected);
     QCOMPARE(doc->readAnimation(ani, *info), expected);
+}
+
+// A pipe under a picture's name would block the read forever; a folder
+// cannot be read. Both end the read with the picture's open message.
+void TestAnimationReader::onlyRegularFilesAreOpened()
+{
+    const QString catalog = files->path(QStringLiteral("show/Main.catl"));
+    QVERIFY(QDir().mkpath(catalog + QStringLiteral("/folder.pic")));
+    const QByteArray pipe = QFile::encodeName(catalog + QStringLiteral("/pipe.pic"));
+    QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+    for (const char *name : {"pipe", "folder"}) {
+        const QString ani = files->write(QStringLiteral("show/demo.ani"),
+                                         animationHead(1) + reference("Main", name) + trailer());
+        const QString path = folder() + QStringLiteral("/show/Main.catl/%1.pic").arg(QLatin1String(name));
+        QCOMPARE(doc->readAnimation(ani, *info), QStringLiteral("Cannot open '%1'!").arg(path));
+        QCOMPARE(doc->frameCount(), 0);
+    }
 }
 
 void TestAnimationReader::namesWithSeparatorsAreRefused_data()

@@ -26,6 +26,14 @@ bool isPlainName(const QString &name)
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
+// A reference may only open a regular file: a pipe or device that an
+// unpacked show happens to hold under a picture's name would block the read
+// or never end.
+bool isRegularFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
 struct LoadedPicture
 {
     Frame frame;
@@ -74,7 +82,7 @@ QString FrameDocument::readAnimation(const QString &fileName, InfoWindow &infoWi
         const QString path = folder + catalog + catalogEnding + picture + pictureEnding;
         auto known = loaded.constFind(path);
         if (known == loaded.constEnd()) {
-            if (!isPlainName(catalog) || !isPlainName(picture))
+            if (!isPlainName(catalog) || !isPlainName(picture) || !isRegularFile(path))
                 return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(path);
             PictureRow row;
             const QString error = readPictureFile(*this, path, row);
