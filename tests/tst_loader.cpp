@@ -31,6 +31,7 @@ private slots:
     void successWithoutFramesIsNoFailure();
     void messageBoxTitleAndText();
     void framesFromEarlierLoadsStayIntact();
+    void smallLoadAfterLargeGivesMemoryBack();
 
 private:
     std::unique_ptr<FrameDocument> doc;
@@ -211,6 +212,37 @@ void TestLoader::framesFromEarlierLoadsStayIntact()
     QCOMPARE(kept.pointCount(), 30000);
     for (int i = 0; i < 30000; i += 997)
         QCOMPARE(kept.point(i), (FramePoint{qint16(i), 1, 1, 0, 10, 20, 30}));
+}
+
+static qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Point storage is kept for the next load, but not the part of it that only
+// a larger earlier file needed.
+void TestLoader::smallLoadAfterLargeGivesMemoryBack()
+{
+    if (residentBytes() < 0)
+        QSKIP("no /proc/self/statm here");
+    QByteArray section = header(4, 32768);
+    for (int i = 0; i < 32768; ++i)
+        section += truePoint3(qint16(i), 1, 2, 0, 3, 4, 5);
+    const QString large = files->write(QStringLiteral("large.ild"), section.repeated(150)); // 49 MB of points
+    const QString small = files->write(QStringLiteral("small.ild"), header(0, 1) + points3(1));
+
+    QCOMPARE(loadReportingMessage(*doc, large, *info), QString());
+    const qint64 afterLarge = residentBytes();
+    QCOMPARE(loadReportingMessage(*doc, small, *info), QString());
+    const qint64 afterSmall = residentBytes();
+    QVERIFY2(afterLarge - afterSmall > 40 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 KiB after the large file, %2 KiB after the small one")
+                            .arg(afterLarge / 1024)
+                            .arg(afterSmall / 1024)));
+    QCOMPARE(doc->frameCount(), 1);
 }
 
 QTEST_MAIN(TestLoader)

@@ -45,6 +45,17 @@ struct PointArena::Block
 #endif
     }
 
+    // Gives the memory beyond the points in use back to the system, keeping
+    // the huge page that holds the last of them.
+    void releaseUnused()
+    {
+#if defined(__linux__)
+        const size_t keep = (used * sizeof(FramePoint) + HugePage - 1) & ~(HugePage - 1);
+        if (keep < BlockBytes)
+            madvise(reinterpret_cast<char *>(memory) + keep, BlockBytes - keep, MADV_DONTNEED);
+#endif
+    }
+
     ~Block()
     {
 #if defined(__linux__)
@@ -95,8 +106,12 @@ void PointArena::trim()
     // another then costs no mapping and no fresh pages at all.
     std::vector<std::shared_ptr<Block>> kept;
     for (std::shared_ptr<Block> &block : m_blocks) {
-        if (block->used > 0 || kept.empty())
+        if (block->used > 0 || kept.empty()) {
+            // What an earlier, larger load committed beyond this one's
+            // points is not kept resident.
+            block->releaseUnused();
             kept.push_back(std::move(block));
+        }
     }
     m_blocks = std::move(kept);
     m_current = m_blocks.empty() ? 0 : m_blocks.size() - 1;

@@ -34,7 +34,7 @@ public:
     // from their start; blocks still held by frames elsewhere are left to them.
     void reset();
     // Returns the blocks the current load did not need to the system (all
-    // but the first).
+    // but the first), and the unused memory of the blocks it keeps.
     void trim();
 
 private:
