@@ -171,6 +171,14 @@ void TestSettings::recentListOrderAndDuplicates()
     QSettings().setValue(QStringLiteral("RecentFiles"), QStringList{QDir::toNativeSeparators(b), a});
     open(b);
     QCOMPARE(stored(), (QStringList{b, a}));
+
+    // A name relative to the working folder is recorded with its full path.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(files->path(QStringLiteral("two"))));
+    open(QStringLiteral("b.ild"));
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvane - b.ild"));
+    QCOMPARE(stored(), (QStringList{QFileInfo(b).absoluteFilePath(), a}));
 }
 
 void TestSettings::recentListKeepsNine()

@@ -34,7 +34,9 @@ void MainWindow::openFile(const QString &fileName)
         return;
 
     const bool loaded = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this);
-    setCurrentFile(loaded ? QDir::fromNativeSeparators(fileName) : QString());
+    // The recent list keeps full paths: a name given relative to the working
+    // folder of this run would open another file, or none, in the next.
+    setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
 
     updateFrameActions();
     updateStatusSlider();
