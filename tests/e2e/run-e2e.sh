@@ -37,8 +37,10 @@ cleanup() {
 trap cleanup EXIT
 [ -n "${QUORVANE_E2E_KEEP:-}" ] && trap 'cp "$work"/*.png "$QUORVANE_E2E_KEEP"/ 2>/dev/null; cleanup' EXIT
 
-# Xvfb picks a display number nobody uses and writes it to fd 5.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a display number nobody uses and writes it to fd 5. Without
+# -noreset the server resets whenever its last client leaves (the xdotool
+# probes below), and a program connecting during the reset is refused.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 display=""
 for _ in $(seq 100); do
