@@ -2,19 +2,6 @@
 
 namespace Controller {
 
-QByteArray be16(quint16 value)
-{
-    QByteArray bytes(2, '\0');
-    bytes[0] = char(value >> 8);
-    bytes[1] = char(value);
-    return bytes;
-}
-
-QByteArray be32(quint32 value)
-{
-    return be16(quint16(value >> 16)) + be16(quint16(value));
-}
-
 QByteArray varUInt(quint32 value, int size)
 {
     if (size == 0)

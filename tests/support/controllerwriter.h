@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ildawriter.h"
+
 #include <QByteArray>
 
 // Builds controller files (pictures, catalogs, animations) for the tests, so
@@ -9,8 +11,9 @@
 //   QByteArray ani = Controller::animationHead(1) + Controller::reference("Main", "intro") + Controller::trailer();
 namespace Controller {
 
-QByteArray be16(quint16 value);
-QByteArray be32(quint32 value);
+// Big-endian numbers, as in ILDA files.
+using Ilda::be16;
+using Ilda::be32;
 
 // Variable-length unsigned integer in its shortest form, or in the form of
 // the given size (1, 3 or 5 bytes) when size is not 0.
