@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $BUILD_DIR).
+# Configures with the "release" preset and builds into build/ (or $BUILD_DIR).
 # Usage: tools/build.sh [TARGET] [-- CMAKE ARGUMENTS...]   (default: everything)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,5 +10,5 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then
     shift
 fi
 [ "${1:-}" = "--" ] && shift
-cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
+cmake --preset release -B "$build_dir" "$@" >/dev/null
 cmake --build "$build_dir" -j "${JOBS:-2}" "${target[@]}"
