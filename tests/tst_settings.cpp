@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -22,6 +23,7 @@ class TestSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -37,6 +39,7 @@ private slots:
     void hostileValues();
     void hostileSettingsFile_data();
     void hostileSettingsFile();
+    void runByHandLeavesUserSettingsAlone();
 
     void fullScreenFlags();
     void informationWindowCheckMark();
@@ -52,6 +55,11 @@ private:
     std::unique_ptr<TestFiles> files;
     std::unique_ptr<MainWindow> window;
 };
+
+void TestSettings::initTestCase()
+{
+    useOwnSettings();
+}
 
 void TestSettings::init()
 {
@@ -379,6 +387,31 @@ void TestSettings::hostileSettingsFile()
                                QStringLiteral("Perspective")};
     QVERIFY(names.contains(settings.value(QStringLiteral("View")).toString()));
     QCOMPARE(settings.value(QStringLiteral("ViewAll")).typeId(), QMetaType::Bool);
+}
+
+// A window test started by hand, without the test runner's settings
+// folder, leaves the settings of the user who runs it as they were.
+void TestSettings::runByHandLeavesUserSettingsAlone()
+{
+    const QByteArray mine("[General]\nShowDots=false\nRecentFiles=/home/me/mine.ild\n");
+    const QString userFile = files->write(QStringLiteral("home/.config/Tessaryn/Quorvane.conf"), mine);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.insert(QStringLiteral("HOME"), files->path(QStringLiteral("home")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Functions that write and clear the settings.
+    process.start(QCoreApplication::applicationFilePath(),
+                  QStringList{QStringLiteral("optionsSurviveRestart"), QStringLiteral("recentListKeepsNine")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    QFile file(userFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), mine);
+    QCOMPARE(QDir(files->path(QStringLiteral("home/.config/Tessaryn"))).entryList(QDir::Files),
+             QStringList{"Quorvane.conf"});
 }
 
 void TestSettings::fullScreenFlags()
