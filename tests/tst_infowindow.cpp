@@ -1,5 +1,7 @@
+#include "ui/infotablemodel.h"
 #include "ui/infowindow.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -14,6 +16,7 @@ class TestInfoWindow : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void startsWithFiveTitledColumns();
     void addRowShowsRecords_data();
     void addRowShowsRecords();
@@ -24,17 +27,29 @@ private slots:
     void closingEmitsAndHides();
     void geometry();
     void paletteRowsStandForNoFrame();
+    void rowsComeAndGoAsLoadsDo();
 
 private:
     void fill(int rows);
     QPoint cellCentre(int row, int column = 1) const;
 
     std::unique_ptr<InfoWindow> window;
+    // Checks every change the table model announces against what it then
+    // reports, in every test.
+    std::unique_ptr<QAbstractItemModelTester> modelTester;
 };
 
 void TestInfoWindow::init()
 {
     window = std::make_unique<InfoWindow>();
+    modelTester = std::make_unique<QAbstractItemModelTester>(
+        window->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void TestInfoWindow::cleanup()
+{
+    modelTester.reset();
+    window.reset();
 }
 
 void TestInfoWindow::fill(int rows)
@@ -199,6 +214,24 @@ void TestInfoWindow::paletteRowsStandForNoFrame()
     QCOMPARE(window->frameOfRow(0), 0);
     QCOMPARE(window->rowOfFrame(0), 0);
     QCOMPARE(window->rowOfFrame(1), -1);
+}
+
+// Loads empty the table and fill it again, failed loads empty it twice; the
+// model tester follows every step.
+void TestInfoWindow::rowsComeAndGoAsLoadsDo()
+{
+    window->clear();
+    fill(300);
+    window->selectRow(150);
+    window->clear();
+    window->clear();
+    QCOMPARE(window->model()->rowCount(), 0);
+    fill(1);
+    QCOMPARE(window->model()->rowCount(), 1);
+    QCOMPARE(window->model()->index(0, 1).data().toString(), QStringLiteral("row0"));
+    QVERIFY(!window->model()->index(0, 5).isValid());
+    QVERIFY(!window->model()->index(1, 0).isValid());
+    QCOMPARE(window->model()->rowCount(window->model()->index(0, 0)), 0);
 }
 
 QTEST_MAIN(TestInfoWindow)

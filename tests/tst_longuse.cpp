@@ -98,8 +98,14 @@ class TestLongUse : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void everyCorpusFileInOneWindow();
 };
+
+void TestLongUse::initTestCase()
+{
+    useOwnSettings();
+}
 
 void TestLongUse::everyCorpusFileInOneWindow()
 {

@@ -36,6 +36,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -82,6 +83,11 @@ private:
     std::unique_ptr<TestFiles> files;
     std::unique_ptr<MainWindow> window;
 };
+
+void TestMainWindow::initTestCase()
+{
+    useOwnSettings();
+}
 
 void TestMainWindow::init()
 {

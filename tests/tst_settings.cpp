@@ -7,13 +7,19 @@
 #include "views/viewstate.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace WindowTesting;
 
@@ -22,6 +28,7 @@ class TestSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -32,11 +39,14 @@ private slots:
     void recentListKeepsNine();
     void recentListLongerThanNineInStore();
     void recentEntryOpensItsFile();
+    void recentEntryShowsAmpersands();
+    void recentFilesOfInstancesStartedTogether();
     void failedOpenLeavesRecentList();
     void hostileValues_data();
     void hostileValues();
     void hostileSettingsFile_data();
     void hostileSettingsFile();
+    void runByHandLeavesUserSettingsAlone();
 
     void fullScreenFlags();
     void informationWindowCheckMark();
@@ -52,6 +62,11 @@ private:
     std::unique_ptr<TestFiles> files;
     std::unique_ptr<MainWindow> window;
 };
+
+void TestSettings::initTestCase()
+{
+    useOwnSettings();
+}
 
 void TestSettings::init()
 {
@@ -223,6 +238,75 @@ void TestSettings::recentEntryOpensItsFile()
     QCOMPARE(stored(), (QStringList{a, b}));
 }
 
+void TestSettings::recentEntryShowsAmpersands()
+{
+    const QString rock = files->write(QStringLiteral("rock&roll.ild"), ildaFile(2));
+    const QString plain = files->write(QStringLiteral("plain.ild"), ildaFile(1));
+    const QString pair = files->write(QStringLiteral("a&&b&.ild"), ildaFile(3));
+    makeWindow(pair);
+    open(rock);
+    open(plain);
+    QCOMPARE(recentEntries(),
+             (QStringList{"&1 plain.ild=" + plain, "&2 rock&&roll.ild=" + rock, "&3 a&&&&b&&.ild=" + pair}));
+    // The number is the entry's one access key; the name shows as it is.
+    const QList<QAction *> entries = window->findChildren<QAction *>(QStringLiteral("fileOpenRecentAction"));
+    QCOMPARE(QKeySequence::mnemonic(entries.at(1)->text()), QKeySequence(Qt::ALT | Qt::Key_2));
+    QCOMPARE(QKeySequence::mnemonic(entries.at(2)->text()), QKeySequence(Qt::ALT | Qt::Key_3));
+    QCOMPARE(entries.at(1)->iconText(), QStringLiteral("2 rock&roll.ild"));
+    entries.at(1)->trigger();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvane - rock&roll.ild"));
+    QCOMPARE(FrameDocument::instance().frameCount(), 2);
+    QCOMPARE(stored(), (QStringList{rock, plain, pair}));
+}
+
+void TestSettings::recentFilesOfInstancesStartedTogether()
+{
+    // Several instances, each opening its files the moment a go file
+    // appears, as a file manager starts one per file. Every entry of every
+    // instance is kept, each instance's in the order it opened them.
+    const int instances = 3;
+    const int filesEach = 3;
+    const QString go = files->path(QStringLiteral("go"));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QList<QStringList> opened;
+    for (int i = 0; i < instances; ++i) {
+        QStringList paths;
+        for (int k = 0; k < filesEach; ++k)
+            paths << files->write(QStringLiteral("i%1/f%2.ild").arg(i).arg(k), ildaFile(1));
+        opened << paths;
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QCoreApplication::applicationFilePath(),
+                       QStringList{QStringLiteral("--open-together"), go} + paths);
+        QVERIFY2(process->waitForStarted(30000), qPrintable(process->errorString()));
+        processes.push_back(std::move(process));
+    }
+    // Each says when its window stands; then all go at once.
+    for (auto &process : processes) {
+        while (!process->canReadLine())
+            QVERIFY2(process->waitForReadyRead(60000), "an instance did not start its window");
+        QCOMPARE(process->readLine().trimmed(), QByteArray("ready"));
+    }
+    QFile goFile(go);
+    QVERIFY(goFile.open(QIODevice::WriteOnly));
+    goFile.close();
+    for (auto &process : processes) {
+        QVERIFY(process->waitForFinished(60000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+    }
+
+    const QStringList list = stored();
+    QCOMPARE(list.size(), instances * filesEach);
+    for (const QStringList &paths : opened) {
+        QList<qsizetype> places;
+        for (const QString &path : paths)
+            places << list.indexOf(path);
+        QVERIFY2(!places.contains(-1), qPrintable(list.join(QLatin1Char(' '))));
+        QVERIFY2(std::is_sorted(places.rbegin(), places.rend()), qPrintable(list.join(QLatin1Char(' '))));
+    }
+}
+
 void TestSettings::failedOpenLeavesRecentList()
 {
     const QString a = files->write(QStringLiteral("a.ild"), ildaFile(2));
@@ -381,6 +465,31 @@ void TestSettings::hostileSettingsFile()
     QCOMPARE(settings.value(QStringLiteral("ViewAll")).typeId(), QMetaType::Bool);
 }
 
+// A window test started by hand, without the test runner's settings
+// folder, leaves the settings of the user who runs it as they were.
+void TestSettings::runByHandLeavesUserSettingsAlone()
+{
+    const QByteArray mine("[General]\nShowDots=false\nRecentFiles=/home/me/mine.ild\n");
+    const QString userFile = files->write(QStringLiteral("home/.config/Tessaryn/Quorvane.conf"), mine);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.insert(QStringLiteral("HOME"), files->path(QStringLiteral("home")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Functions that write and clear the settings.
+    process.start(QCoreApplication::applicationFilePath(),
+                  QStringList{QStringLiteral("optionsSurviveRestart"), QStringLiteral("recentListKeepsNine")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    QFile file(userFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), mine);
+    QCOMPARE(QDir(files->path(QStringLiteral("home/.config/Tessaryn"))).entryList(QDir::Files),
+             QStringList{"Quorvane.conf"});
+}
+
 void TestSettings::fullScreenFlags()
 {
     MainWindow &w = makeWindow();
@@ -464,11 +573,33 @@ void TestSettings::aboutBox()
 #endif
 }
 
+// An instance of recentFilesOfInstancesStartedTogether(): the window stands,
+// says so, waits for the go file and opens its files one after another.
+static int openTogether(const QString &go, const QStringList &paths)
+{
+    Recorder recorder;
+    MainWindow window{QString()};
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(go)) {
+        if (deadline.hasExpired())
+            return 2;
+        QThread::usleep(200);
+    }
+    for (const QString &path : paths)
+        QMetaObject::invokeMethod(&window, "openFile", Q_ARG(QString, path));
+    return recorder.criticalMessages.isEmpty() ? 0 : 3;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() >= 3 && arguments.at(1) == QLatin1String("--open-together"))
+        return openTogether(arguments.at(2), arguments.mid(3));
     TestSettings test;
     return QTest::qExec(&test, argc, argv);
 }

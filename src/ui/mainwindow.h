@@ -97,6 +97,13 @@ private:
     void updateStatusSlider();
     void updateStatusLabel();
     void updateInfoWindowSelection();
+    // Where a change of the current frame came from: that display shows it
+    // already and is not refreshed again.
+    enum class FrameChangeSource { Command, Slider, InfoWindow };
+    // After every change of the document's current frame: the frame
+    // actions, the slider, the position label and the Information window's
+    // selection, in this order, then a repaint of every view.
+    void updateFrameDisplays(FrameChangeSource source = FrameChangeSource::Command);
     void updateRecentFileActions();
     void setCurrentFile(const QString &name);
     void addRecentFile(const QString &path);

@@ -38,12 +38,10 @@ void MainWindow::openFile(const QString &fileName)
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
 
-    updateFrameActions();
-    updateStatusSlider();
-    updateStatusLabel();
-    updateInfoWindowSelection();
+    // The views' navigation starts afresh; the frame displays follow the
+    // new document (resetting first changes nothing they show).
     resetViews(true);
-    repaintAll();
+    updateFrameDisplays();
 }
 
 void MainWindow::setCurrentFile(const QString &name)

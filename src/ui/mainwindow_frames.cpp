@@ -93,13 +93,21 @@ void MainWindow::updateInfoWindowSelection()
         infoWindow.selectRow(row);
 }
 
+void MainWindow::updateFrameDisplays(FrameChangeSource source)
+{
+    updateFrameActions();
+    if (source != FrameChangeSource::Slider)
+        updateStatusSlider();
+    updateStatusLabel();
+    if (source != FrameChangeSource::InfoWindow)
+        updateInfoWindowSelection();
+    repaintAll();
+}
+
 void MainWindow::frameSelectedStatusSlider(int value)
 {
     FrameDocument::instance().setCurrentIndex(value);
-    updateFrameActions();
-    updateStatusLabel();
-    updateInfoWindowSelection();
-    repaintAll();
+    updateFrameDisplays(FrameChangeSource::Slider);
 }
 
 void MainWindow::frameSelectedInfoWindow(int row)
@@ -109,48 +117,29 @@ void MainWindow::frameSelectedInfoWindow(int row)
     if (frame < 0)
         return;
     FrameDocument::instance().setCurrentIndex(frame);
-    updateFrameActions();
-    updateStatusSlider();
-    updateStatusLabel();
-    repaintAll();
+    updateFrameDisplays(FrameChangeSource::InfoWindow);
 }
 
 void MainWindow::frameFirst()
 {
     FrameDocument::instance().first();
-    updateFrameActions();
-    updateStatusSlider();
-    updateStatusLabel();
-    updateInfoWindowSelection();
-    repaintAll();
+    updateFrameDisplays();
 }
 
 void MainWindow::framePrevious()
 {
     FrameDocument::instance().previous();
-    updateFrameActions();
-    updateStatusSlider();
-    updateStatusLabel();
-    updateInfoWindowSelection();
-    repaintAll();
+    updateFrameDisplays();
 }
 
 void MainWindow::frameNext()
 {
     FrameDocument::instance().next();
-    updateFrameActions();
-    updateStatusSlider();
-    updateStatusLabel();
-    updateInfoWindowSelection();
-    repaintAll();
+    updateFrameDisplays();
 }
 
 void MainWindow::frameLast()
 {
     FrameDocument::instance().last();
-    updateFrameActions();
-    updateStatusSlider();
-    updateStatusLabel();
-    updateInfoWindowSelection();
-    repaintAll();
+    updateFrameDisplays();
 }

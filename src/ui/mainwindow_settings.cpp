@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 
 namespace {
@@ -45,7 +46,10 @@ void MainWindow::updateRecentFileActions()
     const int shown = int(std::min<qsizetype>(files.size(), MaxRecentFiles));
     for (int i = 0; i < shown; ++i) {
         const QString &path = files.at(i);
-        fileOpenRecentActions[i]->setText(tr("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        // The number keeps its accelerator; a "&" of the name shows as it is.
+        QString name = QFileInfo(path).fileName();
+        name.replace(QLatin1Char('&'), QLatin1String("&&"));
+        fileOpenRecentActions[i]->setText(tr("&%1 %2").arg(i + 1).arg(name));
         fileOpenRecentActions[i]->setData(path);
         fileOpenRecentActions[i]->setVisible(true);
     }
@@ -56,6 +60,17 @@ void MainWindow::updateRecentFileActions()
 void MainWindow::addRecentFile(const QString &path)
 {
     {
+        // Instances started together (a file manager opening several files
+        // at once) each re-read, change and write the list: without the lock
+        // the last writer drops the entries of the others. QSettings keeps a
+        // lock of its own for the file, held only while it writes; this one
+        // spans the whole update. When it cannot be had (a folder without
+        // write access, a holder that hangs), the update goes on without it.
+        const QString storeName = QSettings().fileName();
+        QDir().mkpath(QFileInfo(storeName).absolutePath());
+        QLockFile lock(storeName + QStringLiteral(".recent-files.lock"));
+        lock.tryLock(5000);
+
         QSettings settings;
         QStringList files = storedRecentFiles(settings);
         files.removeAll(path);
@@ -64,6 +79,7 @@ void MainWindow::addRecentFile(const QString &path)
         while (files.size() > MaxRecentFiles)
             files.removeLast();
         settings.setValue(QStringLiteral("RecentFiles"), files);
+        settings.sync(); // written before the lock goes
     }
     updateRecentFileActions();
 }
