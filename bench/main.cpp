@@ -8,6 +8,7 @@
 #include "ui/mainwindow.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
+#include "views/viewgrid.h"
 #include "views/viewstate.h"
 
 #include <QApplication>

@@ -6,7 +6,6 @@
 #include "views/viewstate.h"
 
 #include <QMouseEvent>
-#include <QGridLayout>
 #include <QPainter>
 
 #include <vector>
@@ -177,21 +176,4 @@ IldaView *createView(int kind)
     default:
         return new IldaViewFront;
     }
-}
-
-QWidget *createViewGrid(IldaView *views[4])
-{
-    static const int order[4] = {ViewTop, ViewPerspective, ViewFront, ViewSide};
-    auto *layout = new QGridLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    for (int cell = 0; cell < 4; ++cell) {
-        IldaView *view = createView(order[cell]);
-        layout->addWidget(view, cell / 2, cell % 2);
-        if (views)
-            views[cell] = view;
-    }
-    auto *grid = new QWidget;
-    grid->setLayout(layout);
-    return grid;
 }

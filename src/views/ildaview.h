@@ -116,10 +116,5 @@ protected:
 };
 
 // Creates the view of the given kind (0 Front, 1 Side, 2 Top, 3 Perspective).
+// The grid of all four: views/viewgrid.h.
 IldaView *createView(int kind);
-
-// The four views as the main window shows them: Top and Perspective above,
-// Front and Side below, 3 pixels apart, no margins, the cells sharing the
-// space equally. The views are created in that order and, when views is
-// given, stored there in that order too.
-QWidget *createViewGrid(IldaView *views[4] = nullptr);
