@@ -23,7 +23,15 @@ constexpr qint64 DragStartDelayMs = 250;
 constexpr float FineFactor = 0.125f;
 } // namespace
 
-IldaView::IldaView() = default;
+IldaView::IldaView()
+    : m_pressElapsed([this] { return pressTimer.elapsed(); })
+{
+}
+
+void IldaView::setPressElapsedSource(std::function<qint64()> source)
+{
+    m_pressElapsed = std::move(source);
+}
 
 void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines,
                           bool showDots) const
@@ -123,7 +131,7 @@ bool IldaView::takeDragStep(QMouseEvent *event, float scale, float &dx, float &d
     if (!dragging) {
         // Small movements accumulate (lastX and lastY stay) until the press
         // has moved far enough or lasted long enough to be a drag.
-        if (dx * dx + dy * dy >= DragStartDistanceSquared || pressTimer.elapsed() >= DragStartDelayMs)
+        if (dx * dx + dy * dy >= DragStartDistanceSquared || m_pressElapsed() >= DragStartDelayMs)
             dragging = true;
         else
             return false;
