@@ -8,6 +8,7 @@
 #include "ui/mainwindow.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
+#include "views/viewgrid.h"
 #include "views/viewstate.h"
 
 #include <QApplication>
@@ -153,7 +154,8 @@ void paintLiteral(QPainter &painter, const IldaView &view, const QRect &cell, co
 
 // One repaint of the four views at 1300 x 1300 as the main window lays them
 // out, blanked moves and dots on, against the literal drawing of the same
-// views; medians of repeats, in milliseconds.
+// views; medians of repeats, in milliseconds. Then the same repaint zoomed in
+// (all four views, about the centre), where most lines leave the views.
 int paint(int repeats)
 {
     viewState() = ViewState();
@@ -198,6 +200,22 @@ int paint(int repeats)
         }
         std::printf("paint_%s_ms %.3f\n", c.name, median(drawn));
         std::printf("paint_%s_literal_ms %.3f\n", c.name, median(literal));
+
+        for (const int zoom : {3, 30}) {
+            viewState().zoom = zoom;
+            viewState().perspectiveZoom = zoom;
+            std::vector<double> zoomed;
+            for (int r = 0; r < repeats + 1; ++r) {
+                QElapsedTimer timer;
+                timer.start();
+                grid->render(&image);
+                if (r > 0)
+                    zoomed.push_back(timer.nsecsElapsed() / 1e6);
+            }
+            std::printf("paint_%s_zoom%d_ms %.3f\n", c.name, zoom, median(zoomed));
+        }
+        viewState().zoom = 1;
+        viewState().perspectiveZoom = 1;
     }
     return 0;
 }

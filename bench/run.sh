@@ -70,6 +70,12 @@ for kind in path lines; do
     awk -v k="$kind" -v d="$drawn" -v l="$literal" 'BEGIN {
         name = k == "path" ? "laser path" : "random long lines"
         printf "Paint, four views at 1300 x 1300, %s: %.1f ms, literal drawing %.1f ms, ratio %.2f\n", name, d, l, d / l }'
+    for zoom in 3 30; do
+        zoomed=$(field "paint_${kind}_zoom${zoom}_ms" <"$work/paint" | median)
+        awk -v k="$kind" -v z="$zoom" -v m="$zoomed" -v d="$drawn" 'BEGIN {
+            name = k == "path" ? "laser path" : "random long lines"
+            printf "Paint, four views at 1300 x 1300, %s, zoom %d: %.1f ms, %.2f times zoom 1\n", name, z, m, m / d }'
+    done
 done
 
 # 6: stepping through a 2000-frame file in the main window, repainting each step.

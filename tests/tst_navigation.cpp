@@ -47,6 +47,7 @@ bool wheel(QWidget *widget, QPoint position, QPoint angleDelta, Qt::KeyboardModi
 }
 
 // A view of the given kind inside a parent, as the main window holds them.
+// The time since a press is what held says, not the wall clock.
 struct ViewInParent
 {
     explicit ViewInParent(int kind, QSize size = QSize(400, 300))
@@ -54,9 +55,11 @@ struct ViewInParent
     {
         view->setParent(&parent);
         view->resize(size);
+        view->setPressElapsedSource([this] { return held; });
     }
     QWidget parent;
     IldaView *view;
+    qint64 held = 0; // milliseconds since the press
 };
 
 } // namespace
@@ -346,7 +349,10 @@ void TestNavigation::dragThresholdAndDelay()
     press(v.view, QPoint(100, 100));
     move(v.view, QPoint(103, 100));
     QCOMPARE(viewState().panX, 0.0f);
-    QTest::qWait(260);
+    v.held = 249;
+    move(v.view, QPoint(103, 100));
+    QCOMPARE(viewState().panX, 0.0f);
+    v.held = 250;
     move(v.view, QPoint(104, 100)); // all the movement since the press
     QCOMPARE(viewState().panX, 4.0f);
     move(v.view, QPoint(105, 101));

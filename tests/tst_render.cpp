@@ -3,7 +3,7 @@
 #include "support/ildawriter.h"
 #include "support/testfiles.h"
 #include "ui/infowindow.h"
-#include "views/viewrenderer.h"
+#include "views/viewgrid.h"
 #include "views/viewstate.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "model/framedocument.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
+#include "views/viewgrid.h"
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
 

@@ -3,7 +3,7 @@
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
-#include "views/viewrenderer.h"
+#include "views/viewgrid.h"
 #include "views/viewstate.h"
 
 #include <QCommandLineParser>

@@ -4,6 +4,7 @@
 
 #include "model/framedocument.h"
 #include "views/ildaview.h"
+#include "views/viewgrid.h"
 #include "views/viewstate.h"
 
 #include <QActionGroup>

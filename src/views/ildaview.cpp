@@ -6,7 +6,6 @@
 #include "views/viewstate.h"
 
 #include <QMouseEvent>
-#include <QGridLayout>
 #include <QPainter>
 
 #include <vector>
@@ -24,7 +23,15 @@ constexpr qint64 DragStartDelayMs = 250;
 constexpr float FineFactor = 0.125f;
 } // namespace
 
-IldaView::IldaView() = default;
+IldaView::IldaView()
+    : m_pressElapsed([this] { return pressTimer.elapsed(); })
+{
+}
+
+void IldaView::setPressElapsedSource(std::function<qint64()> source)
+{
+    m_pressElapsed = std::move(source);
+}
 
 void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines,
                           bool showDots) const
@@ -124,7 +131,7 @@ bool IldaView::takeDragStep(QMouseEvent *event, float scale, float &dx, float &d
     if (!dragging) {
         // Small movements accumulate (lastX and lastY stay) until the press
         // has moved far enough or lasted long enough to be a drag.
-        if (dx * dx + dy * dy >= DragStartDistanceSquared || pressTimer.elapsed() >= DragStartDelayMs)
+        if (dx * dx + dy * dy >= DragStartDistanceSquared || m_pressElapsed() >= DragStartDelayMs)
             dragging = true;
         else
             return false;
@@ -177,21 +184,4 @@ IldaView *createView(int kind)
     default:
         return new IldaViewFront;
     }
-}
-
-QWidget *createViewGrid(IldaView *views[4])
-{
-    static const int order[4] = {ViewTop, ViewPerspective, ViewFront, ViewSide};
-    auto *layout = new QGridLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-    for (int cell = 0; cell < 4; ++cell) {
-        IldaView *view = createView(order[cell]);
-        layout->addWidget(view, cell / 2, cell % 2);
-        if (views)
-            views[cell] = view;
-    }
-    auto *grid = new QWidget;
-    grid->setLayout(layout);
-    return grid;
 }

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class Frame;
 class QPainter;
 
@@ -31,6 +33,11 @@ public:
     // view state: what paintEvent draws for the document's current frame.
     // Usable on any painter without render hints (images, tests, benchmarks).
     void paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines, bool showDots) const;
+
+    // Where a drag step reads how long the button has been held, in
+    // milliseconds since the press: by default pressTimer. Tests give their
+    // own source to set the time instead of waiting for it.
+    void setPressElapsedSource(std::function<qint64()> source);
 
 signals:
     void activeViewChanged();
@@ -62,6 +69,9 @@ protected:
     bool dragging = false;
     int lastX = 0;
     int lastY = 0;
+
+private:
+    std::function<qint64()> m_pressElapsed;
 };
 
 class IldaViewFront : public IldaView
@@ -116,10 +126,5 @@ protected:
 };
 
 // Creates the view of the given kind (0 Front, 1 Side, 2 Top, 3 Perspective).
+// The grid of all four: views/viewgrid.h.
 IldaView *createView(int kind);
-
-// The four views as the main window shows them: Top and Perspective above,
-// Front and Side below, 3 pixels apart, no margins, the cells sharing the
-// space equally. The views are created in that order and, when views is
-// given, stored there in that order too.
-QWidget *createViewGrid(IldaView *views[4] = nullptr);

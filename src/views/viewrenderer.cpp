@@ -1,16 +1,11 @@
 #include "views/viewrenderer.h"
 
 #include "model/frame.h"
-#include "views/ildaview.h"
 #include "views/pixelwriter.h"
-#include "views/viewstate.h"
 
-#include <QLayout>
 #include <QLine>
 #include <QPainter>
-#include <QWidget>
 
-#include <memory>
 #include <vector>
 
 namespace ViewRenderer {
@@ -224,33 +219,6 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
     painter.setPen(QColor(options.active ? activeBorderColour() : borderColour()));
     painter.drawRect(0, 0, w - 1, h - 1);
     painter.drawRect(1, 1, w - 3, h - 3);
-}
-
-QImage renderDocument(Layout layout, QSize size)
-{
-    if (layout == Layout::All) {
-        std::unique_ptr<QWidget> grid(createViewGrid());
-        grid->resize(size);
-        grid->layout()->activate();
-        return grid->grab().toImage();
-    }
-    int kind = ViewFront;
-    switch (layout) {
-    case Layout::Side:
-        kind = ViewSide;
-        break;
-    case Layout::Top:
-        kind = ViewTop;
-        break;
-    case Layout::Perspective:
-        kind = ViewPerspective;
-        break;
-    default:
-        break;
-    }
-    std::unique_ptr<IldaView> view(createView(kind));
-    view->resize(size);
-    return view->grab().toImage();
 }
 
 } // namespace ViewRenderer

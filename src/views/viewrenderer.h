@@ -44,13 +44,4 @@ void paintView(QPainter &painter, QSize size, const QString &title, const Frame 
 void paintViewImage(QImage &image, const QFont &font, const QString &title, const Frame &frame, const QPoint *pixels,
                     const ViewPaintOptions &options);
 
-// Which views renderDocument draws.
-enum class Layout { Front, Side, Top, Perspective, All };
-
-// Draws the document's current frame exactly as the window's views draw it,
-// with the document's display options and the current view state: one view
-// of the given size, or the grid of all four (Top and Perspective above,
-// Front and Side below, 3 pixels apart). Works without a display.
-QImage renderDocument(Layout layout, QSize size);
-
 } // namespace ViewRenderer
