@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace ViewGeometry;
@@ -64,8 +66,11 @@ QImage grabView(int kind, QSize size)
 // pixels drawn, depend on the size of the device: each view draws on an
 // image of its own size, so a view shows these pixels wherever it lies in
 // the window.
-QImage referenceImage(int kind, QSize size, const Frame &frame, bool showBlankedLines, bool showDots,
-                      const QString &title, const QFont &font)
+//
+// literalImage draws points at the given pixel positions; referenceImage at
+// the positions the geometry gives for view kind under the current state.
+QImage literalImage(QSize size, const Frame &frame, const std::function<QPoint(int)> &pos, bool showBlankedLines,
+                    bool showDots, const QString &title, const QFont &font, bool active)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -77,7 +82,6 @@ QImage referenceImage(int kind, QSize size, const Frame &frame, bool showBlanked
     painter.setPen(QColor(128, 128, 128));
     painter.drawText(QPointF(6.0, 15.0), title);
     const int n = frame.pointCount();
-    auto pos = [&](int i) { return pixelOf(kind, viewState(), frame.point(i), size); };
     auto colour = [&](int i) {
         const FramePoint p = frame.point(i);
         return QColor(p.red, p.green, p.blue);
@@ -116,11 +120,32 @@ QImage referenceImage(int kind, QSize size, const Frame &frame, bool showBlanked
                 dot(pos(j), colour(j + 1));
         }
     }
-    painter.setPen(kind == viewState().activeView ? QColor(60, 140, 240) : QColor(192, 192, 192));
+    painter.setPen(active ? QColor(60, 140, 240) : QColor(192, 192, 192));
     painter.drawRect(0, 0, w - 1, h - 1);
     painter.drawRect(1, 1, w - 3, h - 3);
     painter.end();
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage referenceImage(int kind, QSize size, const Frame &frame, bool showBlankedLines, bool showDots,
+                      const QString &title, const QFont &font)
+{
+    return literalImage(
+        size, frame, [&](int i) { return pixelOf(kind, viewState(), frame.point(i), size); }, showBlankedLines,
+        showDots, title, font, kind == viewState().activeView);
+}
+
+QString differingPixels(const QImage &drawn, const QImage &expected)
+{
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    return QStringLiteral("%1 pixels differ, the first at (%2, %3)").arg(differing).arg(first.x()).arg(first.y());
 }
 
 // A busy frame: runs of one colour, blanked runs, short steps and long jumps
@@ -232,6 +257,9 @@ private slots:
     void busyFrameMatchesLiteralDrawing();
     void benchmarkFramesMatchLiteralDrawing_data();
     void benchmarkFramesMatchLiteralDrawing();
+    void farEndsMatchLiteralDrawing_data();
+    void farEndsMatchLiteralDrawing();
+    void pointsAtIntLimitsDrawNothing();
     void viewsInGridMatchLiteralDrawing();
     void borderMarksActiveView();
     void titles();
@@ -520,7 +548,9 @@ void TestViews::busyFrameMatchesLiteralDrawing()
 }
 
 // The frames the paint benchmark draws, at its view size and zoomed in so
-// that many lines leave the view: the fast drawing equals the literal one.
+// that many lines leave the view, or cross it between ends tens of thousands
+// of pixels away (random lines at zoom 30 and 100): the fast drawing equals
+// the literal one, in every view, about the centre and panned.
 void TestViews::benchmarkFramesMatchLiteralDrawing_data()
 {
     QTest::addColumn<bool>("path");
@@ -528,6 +558,8 @@ void TestViews::benchmarkFramesMatchLiteralDrawing_data()
     QTest::addColumn<double>("zoom");
     QTest::addColumn<bool>("showBlankedLines");
     QTest::addColumn<bool>("showDots");
+    QTest::addColumn<QVector<float>>("pan");
+    const QVector<float> pan{311.0f, -127.5f, 0.0f};
     for (const bool path : {true, false}) {
         const QString name = path ? QStringLiteral("path") : QStringLiteral("lines");
         for (const double zoom : {1.0, 3.0}) {
@@ -537,7 +569,25 @@ void TestViews::benchmarkFramesMatchLiteralDrawing_data()
                 const int kind = (options + int(zoom)) % 4;
                 QTest::addRow("%s zoom %.0f kind %d blanked %d dots %d", qPrintable(name), zoom, kind, int(blanked),
                               int(dots))
-                    << path << kind << zoom << blanked << dots;
+                    << path << kind << zoom << blanked << dots << pan;
+            }
+        }
+    }
+    for (const bool path : {true, false}) {
+        const QString name = path ? QStringLiteral("path") : QStringLiteral("lines");
+        for (const double zoom : {3.0, 30.0, 100.0}) {
+            // Away from the centre, where the path still has stretches.
+            const QVector<float> farPan{-29.005f * float(zoom), 16.5025f * float(zoom), 7.77f * float(zoom)};
+            for (int kind = 0; kind < 4; ++kind) {
+                for (const bool panned : {false, true}) {
+                    const int options = (kind + int(zoom) + int(panned)) % 4;
+                    const bool blanked = options & 1;
+                    const bool dots = options & 2;
+                    QTest::addRow("%s zoom %.0f kind %d %s blanked %d dots %d", qPrintable(name), zoom, kind,
+                                  panned ? "panned" : "centred", int(blanked), int(dots))
+                        << path << kind << zoom << blanked << dots
+                        << (panned ? farPan : QVector<float>{0.0f, 0.0f, 0.0f});
+                }
             }
         }
     }
@@ -550,11 +600,13 @@ void TestViews::benchmarkFramesMatchLiteralDrawing()
     QFETCH(double, zoom);
     QFETCH(bool, showBlankedLines);
     QFETCH(bool, showDots);
+    QFETCH(QVector<float>, pan);
     ViewState &state = viewState();
     state.zoom = zoom;
     state.perspectiveZoom = zoom;
-    state.panX = 311.0f;
-    state.panY = -127.5f;
+    state.panX = pan[0];
+    state.panY = pan[1];
+    state.panZ = pan[2];
     state.pitch = 17.0f;
     state.yaw = 33.0f;
     rebuildRotation();
@@ -573,6 +625,79 @@ void TestViews::benchmarkFramesMatchLiteralDrawing()
                 differing += drawn.pixel(x, y) != expected.pixel(x, y);
         QFAIL(qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
     }
+    // Something of the frame is in the view, or the comparison shows little.
+    QVERIFY(litPixels(expected, QRect(2, 20, 644, 626)) > 200);
+}
+
+// Points anywhere in the int range, as far pixels are after clamping, drawn
+// by the renderer: lines from inside the view to far away, lines crossing it
+// between far ends, lines passing it, dots across its edges.
+void TestViews::farEndsMatchLiteralDrawing_data()
+{
+    QTest::addColumn<int>("reach"); // how far outside the view points may lie
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("near") << 40 << QSize(300, 200);
+    QTest::newRow("thousands") << 5000 << QSize(648, 648);
+    QTest::newRow("millions") << 3000000 << QSize(331, 517);
+    QTest::newRow("whole int range") << 0 << QSize(648, 648);
+}
+
+void TestViews::farEndsMatchLiteralDrawing()
+{
+    QFETCH(int, reach);
+    QFETCH(QSize, size);
+    QRandomGenerator random(quint32(reach) + 77);
+    const Frame frame = randomLinesFrame(3000, quint32(reach) + 78);
+    // The ends of the range less one: the literal drawing's dot corners
+    // must not overflow (pointsAtIntLimitsDrawNothing has the ends).
+    auto coordinate = [&](int extent) {
+        if (random.bounded(4) == 0) // a quarter of the points in the view
+            return int(random.bounded(extent));
+        if (reach > 0)
+            return int(random.bounded(extent + 2 * reach)) - reach;
+        switch (random.bounded(3)) {
+        case 0:
+            return INT_MIN + 1;
+        case 1:
+            return INT_MAX - 1;
+        default:
+            return qBound(INT_MIN + 1, int(random.generate()), INT_MAX - 1);
+        }
+    };
+    std::vector<QPoint> pixels;
+    for (int i = 0; i < frame.pointCount(); ++i)
+        pixels.push_back(QPoint(coordinate(size.width()), coordinate(size.height())));
+    const QFont font;
+    for (int options = 0; options < 4; ++options) {
+        ViewPaintOptions paintOptions;
+        paintOptions.showBlankedLines = options & 1;
+        paintOptions.showDots = options & 2;
+        paintOptions.active = options == 3;
+        QImage drawn(size, QImage::Format_RGB32);
+        ViewRenderer::paintViewImage(drawn, font, QStringLiteral("Front"), frame, pixels.data(), paintOptions);
+        const QImage expected = literalImage(
+            size, frame, [&](int i) { return pixels[size_t(i)]; }, paintOptions.showBlankedLines,
+            paintOptions.showDots, QStringLiteral("Front"), font, paintOptions.active);
+        if (drawn != expected)
+            QFAIL(qPrintable(QStringLiteral("options %1: %2").arg(options).arg(differingPixels(drawn, expected))));
+    }
+}
+
+// Pixels clamped to the ends of the int range lie far outside: their lines
+// and dots leave nothing in the view, nothing wraps around into it.
+void TestViews::pointsAtIntLimitsDrawNothing()
+{
+    const QSize size(200, 150);
+    const Frame frame = makeFrame({lit(0, 0, 0, qRgb(255, 0, 0)), lit(0, 0, 0, qRgb(0, 255, 0)),
+                                   blank(0, 0), lit(0, 0, 0, qRgb(0, 0, 255)), blank(0, 0)});
+    const QPoint pixels[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX},
+                             {INT_MIN, 75}};
+    ViewPaintOptions options;
+    QImage drawn(size, QImage::Format_RGB32);
+    ViewRenderer::paintViewImage(drawn, QFont(), QString(), frame, pixels, options);
+    QImage empty(size, QImage::Format_RGB32);
+    ViewRenderer::paintViewImage(empty, QFont(), QString(), Frame(), pixels, options);
+    QCOMPARE(drawn, empty);
 }
 
 // Views painted as children of a grid (through the container's backing

@@ -162,8 +162,10 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
     painter.setPen(QColor(penColour));
     painter.drawText(QPointF(6.0, 15.0), title);
 
-    // Lines and dots away from the edges go straight into the image; the
-    // rest to the painter, in the same order, so later ones still cover
+    // Lines go straight into the image, clipped as the painter clips them;
+    // so do dots away from the edges, and dots wholly outside the image are
+    // left out as the painter leaves them out. The few dots across an edge
+    // go to the painter, in the same order, so later shapes still cover
     // earlier ones exactly as when the painter draws them all.
     auto usePen = [&](QRgb colour) {
         if (colour != penColour) {
@@ -172,13 +174,10 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
         }
     };
     auto segment = [&](const QPoint &a, const QPoint &b, QRgb colour) {
-        if (!writer.line(a.x(), a.y(), b.x(), b.y(), PixelWriter::pixelValue(colour))) {
-            usePen(colour);
-            painter.drawLine(a, b);
-        }
+        writer.clippedLine(a.x(), a.y(), b.x(), b.y(), PixelWriter::pixelValue(colour));
     };
     auto dot = [&](const QPoint &p, QRgb colour) {
-        if (!writer.dot(p.x(), p.y(), PixelWriter::pixelValue(colour))) {
+        if (!writer.dot(p.x(), p.y(), PixelWriter::pixelValue(colour)) && !writer.dotOutside(p.x(), p.y())) {
             usePen(colour);
             const int x = p.x();
             const int y = p.y();
