@@ -419,7 +419,7 @@ Report check(QIODevice &device)
 Report checkFile(const QString &fileName)
 {
     QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         Report report;
         report.failure = tr("Cannot open '%1': %2").arg(fileName, file.errorString());
         return report;
