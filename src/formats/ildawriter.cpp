@@ -8,6 +8,10 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#if defined(__linux__)
+#include <fcntl.h>
+#endif
+
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -173,11 +177,27 @@ public:
         const qint64 written = m_device.write(reinterpret_cast<const char *>(m_buffer.data()), m_used);
         const bool ok = written == m_used;
         m_used = 0;
+#if defined(__linux__)
+        // Start writing what the file has so far to the disk now, while the
+        // rest is encoded: the flush to disk that completes a save then has
+        // little left to wait for.
+        if (ok && m_file) {
+            const int handle = m_file->handle();
+            if (handle >= 0 && m_file->pos() - m_synced >= SyncStep) {
+                sync_file_range(handle, m_synced, m_file->pos() - m_synced, SYNC_FILE_RANGE_WRITE);
+                m_synced = m_file->pos();
+            }
+        }
+#endif
         return ok;
     }
 
 private:
+    static constexpr qint64 SyncStep = qint64(8) << 20;
+
     QIODevice &m_device;
+    QFileDevice *m_file = qobject_cast<QFileDevice *>(&m_device);
+    qint64 m_synced = 0;
     std::vector<uchar> m_buffer;
     qint64 m_used = 0;
 };
