@@ -85,3 +85,29 @@ for _ in $(seq "$runs"); do
     "$bench" step "$work/frames.ild" | field steps_per_second >>"$work/step"
 done
 median <"$work/step" | awk '{ printf "Frame step with repaint (2000 frames of 1000 points, main window): %.0f steps per second\n", $1 }'
+
+# 7, 8: --convert to format 4 and --check of the 200 MB file, each in a fresh
+# process of the program, against --info of it and cp of the output's size.
+program="$build_dir/src/quorvane"
+seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; end=$(date +%s.%N); awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'; }
+: >"$work/info" ; : >"$work/convert" ; : >"$work/cp" ; : >"$work/dd" ; : >"$work/check"
+for _ in $(seq "$runs"); do
+    seconds "$program" --info "$work/big.ild" >>"$work/info"
+    rm -f "$work/out.ild"
+    seconds "$program" --convert "$work/big.ild" -o "$work/out.ild" --format 4 >>"$work/convert"
+    rm -f "$work/copy.ild"
+    seconds cp "$work/out.ild" "$work/copy.ild" >>"$work/cp"
+    # cp may copy inside the kernel (copy_file_range); dd writes the bytes
+    # from a buffer of its own, as a program that made them does.
+    rm -f "$work/copy.ild"
+    seconds dd if="$work/out.ild" of="$work/copy.ild" bs=1M >>"$work/dd"
+    seconds "$program" --check "$work/big.ild" >>"$work/check"
+done
+"$program" --check "$work/out.ild" | tail -1 | awk '{ print "Check of the converted file: " $0 }'
+rm -f "$work/out.ild" "$work/copy.ild"
+awk -v i="$(median <"$work/info")" -v c="$(median <"$work/convert")" -v p="$(median <"$work/cp")" \
+    -v d="$(median <"$work/dd")" -v k="$(median <"$work/check")" 'BEGIN {
+    goal = 1.5 * i + p
+    printf "Convert to format 4: %.3f s; goal 1.5 x --info (%.3f s) + cp of the output (%.3f s) = %.3f s; ratio %.2f\n", c, i, p, goal, c / goal
+    printf "Convert against dd instead of cp (%.3f s): ratio %.2f\n", d, c / (1.5 * i + d)
+    printf "Check: %.3f s; --info %.3f s; ratio %.2f (goal at most 1)\n", k, i, k / i }'

@@ -182,7 +182,8 @@ void TestMainWindow::constructionDefaults()
     QCOMPARE(slider()->focusPolicy(), Qt::NoFocus);
     QVERIFY(label()->minimumWidth() > 0);
 
-    QCOMPARE(visibleMenuEntries(w, QStringLiteral("&File")), (QStringList{"&Open...", "-", "E&xit"}));
+    QCOMPARE(visibleMenuEntries(w, QStringLiteral("&File")),
+             (QStringList{"&Open...", "Save &As...", "&Check File...", "-", "E&xit"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&View")),
              (QStringList{"Zoom &In", "Zoom &Out", "&Reset", "-", "&Front", "&Side", "&Top", "&Perspective", "-",
                           "&All"}));
@@ -206,6 +207,8 @@ void TestMainWindow::actions_data()
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text) << key << checkable;
     };
     row("fileOpenAction", "&Open...", QKeySequence(QStringLiteral("Ctrl+O")), false);
+    row("fileSaveAsAction", "Save &As...", QKeySequence(QStringLiteral("Ctrl+Shift+S")), false);
+    row("fileCheckAction", "&Check File...", QKeySequence(), false);
     row("fileExitAction", "E&xit", QKeySequence(QStringLiteral("Ctrl+Q")), false);
     row("viewZoomInAction", "Zoom &In", QKeySequence(Qt::CTRL | Qt::Key_Plus), false);
     row("viewZoomOutAction", "Zoom &Out", QKeySequence(Qt::CTRL | Qt::Key_Minus), false);

@@ -19,7 +19,7 @@ namespace CommandLine {
 
 namespace {
 
-const char *const noDisplayOptions[] = {"--info", "--dump", "--render", "--help", "-h", "--version", "-v"};
+const char *const noDisplayOptions[] = {"--info", "--dump", "--render", "--convert", "--check", "--help", "-h", "--version", "-v"};
 
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
@@ -51,6 +51,8 @@ bool renderLayout(const QString &name, ViewRenderer::Layout &layout)
     return false;
 }
 
+} // namespace
+
 // Loads fileName into the process's document; on failure writes the
 // reader's message to err. Returns whether the load succeeded.
 bool loadQuietly(const QString &fileName, InfoWindow &infoWindow, QIODevice &err)
@@ -64,6 +66,8 @@ bool loadQuietly(const QString &fileName, InfoWindow &infoWindow, QIODevice &err
         err.write(message.toUtf8() + '\n');
     return loaded;
 }
+
+namespace {
 
 // Appends the decimal digits of value to a byte buffer: much faster than
 // formatting through QString for the millions of numbers a dump prints.
@@ -91,8 +95,10 @@ bool wantsNoDisplay(int argc, char **argv)
             if (std::strcmp(argv[i], option) == 0)
                 return true;
         }
-        if (std::strncmp(argv[i], "--render=", 9) == 0)
-            return true;
+        for (const char *option : {"--render=", "--convert=", "--check="}) {
+            if (std::strncmp(argv[i], option, std::strlen(option)) == 0)
+                return true;
+        }
     }
     return false;
 }
@@ -122,7 +128,7 @@ Request parse(const QStringList &arguments)
                                                    "and exit."),
         QStringLiteral("file"));
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                    QCoreApplication::translate("CommandLine", "The image --render writes."),
+                                    QCoreApplication::translate("CommandLine", "The image --render writes, or the file --convert writes."),
                                     QStringLiteral("image"));
     const QCommandLineOption frame(QStringLiteral("frame"),
                                    QCoreApplication::translate("CommandLine", "The frame to render, from 1 (default 1)."),
@@ -140,6 +146,22 @@ Request parse(const QStringList &arguments)
                                      QCoreApplication::translate("CommandLine", "Render the blanked moves too."));
     const QCommandLineOption noDots(QStringLiteral("no-dots"),
                                     QCoreApplication::translate("CommandLine", "Render no dots on the points."));
+    const QCommandLineOption convert(
+        QStringLiteral("convert"),
+        QCoreApplication::translate("CommandLine", "Write the frames of <file> as one ILDA file (-o) and exit."),
+        QStringLiteral("file"));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QCoreApplication::translate("CommandLine", "The ILDA format --convert writes: 0, 1, 4 or 5 (default 4 when "
+                                                   "any point has a z other than 0, else 5)."),
+        QStringLiteral("code"));
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QCoreApplication::translate("CommandLine", "Check <file> against the ILDA standard and exit."),
+        QStringLiteral("file"));
+    parser.addOption(convert);
+    parser.addOption(format);
+    parser.addOption(check);
     parser.addOption(info);
     parser.addOption(dump);
     parser.addOption(render);
@@ -168,6 +190,30 @@ Request parse(const QStringList &arguments)
             std::exit(1);
         }
         request.mode = parser.isSet(info) ? Mode::Info : Mode::Dump;
+    }
+    if (parser.isSet(convert) || parser.isSet(check)) {
+        if (int(parser.isSet(convert)) + int(parser.isSet(check)) + int(parser.isSet(render)) + int(parser.isSet(info))
+                + int(parser.isSet(dump))
+            > 1)
+            usageError(QCoreApplication::translate("CommandLine",
+                                                   "Use only one of --info, --dump, --render, --convert and --check."));
+        request.mode = parser.isSet(convert) ? Mode::Convert : Mode::Check;
+        request.fileName = parser.value(parser.isSet(convert) ? convert : check);
+        if (request.fileName.isEmpty())
+            usageError(QCoreApplication::translate("CommandLine", "No file given."));
+        request.convert.outputFile = parser.value(output);
+        if (parser.isSet(convert) && request.convert.outputFile.isEmpty())
+            usageError(QCoreApplication::translate("CommandLine", "No output file given (-o OUT.ild)."));
+        if (parser.isSet(format)) {
+            bool ok = false;
+            request.convert.format = parser.value(format).toInt(&ok);
+            if (!ok || (request.convert.format != 0 && request.convert.format != 1 && request.convert.format != 4
+                        && request.convert.format != 5))
+                usageError(QCoreApplication::translate("CommandLine", "Invalid format: %1 (use 0, 1, 4 or 5)")
+                               .arg(parser.value(format)));
+        }
+    } else if (parser.isSet(format)) {
+        usageError(QCoreApplication::translate("CommandLine", "--format goes only with --convert."));
     }
     if (parser.isSet(render)) {
         request.mode = Mode::Render;
@@ -201,7 +247,7 @@ Request parse(const QStringList &arguments)
         options.showDots = !parser.isSet(noDots);
     } else {
         for (const QCommandLineOption *renderOnly : {&output, &frame, &view, &size, &blanked, &noDots}) {
-            if (parser.isSet(*renderOnly))
+            if (parser.isSet(*renderOnly) && !(renderOnly == &output && parser.isSet(convert)))
                 usageError(QCoreApplication::translate("CommandLine", "--%1 goes only with --render.")
                                .arg(renderOnly->names().constLast()));
         }
@@ -332,6 +378,10 @@ int run(const Request &request)
         return printDump(request.fileName, out, err);
     case Mode::Render:
         return renderImage(request.fileName, request.render, err);
+    case Mode::Convert:
+        return convertFile(request.fileName, request.convert, err);
+    case Mode::Check:
+        return checkFile(request.fileName, out, err);
     case Mode::Window:
         break;
     }

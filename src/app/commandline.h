@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class InfoWindow;
 class QIODevice;
 
 // The command-line side of the program: inspecting a file without a window.
@@ -13,11 +14,14 @@ class QIODevice;
 //   quorvane --render FILE -o OUT.png [--frame N] [--view front|side|top|perspective|all]
 //            [--size WxH] [--blanked] [--no-dots]
 //                          one frame drawn exactly as the window's views draw it
+//   quorvane --convert FILE -o OUT.ild [--format 0|1|4|5]
+//                          the loaded frames written as one ILDA file
+//   quorvane --check FILE  the file's departures from the ILDA standard
 //
 // A bare FILE argument is the file to open in the window.
 namespace CommandLine {
 
-enum class Mode { Window, Info, Dump, Render };
+enum class Mode { Window, Info, Dump, Render, Convert, Check };
 
 // What --render draws and where.
 struct RenderRequest
@@ -30,11 +34,19 @@ struct RenderRequest
     bool showDots = true;
 };
 
+// What --convert writes.
+struct ConvertRequest
+{
+    QString outputFile;
+    int format = -1; // 0, 1, 4 or 5; -1: 4 when any point has a z other than 0, else 5
+};
+
 struct Request
 {
     Mode mode = Mode::Window;
     QString fileName; // the file to inspect, or to open in the window
     RenderRequest render;
+    ConvertRequest convert;
 };
 
 // True when argv asks for a mode that shows no window. Looked at before the
@@ -57,6 +69,20 @@ int printDump(const QString &fileName, QIODevice &out, QIODevice &err);
 // Loads fileName and writes the image of one frame that render asks for;
 // messages go to err. Returns the process exit status.
 int renderImage(const QString &fileName, const RenderRequest &render, QIODevice &err);
+
+// Loads fileName through the normal front end, with the reader's message
+// going to err instead of a message box. Returns whether it loaded.
+bool loadQuietly(const QString &fileName, InfoWindow &infoWindow, QIODevice &err);
+
+// Loads fileName and writes its frames as one ILDA file; what the format
+// cannot hold is listed on err, one line per kind. Returns the exit status.
+int convertFile(const QString &fileName, const ConvertRequest &convert, QIODevice &err);
+
+// Checks fileName against the ILDA standard: one line per finding on out,
+// "OFFSET<TAB>error|warning<TAB>text", then "N errors, M warnings". Returns
+// 0 without errors, 1 with errors, 2 when the file cannot be read (the
+// reason on err).
+int checkFile(const QString &fileName, QIODevice &out, QIODevice &err);
 
 // Runs a non-window request against standard output and standard error.
 int run(const Request &request);

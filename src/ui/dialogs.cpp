@@ -19,6 +19,18 @@ OpenFileNameHandler &openFileNameHandler()
     return handler;
 }
 
+SaveFileNameHandler &saveFileNameHandler()
+{
+    static SaveFileNameHandler handler;
+    return handler;
+}
+
+QuestionHandler &questionHandler()
+{
+    static QuestionHandler handler;
+    return handler;
+}
+
 AboutHandler &aboutHandler()
 {
     static AboutHandler handler;
@@ -55,6 +67,37 @@ OpenFileNameHandler setOpenFileNameHandler(OpenFileNameHandler handler)
 {
     OpenFileNameHandler previous = std::move(openFileNameHandler());
     openFileNameHandler() = std::move(handler);
+    return previous;
+}
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                        QString *selectedFilter)
+{
+    if (const SaveFileNameHandler &handler = saveFileNameHandler())
+        return handler(parent, caption, directory, filter, selectedFilter);
+    return QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+SaveFileNameHandler setSaveFileNameHandler(SaveFileNameHandler handler)
+{
+    SaveFileNameHandler previous = std::move(saveFileNameHandler());
+    saveFileNameHandler() = std::move(handler);
+    return previous;
+}
+
+bool question(QWidget *parent, const QString &title, const QString &text)
+{
+    if (const QuestionHandler &handler = questionHandler())
+        return handler(parent, title, text);
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+QuestionHandler setQuestionHandler(QuestionHandler handler)
+{
+    QuestionHandler previous = std::move(questionHandler());
+    questionHandler() = std::move(handler);
     return previous;
 }
 

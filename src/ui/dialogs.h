@@ -30,6 +30,24 @@ using OpenFileNameHandler =
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter);
 OpenFileNameHandler setOpenFileNameHandler(OpenFileNameHandler handler);
 
+using SaveFileNameHandler = std::function<QString(QWidget *parent, const QString &caption, const QString &directory,
+                                                   const QString &filter, QString *selectedFilter)>;
+
+// Asks for a file name to write with the platform's file dialog, which does
+// not ask about replacing a file itself (the caller does, with question()).
+// selectedFilter holds the filter to start with and receives the one chosen.
+// An empty result means the user cancelled.
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                        QString *selectedFilter);
+SaveFileNameHandler setSaveFileNameHandler(SaveFileNameHandler handler);
+
+using QuestionHandler = std::function<bool(QWidget *parent, const QString &title, const QString &text)>;
+
+// Asks a yes-or-no question in a modal message box (No is the default);
+// true for Yes.
+bool question(QWidget *parent, const QString &title, const QString &text);
+QuestionHandler setQuestionHandler(QuestionHandler handler);
+
 using AboutHandler = std::function<void(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon)>;
 
 // Shows a modal message box with the given icon and a single OK button, or

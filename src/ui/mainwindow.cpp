@@ -186,6 +186,7 @@ void MainWindow::createMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(fileOpenAction);
+    addFileWriteActions(file);
     file->addSeparator();
     for (QAction *action : fileOpenRecentActions)
         file->addAction(action);

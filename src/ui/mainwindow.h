@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 
 // The application's one main window: actions, menus and shortcuts, the
 // views in the central area, the frame slider and position label in the
@@ -47,6 +48,8 @@ protected:
 private slots:
     void fileOpen();
     void fileOpenRecent();
+    void fileSaveAs();
+    void fileCheck();
     void viewZoomIn();
     void viewZoomOut();
     void viewReset();
@@ -110,10 +113,16 @@ private:
     void setActiveView(int kind);
     void showInfoWindow();
     void repaintAll();
+    // Save As and Check File (mainwindow_save.cpp).
+    void addFileWriteActions(QMenu *menu);
+    void updateFileWriteActions();
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
     QAction *fileExitAction = nullptr;
+    QAction *fileSaveAsAction = nullptr;
+    QAction *fileCheckAction = nullptr;
+    QString currentFileName; // the loaded file's full path, empty when none is loaded
     QAction *viewZoomInAction = nullptr;
     QAction *viewZoomOutAction = nullptr;
     QAction *viewResetAction = nullptr;

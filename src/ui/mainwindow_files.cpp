@@ -46,6 +46,8 @@ void MainWindow::openFile(const QString &fileName)
 
 void MainWindow::setCurrentFile(const QString &name)
 {
+    currentFileName = name;
+    updateFileWriteActions();
     if (name.isEmpty()) {
         setWindowTitle(tr("Quorvane"));
         return;

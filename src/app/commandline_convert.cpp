@@ -1,0 +1,48 @@
+// The command-line tools that write and check ILDA files: --convert, --check.
+#include "app/commandline.h"
+
+#include "formats/ildachecker.h"
+#include "formats/ildawriter.h"
+#include "model/framedocument.h"
+#include "ui/infowindow.h"
+
+#include <QIODevice>
+
+namespace CommandLine {
+
+int convertFile(const QString &fileName, const ConvertRequest &convert, QIODevice &err)
+{
+    InfoWindow infoWindow;
+    if (!loadQuietly(fileName, infoWindow, err))
+        return 1;
+    const QList<Frame> &frames = FrameDocument::instance().frames();
+    const int format = convert.format >= 0 ? convert.format : IldaWriter::defaultFormat(frames);
+    IldaWriter::Losses losses;
+    const QString error = IldaWriter::save(frames, format, convert.outputFile, &losses);
+    if (!error.isEmpty()) {
+        err.write(error.toUtf8() + '\n');
+        return 1;
+    }
+    for (const QString &line : IldaWriter::describe(losses, format))
+        err.write(line.toUtf8() + '\n');
+    return 0;
+}
+
+int checkFile(const QString &fileName, QIODevice &out, QIODevice &err)
+{
+    const IldaChecker::Report report = IldaChecker::checkFile(fileName);
+    if (!report.failure.isEmpty()) {
+        err.write(report.failure.toUtf8() + '\n');
+        return 2;
+    }
+    QByteArray text;
+    for (const IldaChecker::Finding &finding : report.findings) {
+        text += QByteArray::number(finding.offset) + '\t' + IldaChecker::kindText(finding.kind).toUtf8() + '\t'
+                + finding.text.toUtf8() + '\n';
+    }
+    text += IldaChecker::summary(report).toUtf8() + '\n';
+    out.write(text);
+    return report.errors > 0 ? 1 : 0;
+}
+
+} // namespace CommandLine

@@ -1,0 +1,105 @@
+// Writing the loaded frames as an ILDA file (Save As) and checking the
+// loaded file against the ILDA standard (Check File).
+#include "ui/mainwindow.h"
+
+#include "formats/ildachecker.h"
+#include "formats/ildawriter.h"
+#include "model/framedocument.h"
+#include "ui/checkdialog.h"
+#include "ui/dialogs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+// The formats Save As offers, in the order of its filters.
+constexpr int saveFormats[] = {0, 1, 4, 5};
+
+QStringList saveFilters()
+{
+    return {MainWindow::tr("ILDA Format 0, 3D Indexed Color (*.ild *.ilda)"),
+            MainWindow::tr("ILDA Format 1, 2D Indexed Color (*.ild *.ilda)"),
+            MainWindow::tr("ILDA Format 4, 3D True Color (*.ild *.ilda)"),
+            MainWindow::tr("ILDA Format 5, 2D True Color (*.ild *.ilda)")};
+}
+
+// Files of the controller formats are not ILDA files: checking them against
+// the ILDA standard says nothing useful.
+bool readAsIlda(const QString &fileName)
+{
+    for (const char *ending : {".pic", ".ccat", ".ani"}) {
+        if (fileName.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void MainWindow::addFileWriteActions(QMenu *menu)
+{
+    fileSaveAsAction = new QAction(tr("Save &As..."), this);
+    fileSaveAsAction->setObjectName(QStringLiteral("fileSaveAsAction"));
+    fileSaveAsAction->setShortcut(QKeySequence(tr("Ctrl+Shift+S")));
+    connect(fileSaveAsAction, &QAction::triggered, this, &MainWindow::fileSaveAs);
+    fileCheckAction = new QAction(tr("&Check File..."), this);
+    fileCheckAction->setObjectName(QStringLiteral("fileCheckAction"));
+    connect(fileCheckAction, &QAction::triggered, this, &MainWindow::fileCheck);
+    menu->addAction(fileSaveAsAction);
+    menu->addAction(fileCheckAction);
+    updateFileWriteActions();
+}
+
+void MainWindow::updateFileWriteActions()
+{
+    if (!fileSaveAsAction)
+        return;
+    fileSaveAsAction->setEnabled(!currentFileName.isEmpty());
+    fileCheckAction->setEnabled(!currentFileName.isEmpty() && readAsIlda(currentFileName));
+}
+
+void MainWindow::fileSaveAs()
+{
+    if (currentFileName.isEmpty())
+        return;
+    const QList<Frame> &frames = FrameDocument::instance().frames();
+    const QStringList filters = saveFilters();
+    const int preferred = IldaWriter::defaultFormat(frames);
+    QString selectedFilter = filters.at(preferred == 4 ? 2 : 3);
+    const QFileInfo current(currentFileName);
+    QString fileName =
+        Dialogs::getSaveFileName(this, tr("Save As"), current.dir().filePath(current.completeBaseName() + QStringLiteral(".ild")),
+                                 filters.join(QStringLiteral(";;")), &selectedFilter);
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".ild");
+    if (QFileInfo::exists(fileName)
+        && !Dialogs::question(this, tr("Save As"),
+                              tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName())))
+        return;
+
+    const int chosen = int(filters.indexOf(selectedFilter));
+    const int format = chosen >= 0 ? saveFormats[chosen] : preferred;
+    const QString error = IldaWriter::save(frames, format, QDir::toNativeSeparators(fileName));
+    if (!error.isEmpty())
+        Dialogs::critical(this, QStringLiteral("Quorvane"), error);
+}
+
+void MainWindow::fileCheck()
+{
+    if (currentFileName.isEmpty())
+        return;
+    const IldaChecker::Report report = IldaChecker::checkFile(QDir::toNativeSeparators(currentFileName));
+    if (!report.failure.isEmpty()) {
+        Dialogs::critical(this, QStringLiteral("Quorvane"), report.failure);
+        return;
+    }
+    // Not modal: the findings can stay open beside the views.
+    auto *dialog = new CheckDialog(currentFileName, report, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}

@@ -1,0 +1,668 @@
+#include "formats/ildachecker.h"
+#include "formats/ildawriter.h"
+#include "model/framedocument.h"
+#include "support/controllerwriter.h"
+#include "support/ildawriter.h"
+#include "support/testfiles.h"
+#include "ui/infowindow.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+#include <climits>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+FramePoint pt(qint16 x, qint16 y, qint16 z, bool blanked, quint8 red, quint8 green, quint8 blue)
+{
+    return FramePoint{x, y, z, quint8(blanked ? 1 : 0), red, green, blue};
+}
+
+Frame frame(const QString &name, const QString &company, const QList<FramePoint> &points)
+{
+    Frame f(name, company, 0, 1);
+    for (const FramePoint &p : points)
+        f.addPoint(p);
+    return f;
+}
+
+// Two frames: "A" by "Co" with a lit and a blanked red point, "B" with one
+// green point at the corners of the range. Every colour is in the default
+// palette (red 0, green 24).
+QList<Frame> twoFrames()
+{
+    return {frame(QStringLiteral("A"), QStringLiteral("Co"),
+                  {pt(1, 2, 3, false, 255, 0, 0), pt(-1, -2, -3, true, 255, 0, 0)}),
+            frame(QStringLiteral("B"), QString(), {pt(0x1234, -32768, 32767, false, 0, 255, 0)})};
+}
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', "").replace('|', ""));
+}
+
+QByteArray writeToBytes(const QList<Frame> &frames, int format, IldaWriter::Losses *losses = nullptr)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const QString error = IldaWriter::write(frames, format, buffer, losses);
+    if (!error.isEmpty())
+        qWarning("write failed: %s", qPrintable(error));
+    return buffer.data();
+}
+
+IldaChecker::Report checkBytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return IldaChecker::check(buffer);
+}
+
+QString findingsText(const IldaChecker::Report &report)
+{
+    QStringList lines;
+    for (const IldaChecker::Finding &f : report.findings)
+        lines << QStringLiteral("%1 %2 %3").arg(f.offset).arg(IldaChecker::kindText(f.kind), f.text);
+    return lines.join(QLatin1Char('\n'));
+}
+
+int nearestByHand(const QList<QColor> &palette, const FramePoint &p)
+{
+    int best = INT_MAX;
+    int index = -1;
+    for (int i = 0; i < palette.size(); ++i) {
+        const int dr = palette[i].red() - p.red, dg = palette[i].green() - p.green, db = palette[i].blue() - p.blue;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < best) {
+            best = d;
+            index = i;
+        }
+    }
+    return index;
+}
+
+} // namespace
+
+class TestIldaWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void twoFramesByHand_data();
+    void twoFramesByHand();
+    void defaultFormatFollowsZ();
+    void palettes_data();
+    void palettes();
+    void manyColoursTakeNearestOfMedianCut();
+    void names_data();
+    void names();
+    void frameWithoutPointsIsOneBlankedPoint();
+    void tooManyFramesIsRefused();
+    void lossLines();
+
+    void roundTripCorpus_data();
+    void roundTripCorpus();
+    void roundTripGenerated_data();
+    void roundTripGenerated();
+
+    void failedSaveLeavesOldFile();
+    void saveIntoMissingFolder();
+
+    void convertCommand_data();
+    void convertCommand();
+
+private:
+    QList<Frame> load(const QString &path, QStringList *rowFormats = nullptr);
+    void compareRoundTrip(const QList<Frame> &original, int format);
+
+    std::unique_ptr<FrameDocument> doc;
+    std::unique_ptr<InfoWindow> info;
+    std::unique_ptr<TestFiles> files;
+    TestFiles commandFiles; // lives from the data functions to the tests
+};
+
+void TestIldaWriter::init()
+{
+    doc = std::make_unique<FrameDocument>();
+    info = std::make_unique<InfoWindow>();
+    files = std::make_unique<TestFiles>();
+}
+
+QList<Frame> TestIldaWriter::load(const QString &path, QStringList *rowFormats)
+{
+    const QString message = loadReportingMessage(*doc, path, *info);
+    if (!message.isEmpty())
+        qWarning("cannot load %s: %s", qPrintable(path), qPrintable(message));
+    if (rowFormats) {
+        rowFormats->clear();
+        for (int row = 0; row < info->rowCount(); ++row)
+            *rowFormats << info->cellText(row, 0).left(1);
+    }
+    return doc->frames();
+}
+
+// Writes original in format, checks the file, reads it back and compares
+// every point (a frame without points comes back as its one blanked point).
+void TestIldaWriter::compareRoundTrip(const QList<Frame> &original, int format)
+{
+    const QString path = files->path(QStringLiteral("roundtrip.ild"));
+    QCOMPARE(IldaWriter::save(original, format, path), QString());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const IldaChecker::Report report = IldaChecker::check(written);
+    QCOMPARE(findingsText(report), QString());
+
+    const QList<Frame> back = load(path);
+    QCOMPARE(back.size(), original.size());
+    for (int f = 0; f < original.size(); ++f) {
+        const Frame &a = original.at(f);
+        const Frame &b = back.at(f);
+        if (a.pointCount() == 0) {
+            QCOMPARE(b.pointCount(), 1);
+            QCOMPARE(b.point(0), FramePoint::defaultPoint());
+            continue;
+        }
+        QCOMPARE(b.pointCount(), a.pointCount());
+        for (int i = 0; i < a.pointCount(); ++i) {
+            FramePoint expected = a.point(i);
+            if (format == 1 || format == 5)
+                expected.z = 0;
+            if (b.point(i) != expected)
+                QFAIL(qPrintable(QStringLiteral("frame %1 point %2 differs").arg(f).arg(i)));
+        }
+        QCOMPARE(b.frameNumber(), f);
+        QCOMPARE(b.totalFrames(), int(original.size()));
+    }
+}
+
+void TestIldaWriter::twoFramesByHand_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<qint64>("zDropped");
+
+    // Header: signature, 3 reserved bytes and the format, name, company,
+    // records, frame number, total, projector, reserved.
+    const char *eof0 = "494C4441 00000000 0000000000000000 0000000000000000 0000 0000 0000 00 00";
+    QTest::newRow("format 0") << 0
+                              << hex("494C4441 00000000 4100000000000000 436F000000000000 0002 0000 0002 00 00"
+                                     "0001 0002 0003 00 00 | FFFF FFFE FFFD C0 00"
+                                     "494C4441 00000000 4200000000000000 0000000000000000 0001 0001 0002 00 00"
+                                     "1234 8000 7FFF 80 18")
+                                     + hex(eof0)
+                              << qint64(0);
+    QTest::newRow("format 1") << 1
+                              << hex("494C4441 00000001 4100000000000000 436F000000000000 0002 0000 0002 00 00"
+                                     "0001 0002 00 00 | FFFF FFFE C0 00"
+                                     "494C4441 00000001 4200000000000000 0000000000000000 0001 0001 0002 00 00"
+                                     "1234 8000 80 18"
+                                     "494C4441 00000001 0000000000000000 0000000000000000 0000 0000 0000 00 00")
+                              << qint64(3);
+    QTest::newRow("format 4") << 4
+                              << hex("494C4441 00000004 4100000000000000 436F000000000000 0002 0000 0002 00 00"
+                                     "0001 0002 0003 00 0000FF | FFFF FFFE FFFD C0 0000FF"
+                                     "494C4441 00000004 4200000000000000 0000000000000000 0001 0001 0002 00 00"
+                                     "1234 8000 7FFF 80 00FF00"
+                                     "494C4441 00000004 0000000000000000 0000000000000000 0000 0000 0000 00 00")
+                              << qint64(0);
+    QTest::newRow("format 5") << 5
+                              << hex("494C4441 00000005 4100000000000000 436F000000000000 0002 0000 0002 00 00"
+                                     "0001 0002 00 0000FF | FFFF FFFE C0 0000FF"
+                                     "494C4441 00000005 4200000000000000 0000000000000000 0001 0001 0002 00 00"
+                                     "1234 8000 80 00FF00"
+                                     "494C4441 00000005 0000000000000000 0000000000000000 0000 0000 0000 00 00")
+                              << qint64(3);
+}
+
+void TestIldaWriter::twoFramesByHand()
+{
+    QFETCH(int, format);
+    QFETCH(QByteArray, expected);
+    IldaWriter::Losses losses;
+    const QByteArray bytes = writeToBytes(twoFrames(), format, &losses);
+    QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+    QTEST(losses.zDropped, "zDropped");
+    QCOMPARE(losses.any(), losses.zDropped != 0);
+    QCOMPARE(findingsText(checkBytes(bytes)), QString());
+}
+
+void TestIldaWriter::defaultFormatFollowsZ()
+{
+    QCOMPARE(IldaWriter::defaultFormat({}), 5);
+    QCOMPARE(IldaWriter::defaultFormat({frame(QString(), QString(), {pt(5, 5, 0, false, 1, 2, 3)})}), 5);
+    QCOMPARE(IldaWriter::defaultFormat(twoFrames()), 4);
+}
+
+void TestIldaWriter::palettes_data()
+{
+    QTest::addColumn<QList<Frame>>("frames");
+    QTest::addColumn<QByteArray>("expected");
+
+    const char *eof1 = "494C4441 00000001 0000000000000000 0000000000000000 0000 0000 0000 00 00";
+    const char *palette = "494C4441 00000002 0000000000000000 0000000000000000";
+    // White, magenta and blue of the default palette: indices 56, 48, 40.
+    QTest::newRow("default colours only")
+        << QList<Frame>{frame("d", "", {pt(1, 1, 0, false, 255, 255, 255), pt(2, 2, 0, false, 255, 0, 255),
+                                        pt(3, 3, 0, true, 0, 0, 255)})}
+        << hex("494C4441 00000001 6400000000000000 0000000000000000 0003 0000 0001 00 00"
+               "0001 0001 00 38 | 0002 0002 00 30 | 0003 0003 C0 28")
+               + hex(eof1);
+    QTest::newRow("3 colours")
+        << QList<Frame>{frame("t", "", {pt(1, 1, 0, false, 1, 2, 3), pt(2, 2, 0, false, 255, 0, 0)}),
+                        frame("u", "", {pt(3, 3, 0, false, 4, 5, 6), pt(4, 4, 0, true, 1, 2, 3)})}
+        << hex(palette) + hex("0003 0000 0000 00 00 | 010203 FF0000 040506")
+               + hex("494C4441 00000001 7400000000000000 0000000000000000 0002 0000 0002 00 00"
+                     "0001 0001 00 00 | 0002 0002 80 01"
+                     "494C4441 00000001 7500000000000000 0000000000000000 0002 0001 0002 00 00"
+                     "0003 0003 00 02 | 0004 0004 C0 00")
+               + hex(eof1);
+    // A palette holds at least two colours: the one colour is repeated.
+    QTest::newRow("1 colour")
+        << QList<Frame>{frame("o", "", {pt(7, 7, 0, false, 10, 20, 30)})}
+        << hex(palette) + hex("0002 0000 0000 00 00 | 0A141E 0A141E")
+               + hex("494C4441 00000001 6F00000000000000 0000000000000000 0001 0000 0001 00 00"
+                     "0007 0007 80 00")
+               + hex(eof1);
+}
+
+void TestIldaWriter::palettes()
+{
+    QFETCH(QList<Frame>, frames);
+    QFETCH(QByteArray, expected);
+    IldaWriter::Losses losses;
+    const QByteArray bytes = writeToBytes(frames, 1, &losses);
+    QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+    QVERIFY(!losses.any());
+    QCOMPARE(findingsText(checkBytes(bytes)), QString());
+}
+
+// 300 colours, one of them on many points: 256 chosen by median cut, every
+// point the nearest of them.
+void TestIldaWriter::manyColoursTakeNearestOfMedianCut()
+{
+    Frame f(QStringLiteral("many"), QString(), 0, 1);
+    QList<QColor> colours;
+    for (int i = 0; i < 300; ++i) {
+        const QColor c(i % 20 * 13, i / 20 * 17, (i * 7) % 256);
+        colours << c;
+        const int times = i == 150 ? 1000 : 1;
+        for (int k = 0; k < times; ++k)
+            f.addPoint(pt(qint16(i), qint16(k), 0, false, quint8(c.red()), quint8(c.green()), quint8(c.blue())));
+    }
+    IldaWriter::Losses losses;
+    const QByteArray bytes = writeToBytes({f}, 0, &losses);
+    QCOMPARE(findingsText(checkBytes(bytes)), QString());
+
+    // One palette section of 256 colours first.
+    QCOMPARE(bytes.left(8), hex("494C4441 00000002"));
+    QCOMPARE(quint8(bytes[24]) * 256 + quint8(bytes[25]), 256);
+    QList<QColor> palette;
+    for (int i = 0; i < 256; ++i)
+        palette << QColor(quint8(bytes[32 + 3 * i]), quint8(bytes[33 + 3 * i]), quint8(bytes[34 + 3 * i]));
+
+    const QString path = files->write(QStringLiteral("many.ild"), bytes);
+    const QList<Frame> back = load(path);
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back[0].pointCount(), f.pointCount());
+    qint64 changed = 0;
+    QSet<int> exact;
+    for (int i = 0; i < f.pointCount(); ++i) {
+        const FramePoint original = f.point(i);
+        const FramePoint read = back[0].point(i);
+        const QColor entry = palette.at(nearestByHand(palette, original));
+        QCOMPARE(QColor(read.red, read.green, read.blue), entry);
+        if (entry != QColor(original.red, original.green, original.blue))
+            ++changed;
+        else
+            exact.insert(original.x);
+    }
+    QCOMPARE(losses.coloursApproximated, changed);
+    QCOMPARE(losses.distinctColours, 300);
+    // Median cut splits boxes while they hold two colours: of 256 boxes for
+    // 300 colours at least 212 hold one colour, which comes back exactly.
+    QVERIFY2(exact.size() >= 212, qPrintable(QString::number(exact.size())));
+    // The colour on most points is one of them.
+    QVERIFY(exact.contains(150));
+}
+
+void TestIldaWriter::names_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("replaced");
+
+    QTest::newRow("short") << QStringLiteral("ab") << QByteArray("ab\0\0\0\0\0\0", 8) << 0 << 0;
+    QTest::newRow("eight") << QStringLiteral("abcdefgh") << QByteArray("abcdefgh") << 0 << 0;
+    QTest::newRow("cut") << QStringLiteral("abcdefghij") << QByteArray("abcdefgh") << 1 << 0;
+    QTest::newRow("Latin-1 kept") << QString::fromUtf8("café ÿ") << QByteArray("caf\xe9 \xff\0\0", 8) << 0 << 0;
+    QTest::newRow("outside Latin-1") << QString::fromUtf8("a€b") << QByteArray("a?b\0\0\0\0\0", 8) << 0 << 1;
+    QTest::newRow("one character outside the BMP") << QString::fromUtf8("x\U0001F600y")
+                                                   << QByteArray("x?y\0\0\0\0\0", 8) << 0 << 1;
+    QTest::newRow("control characters") << QStringLiteral("a\tb\x85") << QByteArray("a?b?\0\0\0\0", 8) << 0 << 1;
+    QTest::newRow("cut and replaced") << QString::fromUtf8("€bcdefghij") << QByteArray("?bcdefgh") << 1 << 1;
+    QTest::newRow("replaced beyond the cut") << QString::fromUtf8("abcdefgh€") << QByteArray("abcdefgh") << 1 << 0;
+}
+
+void TestIldaWriter::names()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, field);
+    const QList<Frame> frames{frame(name, name, {pt(0, 0, 0, false, 255, 0, 0)})};
+    IldaWriter::Losses losses;
+    const QByteArray bytes = writeToBytes(frames, 5, &losses);
+    QCOMPARE(bytes.mid(8, 8), field);
+    QCOMPARE(bytes.mid(16, 8), field);
+    QFETCH(int, cut);
+    QFETCH(int, replaced);
+    QCOMPARE(losses.namesCut, 2 * cut);
+    QCOMPARE(losses.namesReplaced, 2 * replaced);
+    QCOMPARE(findingsText(checkBytes(bytes)), QString());
+}
+
+void TestIldaWriter::frameWithoutPointsIsOneBlankedPoint()
+{
+    const QList<Frame> frames{Frame(QStringLiteral("empty"), QString(), 0, 1)};
+    for (int format : {0, 1, 4, 5}) {
+        IldaWriter::Losses losses;
+        const QByteArray bytes = writeToBytes(frames, format, &losses);
+        QCOMPARE(losses.emptyFrames, 1);
+        QCOMPARE(findingsText(checkBytes(bytes)), QString());
+        const QList<Frame> back = load(files->write(QStringLiteral("empty.ild"), bytes));
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back[0].pointCount(), 1);
+        QCOMPARE(back[0].point(0), FramePoint::defaultPoint());
+    }
+    // In format 4 the section is exactly one record: origin, blanked and last, black.
+    const QByteArray bytes = writeToBytes(frames, 4);
+    QCOMPARE(bytes.mid(24, 2), hex("0001"));
+    QCOMPARE(bytes.mid(32, 10), hex("0000 0000 0000 C0 000000"));
+}
+
+void TestIldaWriter::tooManyFramesIsRefused()
+{
+    QList<Frame> frames(IldaWriter::MaxFrames);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QCOMPARE(IldaWriter::write(frames, 4, buffer), QString());
+    const QByteArray bytes = buffer.data();
+    QCOMPARE(bytes.mid(bytes.size() - 32 - 10 - 32 + 26, 4), hex("FFFE FFFF")); // frame 65534 of 65535
+
+    frames.append(Frame());
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    QCOMPARE(IldaWriter::write(frames, 4, again),
+             QStringLiteral("An ILDA file holds at most 65535 frames; this one has 65536."));
+    QVERIFY(again.data().isEmpty());
+    const QString path = files->path(QStringLiteral("none.ild"));
+    QVERIFY(!IldaWriter::save(frames, 4, path).isEmpty());
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestIldaWriter::lossLines()
+{
+    IldaWriter::Losses losses;
+    QCOMPARE(IldaWriter::describe(losses, 1), QStringList());
+    losses.zDropped = 12;
+    losses.namesCut = 2;
+    losses.namesReplaced = 1;
+    losses.coloursApproximated = 40;
+    losses.distinctColours = 300;
+    losses.emptyFrames = 3;
+    QCOMPARE(IldaWriter::describe(losses, 1),
+             (QStringList{"z dropped: 12 points have a z other than 0, which format 1 (2D) cannot hold",
+                          "names cut: 2 names or company names were longer than 8 characters",
+                          "characters replaced: 1 names or company names had characters outside printable "
+                          "Latin-1, written as ?",
+                          "colours approximated: 40 points, whose 300 colours do not fit a palette of 256; each "
+                          "took the nearest of 256 colours chosen by median cut",
+                          "frames without points: 3, each written as one blanked black point at the origin"}));
+}
+
+void TestIldaWriter::roundTripCorpus_data()
+{
+    QTest::addColumn<QString>("file");
+    const QString filesDir = QDir(QStringLiteral(QUORVANE_CORPUS_DIR)).filePath(QStringLiteral("files"));
+    if (!QFileInfo(filesDir).isDir()) {
+        QTest::newRow("no corpus") << QString();
+        return;
+    }
+    QDirIterator it(filesDir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QTest::newRow(qPrintable(QDir(filesDir).relativeFilePath(file))) << file;
+    }
+}
+
+void TestIldaWriter::roundTripCorpus()
+{
+    QFETCH(QString, file);
+    if (file.isEmpty())
+        QSKIP("the corpus folder is not there");
+    if (!loadReportingMessage(*doc, file, *info).isEmpty())
+        QSKIP("the file does not load");
+    QStringList rows;
+    const QList<Frame> original = load(file, &rows);
+    compareRoundTrip(original, 4);
+    if (QTest::currentTestFailed())
+        return;
+
+    // In its own indexed format, when it has one and at most 256 colours.
+    rows.removeAll(QStringLiteral("2"));
+    rows.removeDuplicates();
+    if (rows != QStringList{"0"} && rows != QStringList{"1"})
+        return;
+    QSet<QRgb> colours;
+    for (const Frame &f : original) {
+        for (int i = 0; i < f.pointCount(); ++i)
+            colours.insert(qRgb(f.point(i).red, f.point(i).green, f.point(i).blue));
+    }
+    if (colours.size() > 256)
+        return;
+    compareRoundTrip(original, rows.first().toInt());
+}
+
+// Each row: the files to write, as path and bytes in turn; the last one is loaded.
+void TestIldaWriter::roundTripGenerated_data()
+{
+    QTest::addColumn<QByteArrayList>("fileBytes");
+    QTest::addColumn<bool>("fitsPalette");
+
+    using namespace Controller;
+    QTest::newRow("picture") << QByteArrayList{"p.pic", picture(70, points(70))} << true;
+    QTest::newRow("true-colour picture") << QByteArrayList{"t.pic", trueColorPicture(300, points(300), colours(300))}
+                                         << true;
+    QByteArray manyColours;
+    for (int i = 0; i < 600; ++i)
+        manyColours += colour(quint8(i % 240), quint8(128 + i % 100), quint8(100 + i % 150));
+    QTest::newRow("picture of many colours")
+        << QByteArrayList{"m.pic", trueColorPicture(600, points(600), manyColours)} << false;
+    QTest::newRow("catalog")
+        << QByteArrayList{"c.ccat", catalogHeader(22, 2) + groupRecord(2)
+                                        + pictureRecord("a long picture name", 3, 0x08) + points(3) + colours(3)
+                                        + pictureRecord("caf\x82", 0) + groupRecord(1) + pictureRecord("dots", 5)
+                                        + points(5)}
+        << true;
+    QTest::newRow("animation")
+        << QByteArrayList{"show/Main.catl/intro.pic", picture(3, points(3)),
+                          "show/Main.catl/outro.pic", trueColorPicture(2, points(2), colours(2)),
+                          "show/demo.ani", animationHead(3) + reference("Main", "intro") + reference("Main", "outro")
+                                               + reference("Main", "intro") + trailer()}
+        << true;
+    QTest::newRow("ILDA of every format")
+        << QByteArrayList{"i.ild", Ilda::header(2, 3) + Ilda::colour(1, 2, 3) + Ilda::colour(9, 8, 7)
+                                       + Ilda::colour(0, 0, 0) + Ilda::header(0, 2)
+                                       + Ilda::point3(-5, 5, -5, 0x40, 1) + Ilda::point3(6, 6, 6, 0x80, 2)
+                                       + Ilda::header(1, 1) + Ilda::point2(7, 7, 0, 0) + Ilda::header(4, 1)
+                                       + Ilda::truePoint3(1, 2, 3, 0, 11, 22, 33) + Ilda::header(5, 1)
+                                       + Ilda::truePoint2(4, 5, 0x40, 0, 0, 0) + Ilda::eofHeader()}
+        << true;
+}
+
+void TestIldaWriter::roundTripGenerated()
+{
+    QFETCH(QByteArrayList, fileBytes);
+    QFETCH(bool, fitsPalette);
+    QString last;
+    for (int i = 0; i + 1 < fileBytes.size(); i += 2)
+        last = files->write(QString::fromLatin1(fileBytes[i]), fileBytes[i + 1]);
+    const QList<Frame> original = load(last);
+    QVERIFY(!original.isEmpty());
+    compareRoundTrip(original, 4);
+    if (fitsPalette)
+        compareRoundTrip(original, 0);
+}
+
+void TestIldaWriter::convertCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("stderrText"); // "=": the losses of writing the same frames here
+    QTest::addColumn<int>("writtenFormat");    // byte 7 of the file written, -1: no file
+
+    using namespace Controller;
+    const QString catalog = commandFiles.write(QStringLiteral("lib.ccat"), catalogHeader(4, 1) + groupRecord(2)
+                                                                           + pictureRecord("star", 3) + points(3)
+                                                                           + pictureRecord("none", 0));
+    Ilda::HeaderFields named;
+    named.name = "a\x01z";
+    named.company = "tab\tco";
+    const QString controlNames = commandFiles.write(
+        QStringLiteral("names.ild"), Ilda::header(5, 1, named) + Ilda::truePoint2(0, 0, 0, 1, 1, 1) + Ilda::eofHeader());
+    const QString flat = commandFiles.write(QStringLiteral("flat.ild"),
+                                            Ilda::header(5, 1) + Ilda::truePoint2(1, 2, 0, 3, 4, 5) + Ilda::eofHeader());
+    QByteArray manyColours = Ilda::header(5, 300);
+    for (int i = 0; i < 300; ++i)
+        manyColours += Ilda::truePoint2(qint16(i), 0, 0, quint8(i % 256), quint8(i / 256 * 128), quint8(i * 7));
+    const QString many = commandFiles.write(QStringLiteral("many.ild"), manyColours + Ilda::eofHeader());
+    const QString text = commandFiles.write(QStringLiteral("text.ild"), "no laser here");
+    const QString out = commandFiles.path(QStringLiteral("out.ild"));
+
+    QTest::newRow("catalog to format 1")
+        << QStringList{"--convert", catalog, "-o", out, "--format", "1"} << 0
+        << QByteArray("z dropped: 2 points have a z other than 0, which format 1 (2D) cannot hold\n"
+                      "frames without points: 1, each written as one blanked black point at the origin\n")
+        << 1;
+    QTest::newRow("names with control characters")
+        << QStringList{"--convert", controlNames, "-o", out} << 0
+        << QByteArray("characters replaced: 2 names or company names had characters outside printable Latin-1, "
+                      "written as ?\n")
+        << 5;
+    QTest::newRow("catalog, default format 4") << QStringList{"--convert", catalog, "-o", out} << 0
+                                               << QByteArray("=") << 4;
+    QTest::newRow("2D file, default format 5") << QStringList{"--convert", flat, "-o", out} << 0 << QByteArray() << 5;
+    QTest::newRow("--convert=FILE --output=OUT") << QStringList{"--convert=" + flat, "--output=" + out, "--format=0"}
+                                                 << 0 << QByteArray() << 0;
+    QTest::newRow("300 colours to format 0") << QStringList{"--convert", many, "-o", out, "--format", "0"} << 0
+                                             << QByteArray("=") << 0;
+    QTest::newRow("no output") << QStringList{"--convert", flat} << 1
+                               << QByteArray("No output file given (-o OUT.ild).\n") << -1;
+    QTest::newRow("format 2") << QStringList{"--convert", flat, "-o", out, "--format", "2"} << 1
+                              << QByteArray("Invalid format: 2 (use 0, 1, 4 or 5)\n") << -1;
+    QTest::newRow("format without convert") << QStringList{"--info", flat, "--format", "4"} << 1
+                                            << QByteArray("--format goes only with --convert.\n") << -1;
+    QTest::newRow("unreadable input") << QStringList{"--convert", text, "-o", out} << 1
+                                      << QByteArray("No ILDA header found!\n") << -1;
+    const QString gone = commandFiles.path(QStringLiteral("gone/out.ild"));
+    QTest::newRow("missing folder") << QStringList{"--convert", flat, "-o", gone} << 1
+                                    << QStringLiteral("Cannot write '%1': ").arg(gone).toUtf8() << -1;
+}
+
+void TestIldaWriter::convertCommand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, stderrText);
+    QFETCH(int, writtenFormat);
+    const QString out = arguments.value(arguments.indexOf(QStringLiteral("-o")) + 1);
+    QFile::remove(commandFiles.path(QStringLiteral("out.ild")));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display needed
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QTEST(process.exitCode(), "status");
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    const QByteArray err = process.readAllStandardError();
+
+    if (stderrText == "=") {
+        // What writing the loaded frames here reports, line for line.
+        const QList<Frame> frames = load(arguments.at(1));
+        IldaWriter::Losses losses;
+        writeToBytes(frames, writtenFormat, &losses);
+        QVERIFY(losses.any());
+        stderrText = IldaWriter::describe(losses, writtenFormat).join(QLatin1Char('\n')).toUtf8() + '\n';
+    }
+    if (stderrText.endsWith(": "))
+        QVERIFY2(err.startsWith(stderrText) && err.endsWith('\n') && err.count('\n') == 1, err.constData());
+    else
+        QCOMPARE(err, stderrText);
+
+    const QString written = commandFiles.path(QStringLiteral("out.ild"));
+    QCOMPARE(QFile::exists(written), writtenFormat >= 0);
+    if (writtenFormat < 0)
+        return;
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(int(bytes.at(7)), bytes.at(7) == 2 ? 2 : writtenFormat);
+    QCOMPARE(int(bytes.at(bytes.size() - 32 + 7)), writtenFormat); // the end-of-file section
+    QCOMPARE(findingsText(checkBytes(bytes)), QString());
+    Q_UNUSED(out);
+}
+
+void TestIldaWriter::failedSaveLeavesOldFile()
+{
+    const QString path = files->write(QStringLiteral("show.ild"), QByteArray("the old file"));
+    Frame big(QStringLiteral("big"), QString(), 0, 1);
+    for (int i = 0; i < Frame::MaxPoints; ++i)
+        big.addPoint(pt(qint16(i), 0, 0, false, 1, 2, 3));
+
+    // A file system that takes no more than 64 KiB of a file, as a full disk
+    // does: writing fails part of the way through.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString error = IldaWriter::save({big, big}, 4, path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY2(error.startsWith(QStringLiteral("Cannot write '%1': ").arg(path)), qPrintable(error));
+    QVERIFY(error.size() > QStringLiteral("Cannot write '%1': ").arg(path).size());
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the old file"));
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files), QStringList{"show.ild"}); // no temporary file left
+
+    // Without the limit the same save replaces the file.
+    QCOMPARE(IldaWriter::save({big, big}, 4, path), QString());
+    QCOMPARE(QFileInfo(path).size(), 32 + 2 * (32 + qint64(Frame::MaxPoints) * 10));
+}
+
+void TestIldaWriter::saveIntoMissingFolder()
+{
+    const QString path = files->path(QStringLiteral("gone/out.ild"));
+    const QString error = IldaWriter::save(twoFrames(), 4, path);
+    QVERIFY2(error.startsWith(QStringLiteral("Cannot write '%1': ").arg(path)), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(files->path(QStringLiteral("gone"))));
+}
+
+QTEST_MAIN(TestIldaWriter)
+#include "tst_ildawriter.moc"

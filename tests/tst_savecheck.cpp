@@ -1,0 +1,346 @@
+// Save As and Check File in the main window.
+#include "model/framedocument.h"
+#include "support/controllerwriter.h"
+#include "support/ildawriter.h"
+#include "support/testfiles.h"
+#include "support/windowtesting.h"
+#include "ui/checkdialog.h"
+#include "ui/dialogs.h"
+#include "ui/mainwindow.h"
+#include "views/viewstate.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace WindowTesting;
+
+class TestSaveCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void accessKeysDifferWithinEachMenu();
+    void actionsNeedALoadedFile();
+    void saveAsWritesChosenFormat_data();
+    void saveAsWritesChosenFormat();
+    void saveAsAsksBeforeReplacing();
+    void saveAsCancelled();
+    void failedSaveShowsReasonAndKeepsOldFile();
+    void checkFileShowsFindings();
+    void checkFileOfCleanFile();
+
+private:
+    MainWindow &openWindow(const QString &fileName);
+    QList<FramePoint> points() const;
+
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<TestFiles> files;
+    std::unique_ptr<MainWindow> window;
+
+    // What the save dialog was asked and answers.
+    QStringList saveRequests; // caption | directory | filter | selected filter
+    QString saveAnswer;
+    QString saveFilterAnswer; // empty: leave the selected filter as it is
+    QStringList questions;
+    bool questionAnswer = false;
+};
+
+void TestSaveCheck::init()
+{
+    clearSettings();
+    recorder = std::make_unique<Recorder>();
+    files = std::make_unique<TestFiles>();
+    viewState() = ViewState();
+    saveRequests.clear();
+    saveAnswer.clear();
+    saveFilterAnswer.clear();
+    questions.clear();
+    questionAnswer = false;
+    Dialogs::setSaveFileNameHandler([this](QWidget *, const QString &caption, const QString &directory,
+                                           const QString &filter, QString *selected) {
+        saveRequests << QStringList{caption, directory, filter, *selected}.join(QLatin1Char('|'));
+        if (!saveFilterAnswer.isEmpty())
+            *selected = saveFilterAnswer;
+        return saveAnswer;
+    });
+    Dialogs::setQuestionHandler([this](QWidget *, const QString &title, const QString &text) {
+        questions << title + QLatin1Char('|') + text;
+        return questionAnswer;
+    });
+}
+
+void TestSaveCheck::cleanup()
+{
+    window.reset();
+    FrameDocument &document = FrameDocument::instance();
+    document.clearFrames();
+    document.setCurrentIndex(0);
+    Dialogs::setSaveFileNameHandler({});
+    Dialogs::setQuestionHandler({});
+    recorder.reset();
+    files.reset();
+}
+
+MainWindow &TestSaveCheck::openWindow(const QString &fileName)
+{
+    window = std::make_unique<MainWindow>(fileName);
+    return *window;
+}
+
+QList<FramePoint> TestSaveCheck::points() const
+{
+    QList<FramePoint> all;
+    for (const Frame &frame : FrameDocument::instance().frames()) {
+        for (int i = 0; i < frame.pointCount(); ++i)
+            all << frame.point(i);
+    }
+    return all;
+}
+
+void TestSaveCheck::accessKeysDifferWithinEachMenu()
+{
+    // Recent entries too: the menu with all nine of them.
+    QStringList recent;
+    for (int i = 0; i < MainWindow::MaxRecentFiles; ++i)
+        recent << files->write(QStringLiteral("r%1.ild").arg(i), ildaFile(1));
+    QSettings().setValue(QStringLiteral("RecentFiles"), recent);
+    MainWindow &w = openWindow(QString());
+    static const QRegularExpression accessKey(QStringLiteral("&([^&])"));
+    for (QAction *menuAction : w.menuBar()->actions()) {
+        QStringList keys;
+        for (QAction *entry : menuAction->menu()->actions()) {
+            const QRegularExpressionMatch match = accessKey.match(entry->text());
+            if (!entry->isSeparator() && match.hasMatch())
+                keys << match.captured(1).toLower();
+        }
+        const int count = int(keys.size());
+        keys.removeDuplicates();
+        QVERIFY2(keys.size() == count, qPrintable(menuAction->text()));
+    }
+}
+
+void TestSaveCheck::actionsNeedALoadedFile()
+{
+    MainWindow &w = openWindow(QString());
+    QVERIFY(!action(w, "fileSaveAsAction")->isEnabled());
+    QVERIFY(!action(w, "fileCheckAction")->isEnabled());
+
+    QMetaObject::invokeMethod(&w, "openFile", Q_ARG(QString, files->write(QStringLiteral("a.ild"), ildaFile(2))));
+    QVERIFY(action(w, "fileSaveAsAction")->isEnabled());
+    QVERIFY(action(w, "fileCheckAction")->isEnabled());
+
+    // A controller picture can be saved as ILDA but is no ILDA file to check.
+    using namespace Controller;
+    QMetaObject::invokeMethod(&w, "openFile",
+                              Q_ARG(QString, files->write(QStringLiteral("p.pic"), picture(3, Controller::points(3)))));
+    QVERIFY(action(w, "fileSaveAsAction")->isEnabled());
+    QVERIFY(!action(w, "fileCheckAction")->isEnabled());
+
+    // A file that fails to load leaves nothing to save.
+    QMetaObject::invokeMethod(&w, "openFile", Q_ARG(QString, files->write(QStringLiteral("bad.ild"), "nothing")));
+    QCOMPARE(recorder->criticalMessages, QStringList{"No ILDA header found!"});
+    QVERIFY(!action(w, "fileSaveAsAction")->isEnabled());
+    QVERIFY(!action(w, "fileCheckAction")->isEnabled());
+}
+
+void TestSaveCheck::saveAsWritesChosenFormat_data()
+{
+    QTest::addColumn<QString>("filterAnswer");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("formatByte"); // byte 7 of the first section
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("default filter (3D: format 4)") << QString() << "copy.ild" << 4 << "copy.ild";
+    QTest::newRow("format 0") << "ILDA Format 0, 3D Indexed Color (*.ild *.ilda)" << "copy.ild" << 0 << "copy.ild";
+    QTest::newRow("format 5") << "ILDA Format 5, 2D True Color (*.ild *.ilda)" << "copy.ilda" << 5 << "copy.ilda";
+    QTest::newRow("no suffix gets .ild") << QString() << "copy" << 4 << "copy.ild";
+}
+
+void TestSaveCheck::saveAsWritesChosenFormat()
+{
+    QFETCH(QString, filterAnswer);
+    QFETCH(QString, answer);
+    QFETCH(QString, written);
+    const QString source = files->write(QStringLiteral("show.ild"), ildaFile(3, {1}));
+    MainWindow &w = openWindow(source);
+    const QList<FramePoint> before = points();
+    const QString title = w.windowTitle();
+    const QVariant recent = QSettings().value(QStringLiteral("RecentFiles"));
+
+    saveAnswer = files->path(answer);
+    saveFilterAnswer = filterAnswer;
+    QVERIFY(activate(w));
+    QTest::keySequence(&w, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+
+    QCOMPARE(saveRequests,
+             QStringList{"Save As|" + files->path(QStringLiteral("show.ild"))
+                         + "|ILDA Format 0, 3D Indexed Color (*.ild *.ilda);;ILDA Format 1, 2D Indexed Color (*.ild "
+                           "*.ilda);;ILDA Format 4, 3D True Color (*.ild *.ilda);;ILDA Format 5, 2D True Color (*.ild "
+                           "*.ilda)|ILDA Format 4, 3D True Color (*.ild *.ilda)"});
+    QCOMPARE(questions, QStringList()); // nothing to replace
+    QCOMPARE(recorder->criticalMessages, QStringList());
+    QFile file(files->path(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTEST(int(file.read(8).at(7)), "formatByte");
+
+    // The window still shows the file it opened.
+    QCOMPARE(w.windowTitle(), title);
+    QCOMPARE(QSettings().value(QStringLiteral("RecentFiles")), recent);
+    QCOMPARE(points(), before);
+
+    // What was written reads back as the same points (z dropped in 2D).
+    QMetaObject::invokeMethod(&w, "openFile", Q_ARG(QString, files->path(written)));
+    QList<FramePoint> expected = before;
+    if (written.endsWith(QLatin1String(".ilda"))) {
+        for (FramePoint &p : expected)
+            p.z = 0;
+    }
+    QCOMPARE(points(), expected);
+}
+
+void TestSaveCheck::saveAsAsksBeforeReplacing()
+{
+    const QString source = files->write(QStringLiteral("show.ild"), ildaFile(2));
+    const QString target = files->write(QStringLiteral("old.ild"), "old bytes");
+    MainWindow &w = openWindow(source);
+    saveAnswer = target;
+
+    questionAnswer = false;
+    action(w, "fileSaveAsAction")->trigger();
+    QCOMPARE(questions, QStringList{"Save As|old.ild already exists.\nDo you want to replace it?"});
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old bytes"));
+    old.close();
+
+    questionAnswer = true;
+    action(w, "fileSaveAsAction")->trigger();
+    QCOMPARE(questions.size(), 2);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.read(4), QByteArray("ILDA"));
+}
+
+void TestSaveCheck::saveAsCancelled()
+{
+    MainWindow &w = openWindow(files->write(QStringLiteral("show.ild"), ildaFile(2)));
+    saveAnswer.clear();
+    action(w, "fileSaveAsAction")->trigger();
+    QCOMPARE(saveRequests.size(), 1);
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files), QStringList{"show.ild"});
+    QCOMPARE(recorder->criticalMessages, QStringList());
+}
+
+void TestSaveCheck::failedSaveShowsReasonAndKeepsOldFile()
+{
+    // A big frame, so that writing it meets the limit set below.
+    QByteArray big = Ilda::header(4, 32768);
+    for (int i = 0; i < 32768; ++i)
+        big += Ilda::truePoint3(qint16(i), 0, 0, i == 32767 ? 0x80 : 0, 1, 2, 3);
+    const QString source = files->write(QStringLiteral("big.ild"), big + Ilda::eofHeader(4));
+    const QString target = files->write(QStringLiteral("old.ild"), "old bytes");
+    MainWindow &w = openWindow(source);
+    const QString title = w.windowTitle();
+    const QVariant recent = QSettings().value(QStringLiteral("RecentFiles"));
+    saveAnswer = target;
+    questionAnswer = true;
+
+    // As on a full disk: no file may grow beyond 64 KiB.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    action(w, "fileSaveAsAction")->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(recorder->criticalMessages.size(), 1);
+    const QString prefix = QStringLiteral("Cannot write '%1': ").arg(target);
+    QVERIFY2(recorder->criticalMessages.first().startsWith(prefix)
+                 && recorder->criticalMessages.first().size() > prefix.size(),
+             qPrintable(recorder->criticalMessages.first()));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old bytes"));
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files), (QStringList{"big.ild", "old.ild"}));
+    QCOMPARE(w.windowTitle(), title);
+    QCOMPARE(QSettings().value(QStringLiteral("RecentFiles")), recent);
+    QCOMPARE(FrameDocument::instance().frameCount(), 1);
+
+    // A folder that is gone.
+    saveAnswer = files->path(QStringLiteral("gone/new.ild"));
+    action(w, "fileSaveAsAction")->trigger();
+    QCOMPARE(recorder->criticalMessages.size(), 2);
+    QVERIFY(recorder->criticalMessages.last().startsWith(QStringLiteral("Cannot write '%1': ").arg(saveAnswer)));
+}
+
+void TestSaveCheck::checkFileShowsFindings()
+{
+    // A frame whose last point lacks its bit, and no end-of-file section.
+    Ilda::HeaderFields fields;
+    fields.totalFrames = 1;
+    const QString path = files->write(QStringLiteral("odd.ild"),
+                                      Ilda::header(1, 2, fields) + Ilda::point2(0, 0, 0, 1) + Ilda::point2(1, 1, 0, 1));
+    MainWindow &w = openWindow(path);
+    action(w, "fileCheckAction")->trigger();
+    auto *dialog = w.findChild<CheckDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Check File - odd.ild"));
+    QCOMPARE(dialog->summaryLabel()->text(), QStringLiteral("1 errors, 1 warnings"));
+    QTableWidget *table = dialog->table();
+    QVERIFY(table->isVisible());
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Offset"));
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Kind"));
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Text"));
+    QCOMPARE(table->rowCount(), 2);
+    QStringList rows;
+    for (int row = 0; row < 2; ++row)
+        rows << table->item(row, 0)->text() + '|' + table->item(row, 1)->text() + '|' + table->item(row, 2)->text();
+    QCOMPARE(rows, (QStringList{"42|warning|last-point bit (status bit 7) missing on the frame's last point",
+                                "44|error|no end-of-file section (a header with 0 records) at the end of the file"}));
+
+    dialog->close();
+    QTRY_VERIFY(!w.findChild<CheckDialog *>()); // deleted when closed
+}
+
+void TestSaveCheck::checkFileOfCleanFile()
+{
+    MainWindow &w = openWindow(files->write(QStringLiteral("clean.ild"), ildaFile(2)));
+    // The fixture numbers its frames properly but leaves the last-point bit
+    // off: write it again through Save As, which writes clean files.
+    saveAnswer = files->path(QStringLiteral("clean2.ild"));
+    action(w, "fileSaveAsAction")->trigger();
+    QMetaObject::invokeMethod(&w, "openFile", Q_ARG(QString, saveAnswer));
+    action(w, "fileCheckAction")->trigger();
+    auto *dialog = w.findChild<CheckDialog *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->summaryLabel()->text(), QStringLiteral("No problems found."));
+    QVERIFY(!dialog->table()->isVisible());
+    QCOMPARE(dialog->table()->rowCount(), 0);
+
+    // The file gone since it was opened: the reason in a message box.
+    QFile::remove(saveAnswer);
+    action(w, "fileCheckAction")->trigger();
+    QCOMPARE(recorder->criticalMessages.size(), 1);
+    QVERIFY(recorder->criticalMessages.first().startsWith(QStringLiteral("Cannot open '%1': ").arg(saveAnswer)));
+}
+
+QTEST_MAIN(TestSaveCheck)
+#include "tst_savecheck.moc"
