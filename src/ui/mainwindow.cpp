@@ -72,6 +72,7 @@ MainWindow::MainWindow(const QString &fileName)
     createMenus();
     createShortcuts();
     createStatusBar();
+    createPlayStatus();
     updateFrameActions();
 
     QString view;
@@ -179,6 +180,8 @@ void MainWindow::createActions()
     connect(&infoWindow, &InfoWindow::widgetClosed, this, &MainWindow::infoWindowClosed);
 
     helpAboutAction = make("helpAboutAction", tr("&About Quorvane..."), &MainWindow::helpAbout);
+
+    createPlayActions();
 }
 
 void MainWindow::createMenus()
@@ -209,6 +212,8 @@ void MainWindow::createMenus()
     frame->addAction(framePreviousAction);
     frame->addAction(frameNextAction);
     frame->addAction(frameLastAction);
+
+    createPlayMenu();
 
     QMenu *options = menuBar()->addMenu(tr("&Options"));
     options->addAction(optionsShowBlankedLinesAction);
