@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPixmap>
 
@@ -34,6 +35,12 @@ QuestionHandler &questionHandler()
 AboutHandler &aboutHandler()
 {
     static AboutHandler handler;
+    return handler;
+}
+
+IntegerHandler &integerHandler()
+{
+    static IntegerHandler handler;
     return handler;
 }
 } // namespace
@@ -116,6 +123,27 @@ AboutHandler setAboutHandler(AboutHandler handler)
 {
     AboutHandler previous = std::move(aboutHandler());
     aboutHandler() = std::move(handler);
+    return previous;
+}
+
+int getInteger(QWidget *parent, const QString &title, const QString &label, int value, int minimum, int maximum,
+               bool *ok)
+{
+    bool accepted = false;
+    int result = value;
+    if (const IntegerHandler &handler = integerHandler())
+        result = handler(parent, title, label, value, minimum, maximum, &accepted);
+    else
+        result = QInputDialog::getInt(parent, title, label, value, minimum, maximum, 1, &accepted);
+    if (ok)
+        *ok = accepted;
+    return accepted ? result : value;
+}
+
+IntegerHandler setIntegerHandler(IntegerHandler handler)
+{
+    IntegerHandler previous = std::move(integerHandler());
+    integerHandler() = std::move(handler);
     return previous;
 }
 

@@ -55,4 +55,14 @@ using AboutHandler = std::function<void(QWidget *parent, const QString &title, c
 void about(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon);
 AboutHandler setAboutHandler(AboutHandler handler);
 
+using IntegerHandler = std::function<int(QWidget *parent, const QString &title, const QString &label, int value,
+                                         int minimum, int maximum, bool *ok)>;
+
+// Asks for a whole number in minimum..maximum, starting at value, with a
+// small modal input dialog, or lets the installed handler answer. *ok tells
+// whether the user accepted; the result is value when not.
+int getInteger(QWidget *parent, const QString &title, const QString &label, int value, int minimum, int maximum,
+               bool *ok);
+IntegerHandler setIntegerHandler(IntegerHandler handler);
+
 } // namespace Dialogs

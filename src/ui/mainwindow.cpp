@@ -73,6 +73,7 @@ MainWindow::MainWindow(const QString &fileName)
     createMenus();
     createShortcuts();
     createStatusBar();
+    createPlayStatus();
     updateFrameActions();
 
     QString view;
@@ -180,6 +181,8 @@ void MainWindow::createActions()
     connect(&infoWindow, &InfoWindow::widgetClosed, this, &MainWindow::infoWindowClosed);
 
     helpAboutAction = make("helpAboutAction", tr("&About Quorvane..."), &MainWindow::helpAbout);
+
+    createPlayActions();
 }
 
 void MainWindow::createMenus()
@@ -211,6 +214,8 @@ void MainWindow::createMenus()
     frame->addAction(framePreviousAction);
     frame->addAction(frameNextAction);
     frame->addAction(frameLastAction);
+
+    createPlayMenu();
 
     QMenu *options = menuBar()->addMenu(tr("&Options"));
     options->addAction(optionsShowBlankedLinesAction);

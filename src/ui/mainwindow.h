@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class Playback;
 class QAction;
 class QLabel;
 class QMenu;
@@ -38,6 +39,9 @@ public:
     explicit MainWindow(const QString &fileName);
 
     InfoWindow &information() { return infoWindow; }
+    // Frames in time: the Play menu's commands act on it, and it tells the
+    // window which frame to show.
+    Playback &playback() { return *framePlayback; }
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -78,6 +82,16 @@ private slots:
     void quitFullScreen();
     void activeViewChanged();
     void openFile(const QString &fileName);
+    void playPlayPause();
+    void playByFrameRate();
+    void playByScanRate();
+    void playFrameRate();
+    void playScanRate();
+    void playFaster();
+    void playSlower();
+    void playLoop();
+    void playOnce();
+    void playBounce();
 
 private:
     // The status-bar slider: it never moves by the wheel, so every wheel
@@ -105,7 +119,7 @@ private:
     enum class FrameChangeSource { Command, Slider, InfoWindow };
     // After every change of the document's current frame: the frame
     // actions, the slider, the position label and the Information window's
-    // selection, in this order, then a repaint of every view.
+    // selection, in this order, then playback, then a repaint of every view.
     void updateFrameDisplays(FrameChangeSource source = FrameChangeSource::Command);
     void updateRecentFileActions();
     void setCurrentFile(const QString &name);
@@ -116,6 +130,15 @@ private:
     // Save As and Check File (mainwindow_save.cpp).
     void addFileWriteActions(QMenu *menu);
     void updateFileWriteActions();
+    void createPlayActions();
+    void createPlayMenu();
+    void createPlayStatus();
+    void playFrameDue(int index);
+    // Part of the frame-update sequence: playing goes on from a frame chosen
+    // by other means, and the Play commands and status field follow.
+    void updatePlayback();
+    void updatePlayActions();
+    void updatePlayStatus();
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
@@ -139,6 +162,18 @@ private:
     QAction *optionsShowDotsAction = nullptr;
     QAction *optionsShowInformationAction = nullptr;
     QAction *helpAboutAction = nullptr;
+    QAction *playPlayPauseAction = nullptr;
+    QAction *playByFrameRateAction = nullptr;
+    QAction *playByScanRateAction = nullptr;
+    QAction *playFrameRateAction = nullptr;
+    QAction *playScanRateAction = nullptr;
+    QAction *playFasterAction = nullptr;
+    QAction *playSlowerAction = nullptr;
+    QAction *playLoopAction = nullptr;
+    QAction *playOnceAction = nullptr;
+    QAction *playBounceAction = nullptr;
+    QLabel *playStatusLabel = nullptr;
+    Playback *framePlayback = nullptr;
     MySlider *statusSlider = nullptr;
     QLabel *statusLabel = nullptr;
     bool showAllViews = true;

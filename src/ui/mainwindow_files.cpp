@@ -3,6 +3,7 @@
 
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
+#include "ui/playback.h"
 #include "views/viewstate.h"
 
 #include <QAction>
@@ -32,6 +33,8 @@ void MainWindow::openFile(const QString &fileName)
 {
     if (fileName.isEmpty())
         return;
+    // Another file, or none if it fails: nothing of the old one plays on.
+    framePlayback->stop();
 
     const bool loaded = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this);
     // The recent list keeps full paths: a name given relative to the working

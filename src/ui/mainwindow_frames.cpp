@@ -101,6 +101,7 @@ void MainWindow::updateFrameDisplays(FrameChangeSource source)
     updateStatusLabel();
     if (source != FrameChangeSource::InfoWindow)
         updateInfoWindowSelection();
+    updatePlayback();
     repaintAll();
 }
 

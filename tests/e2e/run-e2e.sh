@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end check of the real program in a real X server (Xvfb): the window
 # opens on the example show with its title and size, the views show the
-# frame's colours, and Page Down and the mouse wheel over the frame slider
-# change the picture.
+# frame's colours, Page Down and the mouse wheel over the frame slider
+# change the picture, and Space plays the frames at about the default rate
+# until Space stops them.
 #
 # Usage: tests/e2e/run-e2e.sh QUORVANE_BINARY [FILE]
 # Exit status 0: passed; 77: skipped (no X tools and none installable);
@@ -141,6 +142,102 @@ shot "$work/wheel.png"
 changed=$(/usr/bin/compare -metric AE "$work/next.png" "$work/wheel.png" null: 2>&1 | cut -d' ' -f1)
 [ "${changed%.*}" -gt 0 ] 2>/dev/null || fail "a wheel turn over the slider changed nothing on the screen"
 echo "wheel over slider: $changed pixels changed"
+
+# The frame slider's value, from its handle's place on the groove in the
+# row the slider runs through: "VALUE" for a slider of 0..MAXIMUM, or
+# "none" when no handle shows there.
+slider_value() {
+    /usr/bin/convert "$1" -depth 8 ppm:- | python3 -c '
+import sys
+maximum = int(sys.argv[1])
+data = sys.stdin.buffer.read()
+parts = data.split(maxsplit=4)
+width, height = int(parts[1]), int(parts[2])
+pixels = parts[4]
+y = height - 10
+runs = []
+start = None
+for x in range(width):
+    i = (y * width + x) * 3
+    background = min(pixels[i], pixels[i + 1], pixels[i + 2]) > 225
+    if not background and start is None:
+        start = x
+    if background and start is not None:
+        runs.append([start, x - 1])
+        start = None
+if start is not None:
+    runs.append([start, width - 1])
+if not runs:
+    print("none"); sys.exit()
+# The groove with the handle on it: runs joined across gaps no wider than a
+# handle; the widest gap inside is the handle, 2-pixel borders around it.
+slider = [runs[0]]
+for run in runs[1:]:
+    if run[0] - slider[-1][1] - 1 > 20:
+        break
+    slider.append(run)
+left, right = slider[0][0], slider[-1][1]
+gaps = [(b[0] - a[1] - 1, a[1] + 1, b[0] - 1) for a, b in zip(slider, slider[1:])]
+if right - left < 100 or not gaps:
+    print("none"); sys.exit()
+size, g0, g1 = max(gaps)
+half = (g1 - g0 + 1) / 2 + 2
+centre = (g0 + g1) / 2
+print("%.2f" % ((centre - left - half) / (right - left - 2 * half) * maximum))
+' "$2"
+}
+
+# A screenshot of the window with the times just before and after it.
+timed_shot() {
+    before=$(date +%s.%N)
+    /usr/bin/import -silent -window root "$work/root.png" || fail "screenshot failed"
+    after=$(date +%s.%N)
+    /usr/bin/convert "$work/root.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$1"
+    echo "$before $after"
+}
+
+# Space plays from the first frame at 30 frames per second (the default):
+# the slider and the position label move on at about that rate, whatever
+# the machine's load, as playing keeps to the clock. Space again stops them.
+frames=$("$binary" --info "$file" 2>/dev/null | awk 'END { print $1 }')
+[ "${frames:-0}" -gt 1 ] 2>/dev/null || fail "cannot tell the frame count of $name"
+xdotool key ctrl+Home
+sleep 0.3
+xdotool key space
+sleep 0.4
+read -r a0 a1 <<<"$(timed_shot "$work/play-a.png")"
+sleep 0.2
+read -r b0 b1 <<<"$(timed_shot "$work/play-b.png")"
+va=$(slider_value "$work/play-a.png" $((frames - 1)))
+vb=$(slider_value "$work/play-b.png" $((frames - 1)))
+echo "playing: slider at $va, then $vb"
+[ "$va" != none ] && [ "$vb" != none ] || fail "no slider handle found while playing"
+changed=$(/usr/bin/compare -metric AE "$work/play-a.png" "$work/play-b.png" null: 2>&1 | cut -d' ' -f1)
+[ "${changed%.*}" -gt 0 ] 2>/dev/null || fail "nothing moved on the screen while playing"
+# Frames played between the two screenshots (the file loops every 2 s), and
+# the rates the screenshots' times allow, with a frame to spare either way.
+verdict=$(awk -v a="$va" -v b="$vb" -v n="$frames" -v a0="$a0" -v a1="$a1" -v b0="$b0" -v b1="$b1" 'BEGIN {
+    played = b - a; if (played < 0) played += n
+    slowest = (played - 1.5) / (b1 - a0)
+    fastest = b0 > a1 ? (played + 1.5) / (b0 - a1) : 1e9
+    printf "%.1f frames in %.2f to %.2f s: %.0f to %.0f fps; ", played, b0 - a1, b1 - a0, slowest, fastest
+    if (b1 - a0 > 1.9) print "too slow a machine to tell the rate"
+    else if (played < 1) print "no advance"
+    else if (fastest < 20 || slowest > 45) print "not about 30 fps"
+    else print "ok" }')
+echo "Space: $verdict"
+case "$verdict" in
+*"no advance"|*"not about 30 fps") fail "playing did not advance at about 30 fps: $verdict" ;;
+esac
+
+xdotool key space
+shot "$work/stop-a.png"
+sleep 0.5
+shot "$work/stop-b.png"
+vs=$(slider_value "$work/stop-a.png" $((frames - 1)))
+changed=$(/usr/bin/compare -metric AE "$work/stop-a.png" "$work/stop-b.png" null: 2>&1 | cut -d' ' -f1)
+[ "$changed" = 0 ] || fail "the window still changes after Space stopped playing ($changed pixels)"
+echo "Space again: stopped with the slider at $vs"
 
 kill -0 "$program" 2>/dev/null || fail "the program ended unexpectedly"
 echo "PASS"

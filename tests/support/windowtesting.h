@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QAction;
 class QMainWindow;
 class QWidget;
@@ -39,6 +41,10 @@ struct Recorder
     QStringList aboutTexts;
     QList<QSize> aboutIconSizes;
     bool aboutIconHasAlpha = false;
+    // The number dialogs: "title|label|value|minimum|maximum" per dialog;
+    // answered with integerAnswer, or cancelled when it holds nothing.
+    QStringList integerRequests;
+    std::optional<int> integerAnswer;
 };
 
 // Makes the window the active one so that its shortcuts work.
