@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/framestats.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,8 @@ class QIODevice;
 //
 //   quorvane --info FILE   the Information table, then "N frames, M points"
 //   quorvane --dump FILE   every point of every frame, one line each
+//   quorvane --stats FILE [--scan-rate PPS]
+//                          the scan figures and warnings of every frame, one line each
 //   quorvane --render FILE -o OUT.png [--frame N] [--view front|side|top|perspective|all]
 //            [--size WxH] [--blanked] [--no-dots]
 //                          one frame drawn exactly as the window's views draw it
@@ -17,7 +21,7 @@ class QIODevice;
 // A bare FILE argument is the file to open in the window.
 namespace CommandLine {
 
-enum class Mode { Window, Info, Dump, Render };
+enum class Mode { Window, Info, Dump, Render, Stats };
 
 // What --render draws and where.
 struct RenderRequest
@@ -35,6 +39,7 @@ struct Request
     Mode mode = Mode::Window;
     QString fileName; // the file to inspect, or to open in the window
     RenderRequest render;
+    int scanRate = FrameStats::DefaultScanRate; // points per second, for --stats
 };
 
 // True when argv asks for a mode that shows no window. Looked at before the
@@ -53,6 +58,9 @@ Request parse(const QStringList &arguments);
 // err instead of a message box; returns the process exit status.
 int printInfo(const QString &fileName, QIODevice &out, QIODevice &err);
 int printDump(const QString &fileName, QIODevice &out, QIODevice &err);
+// The figures of every frame at scanRate points per second, tab-separated,
+// after a line of column names.
+int printStats(const QString &fileName, int scanRate, QIODevice &out, QIODevice &err);
 
 // Loads fileName and writes the image of one frame that render asks for;
 // messages go to err. Returns the process exit status.
