@@ -72,6 +72,7 @@ MainWindow::MainWindow(const QString &fileName)
     createMenus();
     createShortcuts();
     createStatusBar();
+    createAnalysis();
     updateFrameActions();
 
     QString view;

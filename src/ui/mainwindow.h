@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/framestats.h"
 #include "ui/infowindow.h"
 
 #include <QMainWindow>
@@ -7,6 +8,9 @@
 
 #include <functional>
 
+class AnalysisRunner;
+class AnalysisWindow;
+class FrameFiguresLabel;
 class QAction;
 class QLabel;
 
@@ -35,8 +39,17 @@ public:
     static QString compilerText();
 
     explicit MainWindow(const QString &fileName);
+    ~MainWindow() override;
 
     InfoWindow &information() { return infoWindow; }
+    AnalysisWindow &analysis() { return *analysisWindow; }
+    // The scan rate of the analysis, in points per second.
+    int scanRate() const { return currentScanRate; }
+
+public slots:
+    // Shows the figures at another scan rate (1000 to 100000 points per
+    // second; other values are ignored).
+    void setScanRate(int pointsPerSecond);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -75,6 +88,10 @@ private slots:
     void quitFullScreen();
     void activeViewChanged();
     void openFile(const QString &fileName);
+    void frameSelectedAnalysisWindow(int frame);
+    void optionsShowAnalysis();
+    void analysisWindowClosed();
+    void analysisFinished();
 
 private:
     // The status-bar slider: it never moves by the wheel, so every wheel
@@ -103,6 +120,11 @@ private:
     void setActiveView(int kind);
     void showInfoWindow();
     void repaintAll();
+    void createAnalysis();
+    void startAnalysis();
+    void stopAnalysis();
+    void updateAnalysis();
+    void showAnalysisWindow();
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
@@ -127,4 +149,9 @@ private:
     QLabel *statusLabel = nullptr;
     bool showAllViews = true;
     InfoWindow infoWindow;
+    QAction *optionsShowAnalysisAction = nullptr;
+    AnalysisWindow *analysisWindow = nullptr; // a top-level window of its own, deleted with this one
+    AnalysisRunner *analysisRunner = nullptr;
+    FrameFiguresLabel *analysisStatus = nullptr;
+    int currentScanRate = FrameStats::DefaultScanRate;
 };

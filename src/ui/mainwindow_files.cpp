@@ -33,10 +33,12 @@ void MainWindow::openFile(const QString &fileName)
     if (fileName.isEmpty())
         return;
 
+    stopAnalysis();
     const bool loaded = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this);
     // The recent list keeps full paths: a name given relative to the working
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
+    startAnalysis();
 
     updateFrameActions();
     updateStatusSlider();
