@@ -2,9 +2,11 @@
 // the texts they are printed as.
 #include "model/framestats.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <atomic>
+#include <cmath>
 
 Q_DECLARE_METATYPE(Frame)
 
@@ -45,6 +47,8 @@ private slots:
     void figures_data();
     void figures();
     void lengthsAreSummedExactly();
+    void sameAsThePlainWay();
+    void threadsChangeNothing();
     void cancelStopsBetweenFrames();
     void texts_data();
     void texts();
@@ -165,6 +169,134 @@ void TestFrameStats::lengthsAreSummedExactly()
     f = FrameStats::analyze(split);
     QCOMPARE(f.litPath, qint64(69511));     // 16384 * 4.2426406871 = 69511.42
     QCOMPARE(f.blankedPath, qint64(69507)); // 16383 * 4.2426406871 = 69507.18
+}
+
+namespace {
+
+// The figures the plain way: a loop per question, lengths with hypot, sums
+// in long double rounded at the end. Returns the unrounded path sums too.
+FrameStats::Figures plainFigures(const Frame &frame, long double &litSum, long double &blankedSum)
+{
+    FrameStats::Figures f;
+    const int n = frame.pointCount();
+    f.points = n;
+    litSum = blankedSum = 0;
+    if (n == 0)
+        return f;
+    f.minX = f.maxX = frame.point(0).x;
+    f.minY = f.maxY = frame.point(0).y;
+    f.minZ = f.maxZ = frame.point(0).z;
+    int litMinX = 99999, litMaxX = -99999, litMinY = 99999, litMaxY = -99999;
+    for (int i = 0; i < n; ++i) {
+        const FramePoint p = frame.point(i);
+        f.minX = std::min(f.minX, p.x);
+        f.maxX = std::max(f.maxX, p.x);
+        f.minY = std::min(f.minY, p.y);
+        f.maxY = std::max(f.maxY, p.y);
+        f.minZ = std::min(f.minZ, p.z);
+        f.maxZ = std::max(f.maxZ, p.z);
+        if (p.blanked)
+            continue;
+        ++f.lit;
+        if (p.red == 0 && p.green == 0 && p.blue == 0)
+            ++f.litBlack;
+        litMinX = std::min(litMinX, int(p.x));
+        litMaxX = std::max(litMaxX, int(p.x));
+        litMinY = std::min(litMinY, int(p.y));
+        litMaxY = std::max(litMaxY, int(p.y));
+    }
+    double longest = 0;
+    int run = 1;
+    f.longestDwell = 1;
+    for (int i = 1; i < n; ++i) {
+        const FramePoint a = frame.point(i - 1);
+        const FramePoint b = frame.point(i);
+        const double length = std::hypot(double(b.x - a.x), double(b.y - a.y));
+        (b.blanked ? blankedSum : litSum) += length;
+        longest = std::max(longest, length);
+        run = (a.x == b.x && a.y == b.y) ? run + 1 : 1;
+        f.longestDwell = std::max(f.longestDwell, run);
+    }
+    f.litPath = std::llround(litSum);
+    f.blankedPath = std::llround(blankedSum);
+    f.longestMove = std::llround(longest);
+    if (f.lit > 0 && litMaxX - litMinX <= 655 && litMaxY - litMinY <= 655)
+        f.fixedWarnings |= FrameStats::StaticBeam;
+    if (longest > 32768)
+        f.fixedWarnings |= FrameStats::LongJump;
+    if (f.litBlack > 0)
+        f.fixedWarnings |= FrameStats::LitBlack;
+    return f;
+}
+
+// Frames of every kind the fast way must meet: the whole field or a small
+// spot, runs of blanked points and of repeated points, black and coloured,
+// from no points up to the most a frame holds.
+QList<Frame> randomFrames(int count, quint32 seed, int fullEvery = 50)
+{
+    QRandomGenerator random(seed);
+    QList<Frame> frames;
+    for (int f = 0; f < count; ++f) {
+        Frame frame;
+        const int n = f % fullEvery == 7 % fullEvery ? Frame::MaxPoints : int(random.bounded(f % 5 == 0 ? 3 : 2000));
+        const int spread = QList<int>{65536, 1400, 700, 656, 40}.at(int(random.bounded(5)));
+        const int centre = int(random.bounded(65536 - spread + 1)) - 32768;
+        FramePoint p = point(0, 0, 0, Lit);
+        for (int i = 0; i < n; ++i) {
+            if (i == 0 || random.bounded(4) != 0) { // else the point repeats: a dwell
+                p.x = qint16(centre + int(random.bounded(spread)));
+                p.y = qint16(centre + int(random.bounded(spread)));
+                p.z = qint16(int(random.bounded(65536)) - 32768);
+            }
+            if (random.bounded(8) == 0)
+                p.blanked = quint8(1 - p.blanked);
+            const bool black = random.bounded(10) == 0;
+            p.red = black ? 0 : quint8(random.bounded(256));
+            p.green = black ? 0 : quint8(random.bounded(2));
+            p.blue = black ? 0 : quint8(random.bounded(2));
+            frame.addPoint(p);
+        }
+        frames << frame;
+    }
+    return frames;
+}
+
+QByteArray linesOf(const std::vector<FrameStats::Figures> &figures)
+{
+    QByteArray lines;
+    for (size_t f = 0; f < figures.size(); ++f)
+        lines += FrameStats::line(int(f) + 1, figures[f], 30000);
+    return lines;
+}
+
+} // namespace
+
+void TestFrameStats::sameAsThePlainWay()
+{
+    const QList<Frame> frames = randomFrames(600, 7);
+    for (int f = 0; f < frames.size(); ++f) {
+        long double litSum, blankedSum;
+        FrameStats::Figures expected = plainFigures(frames.at(f), litSum, blankedSum);
+        const FrameStats::Figures fast = FrameStats::analyze(frames.at(f));
+        // A sum within 10^-4 of a half may round either way; no such sum
+        // is expected among these frames, but it would not be a fault.
+        if (std::fabs(std::fabs(litSum - std::floor(litSum)) - 0.5L) < 1e-4L)
+            expected.litPath = fast.litPath;
+        if (std::fabs(std::fabs(blankedSum - std::floor(blankedSum)) - 0.5L) < 1e-4L)
+            expected.blankedPath = fast.blankedPath;
+        QCOMPARE(FrameStats::line(f + 1, fast, 30000), FrameStats::line(f + 1, expected, 30000));
+        QCOMPARE(fast.fixedWarnings, expected.fixedWarnings);
+    }
+}
+
+// Frames split over threads give what one thread gives, in frame order.
+void TestFrameStats::threadsChangeNothing()
+{
+    const QList<Frame> frames = randomFrames(130, 11, 1); // 4.3 million points: up to 4 threads
+    const QByteArray one = linesOf(FrameStats::analyzeAll(frames));
+    QCOMPARE(FrameStats::analyzeAll(frames).size(), size_t(130));
+    for (int threads : {2, 3, 8, 1000})
+        QCOMPARE(linesOf(FrameStats::analyzeAll(frames, nullptr, threads)), one);
 }
 
 void TestFrameStats::cancelStopsBetweenFrames()

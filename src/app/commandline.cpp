@@ -13,8 +13,10 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace CommandLine {
 
@@ -298,10 +300,12 @@ int printStats(const QString &fileName, int scanRate, QIODevice &out, QIODevice 
     if (!loadQuietly(fileName, infoWindow, err))
         return 1;
 
-    const QList<Frame> &frames = FrameDocument::instance().frames();
+    // Every processor helps: the figures take about as long as the load.
+    const std::vector<FrameStats::Figures> figures = FrameStats::analyzeAll(
+        FrameDocument::instance().frames(), nullptr, int(std::max(1u, std::thread::hardware_concurrency())));
     QByteArray text = FrameStats::headerLine();
-    for (int f = 0; f < frames.size(); ++f) {
-        text += FrameStats::line(f + 1, FrameStats::analyze(frames.at(f)), scanRate);
+    for (size_t f = 0; f < figures.size(); ++f) {
+        text += FrameStats::line(int(f) + 1, figures[f], scanRate);
         if (text.size() > (1 << 20)) {
             out.write(text);
             text.clear();

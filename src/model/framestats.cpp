@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace FrameStats {
 
@@ -32,6 +37,93 @@ void appendFixed(QByteArray &out, qint64 value, int decimals)
     out += fraction;
 }
 
+// The bounding boxes of all points and of the lit points, kept in the
+// first three 16-bit lanes of SSE2 registers where the processor has them
+// (every x86-64 does): one minimum and one maximum take x, y and z at once.
+#if defined(__SSE2__)
+class Boxes
+{
+public:
+    static constexpr bool Wide = true;
+
+    // Point i of count as a vector: x, y, z in lanes 0 to 2 (the lanes after
+    // them are never read). All but the last point are loaded whole; a
+    // load at the last one would read past the end of the points.
+    static __m128i load(const FramePoint *points, int i, int count)
+    {
+        if (i + 1 < count)
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(reinterpret_cast<const char *>(points + i)));
+        return _mm_setr_epi16(points[i].x, points[i].y, points[i].z, 0, 0, 0, 0, 0);
+    }
+
+    void add(__m128i point, bool lit)
+    {
+        m_min = _mm_min_epi16(m_min, point);
+        m_max = _mm_max_epi16(m_max, point);
+        // A blanked point counts as the top end for the minimum and the
+        // bottom end for the maximum: it changes neither.
+        const __m128i keep = _mm_set1_epi16(short(-int(lit)));
+        m_litMin = _mm_min_epi16(m_litMin, _mm_or_si128(_mm_and_si128(keep, point), _mm_andnot_si128(keep, m_top)));
+        m_litMax = _mm_max_epi16(m_litMax, _mm_or_si128(_mm_and_si128(keep, point), _mm_andnot_si128(keep, m_bottom)));
+    }
+
+    // Lanes 0 to 2: x, y, z.
+    void results(qint16 min[3], qint16 max[3], qint16 litMin[2], qint16 litMax[2]) const
+    {
+        alignas(16) qint16 lanes[4][8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), m_min);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), m_max);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), m_litMin);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[3]), m_litMax);
+        std::copy(lanes[0], lanes[0] + 3, min);
+        std::copy(lanes[1], lanes[1] + 3, max);
+        std::copy(lanes[2], lanes[2] + 2, litMin);
+        std::copy(lanes[3], lanes[3] + 2, litMax);
+    }
+
+private:
+    const __m128i m_top = _mm_set1_epi16(32767);
+    const __m128i m_bottom = _mm_set1_epi16(-32768);
+    __m128i m_min = m_top;
+    __m128i m_max = m_bottom;
+    __m128i m_litMin = m_top;
+    __m128i m_litMax = m_bottom;
+};
+#else
+class Boxes
+{
+public:
+    static const FramePoint &load(const FramePoint *points, int i, int) { return points[i]; }
+
+    void add(const FramePoint &p, bool lit)
+    {
+        const qint16 value[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            m_min[k] = std::min(m_min[k], value[k]);
+            m_max[k] = std::max(m_max[k], value[k]);
+        }
+        for (int k = 0; k < 2; ++k) {
+            m_litMin[k] = std::min(m_litMin[k], lit ? value[k] : qint16(32767));
+            m_litMax[k] = std::max(m_litMax[k], lit ? value[k] : qint16(-32768));
+        }
+    }
+
+    void results(qint16 min[3], qint16 max[3], qint16 litMin[2], qint16 litMax[2]) const
+    {
+        std::copy(m_min, m_min + 3, min);
+        std::copy(m_max, m_max + 3, max);
+        std::copy(m_litMin, m_litMin + 2, litMin);
+        std::copy(m_litMax, m_litMax + 2, litMax);
+    }
+
+private:
+    qint16 m_min[3] = {32767, 32767, 32767};
+    qint16 m_max[3] = {-32768, -32768, -32768};
+    qint16 m_litMin[2] = {32767, 32767};
+    qint16 m_litMax[2] = {-32768, -32768};
+};
+#endif
+
 } // namespace
 
 Figures analyze(const FramePoint *points, int count)
@@ -41,81 +133,112 @@ Figures analyze(const FramePoint *points, int count)
         return f;
     f.points = count;
 
-    int minX = points[0].x, maxX = minX;
-    int minY = points[0].y, maxY = minY;
-    int minZ = points[0].z, maxZ = minZ;
-    int litMinX = 32767, litMaxX = -32768, litMinY = 32767, litMaxY = -32768;
+    Boxes boxes;
     int lit = 0;
     int litBlack = 0;
-    qint64 path[2] = {0, 0}; // [0] lit segments, [1] the others
-    qint64 longestSquare = 0;
+    qint64 litPath = 0;
+    qint64 blankedPath = 0;
+    double longestSquare = 0;
     int run = 1;
     int longestRun = 1;
+    int previousX = points[0].x;
+    int previousY = points[0].y;
 
+    // Written without branches on the data, so that blanked runs and
+    // dwells cost no mispredictions; the first point makes a segment of
+    // length 0 with itself, which adds nothing and is not a dwell.
     for (int i = 0; i < count; ++i) {
-        const FramePoint &b = points[i];
-        minX = std::min(minX, int(b.x));
-        maxX = std::max(maxX, int(b.x));
-        minY = std::min(minY, int(b.y));
-        maxY = std::max(maxY, int(b.y));
-        minZ = std::min(minZ, int(b.z));
-        maxZ = std::max(maxZ, int(b.z));
-        if (!b.blanked) {
-            ++lit;
-            if ((b.red | b.green | b.blue) == 0)
-                ++litBlack;
-            litMinX = std::min(litMinX, int(b.x));
-            litMaxX = std::max(litMaxX, int(b.x));
-            litMinY = std::min(litMinY, int(b.y));
-            litMaxY = std::max(litMaxY, int(b.y));
-        }
-        if (i == 0)
-            continue;
-        const FramePoint &a = points[i - 1];
-        const qint64 dx = int(b.x) - int(a.x);
-        const qint64 dy = int(b.y) - int(a.y);
-        const qint64 square = dx * dx + dy * dy;
-        if (square == 0) {
-            longestRun = std::max(longestRun, ++run);
-            continue;
-        }
-        run = 1;
+        const FramePoint &p = points[i];
+        const int x = p.x;
+        const int y = p.y;
+        const bool isLit = !p.blanked;
+        boxes.add(Boxes::load(points, i, count), isLit);
+        lit += isLit;
+        litBlack += isLit & ((p.red | p.green | p.blue) == 0);
+
+        // Squares of differences of 16-bit values, and their sum, are
+        // integers below 2^33: exact in a double.
+        const double dx = x - previousX;
+        const double dy = y - previousY;
+        const double square = dx * dx + dy * dy;
+        previousX = x;
+        previousY = y;
+        const qint64 length = qint64(std::sqrt(square) * Scale + 0.5);
+        litPath += isLit ? length : 0;
+        blankedPath += isLit ? 0 : length;
         longestSquare = std::max(longestSquare, square);
-        path[b.blanked ? 1 : 0] += qint64(std::sqrt(double(square)) * Scale + 0.5);
+        run = (square == 0 && i > 0) ? run + 1 : 1;
+        longestRun = std::max(longestRun, run);
     }
 
+    qint16 min[3], max[3], litMin[2], litMax[2];
+    boxes.results(min, max, litMin, litMax);
     f.lit = lit;
     f.litBlack = litBlack;
-    f.minX = qint16(minX);
-    f.maxX = qint16(maxX);
-    f.minY = qint16(minY);
-    f.maxY = qint16(maxY);
-    f.minZ = qint16(minZ);
-    f.maxZ = qint16(maxZ);
-    f.litPath = roundFixed(path[0]);
-    f.blankedPath = roundFixed(path[1]);
+    f.minX = min[0];
+    f.maxX = max[0];
+    f.minY = min[1];
+    f.maxY = max[1];
+    f.minZ = min[2];
+    f.maxZ = max[2];
+    f.litPath = roundFixed(litPath);
+    f.blankedPath = roundFixed(blankedPath);
     // The square root of an integer is an integer or irrational: never a tie.
-    f.longestMove = std::llround(std::sqrt(double(longestSquare)));
+    f.longestMove = std::llround(std::sqrt(longestSquare));
     f.longestDwell = longestRun;
 
-    if (lit > 0 && litMaxX - litMinX <= StaticBeamBox && litMaxY - litMinY <= StaticBeamBox)
+    if (lit > 0 && litMax[0] - litMin[0] <= StaticBeamBox && litMax[1] - litMin[1] <= StaticBeamBox)
         f.fixedWarnings |= StaticBeam;
-    if (longestSquare > qint64(LongJumpLength) * LongJumpLength)
+    if (longestSquare > double(LongJumpLength) * LongJumpLength)
         f.fixedWarnings |= LongJump;
     if (litBlack > 0)
         f.fixedWarnings |= LitBlack;
     return f;
 }
 
-std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bool> *cancel)
+std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bool> *cancel, int threads)
 {
-    std::vector<Figures> result;
-    result.reserve(size_t(frames.size()));
-    for (const Frame &frame : frames) {
-        if (cancel && cancel->load(std::memory_order_relaxed))
-            break;
-        result.push_back(analyze(frame));
+    const int count = int(frames.size());
+    std::vector<Figures> result(static_cast<size_t>(count));
+    std::atomic<bool> stopped{false};
+    // Frames from..to-1, into their places in result.
+    auto work = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) {
+                stopped = true;
+                return;
+            }
+            result[size_t(i)] = analyze(frames.at(i));
+        }
+    };
+
+    qint64 points = 0;
+    for (const Frame &frame : frames)
+        points += frame.pointCount();
+    threads = int(std::clamp<qint64>(std::min<qint64>(threads, points / MinPointsPerThread), 1, std::max(count, 1)));
+    if (threads == 1) {
+        work(0, count);
+    } else {
+        // Contiguous runs of frames with about the same number of points each.
+        std::vector<std::thread> helpers;
+        int from = 0;
+        qint64 done = 0;
+        for (int t = 0; t < threads; ++t) {
+            const qint64 until = points * (t + 1) / threads;
+            int to = from;
+            while (to < count && (done < until || t == threads - 1))
+                done += frames.at(to++).pointCount();
+            if (t == threads - 1)
+                work(from, to);
+            else
+                helpers.emplace_back(work, from, to);
+            from = to;
+        }
+        for (std::thread &helper : helpers)
+            helper.join();
     }
+    if (stopped)
+        result.clear();
     return result;
 }
 

@@ -56,9 +56,12 @@ struct Figures
 Figures analyze(const FramePoint *points, int count);
 inline Figures analyze(const Frame &frame) { return analyze(frame.constData(), frame.pointCount()); }
 
-// The figures of every frame in order. When cancel becomes true the work
-// stops early and the result is incomplete (shorter than frames).
-std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bool> *cancel = nullptr);
+// The figures of every frame in order, worked out on up to `threads` threads
+// (each with at least MinPointsPerThread points). When cancel becomes true
+// the work stops early and the result is empty.
+constexpr qint64 MinPointsPerThread = 1000000;
+std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bool> *cancel = nullptr,
+                                int threads = 1);
 
 // Whether a frame of `points` points refreshes below MinRefreshHz at `scanRate`
 // (the exact rate, not the rounded one).
