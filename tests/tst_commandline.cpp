@@ -21,6 +21,8 @@ private slots:
     void dumpPrintsEveryPoint();
     void failurePrintsMessageOnly();
     void infoOfControllerFiles();
+    void statsThroughTheBinary_data();
+    void statsThroughTheBinary();
     void binaryExitStatus_data();
     void binaryExitStatus();
     void corpus_data();
@@ -116,6 +118,65 @@ void TestCommandLine::infoOfControllerFiles()
     }
 }
 
+// 3D and 2D sections of both colour kinds, a palette section that makes
+// colour 0 black (and adds no line), figures worked out by hand.
+void TestCommandLine::statsThroughTheBinary_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray head = "frame\tpoints\tlit\tblanked\tlit_black\tmin_x\tmax_x\tmin_y\tmax_y\tmin_z\tmax_z\t"
+                            "lit_path\tblanked_path\tlongest_move\tlongest_dwell\tscan_ms\trefresh_hz\twarnings\n";
+    // 1: two lit points on one spot (z differs) and a 3-4-5 move of 5000 to a blanked one.
+    // 2: lit black at 0, lit red 30000 away.
+    // 3: true colour, corner to corner of a 40000 square: 56568.5.
+    // 4: one blanked point.  5: 41 blanked points at the origin.
+    const QByteArray common = "1\t3\t2\t1\t0\t-1000\t2000\t-2000\t2000\t-300\t300\t0\t5000\t5000\t2\t"
+                              "%1\n"
+                              "2\t2\t2\t0\t1\t0\t30000\t0\t0\t0\t0\t30000\t0\t30000\t1\t%2\n"
+                              "3\t2\t2\t0\t0\t-20000\t20000\t-20000\t20000\t-5\t5\t56569\t0\t56569\t1\t%3\n"
+                              "4\t1\t0\t1\t0\t100\t100\t100\t100\t0\t0\t0\t0\t0\t1\t%4\n"
+                              "5\t41\t0\t41\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t41\t%5\n";
+    auto lines = [&](const char *a, const char *b, const char *c, const char *d, const char *e) {
+        return head
+               + QString::fromLatin1(common)
+                     .arg(QLatin1String(a), QLatin1String(b), QLatin1String(c), QLatin1String(d), QLatin1String(e))
+                     .toLatin1();
+    };
+    QTest::newRow("default 30000 pps")
+        << QStringList() << lines("0.100\t10000.0\tstatic-beam", "0.067\t15000.0\tlit-black",
+                                  "0.067\t15000.0\tlong-jump", "0.033\t30000.0\t-", "1.367\t731.7\t-");
+    QTest::newRow("1000 pps")
+        << QStringList{"--scan-rate", "1000"}
+        << lines("3.000\t333.3\tstatic-beam", "2.000\t500.0\tlit-black", "2.000\t500.0\tlong-jump",
+                 "1.000\t1000.0\t-", "41.000\t24.4\tflicker");
+    QTest::newRow("100000 pps, option after the file")
+        << QStringList{"--scan-rate=100000"}
+        << lines("0.030\t33333.3\tstatic-beam", "0.020\t50000.0\tlit-black", "0.020\t50000.0\tlong-jump",
+                 "0.010\t100000.0\t-", "0.410\t2439.0\t-");
+}
+
+void TestCommandLine::statsThroughTheBinary()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, expected);
+    QByteArray blankedSpot;
+    for (int i = 0; i < 41; ++i)
+        blankedSpot += point2(0, 0, 0x40, 0);
+    const QString path = files.write(
+        QStringLiteral("stats.ild"),
+        header(0, 3) + point3(-1000, 2000, 300, 0, 0) + point3(-1000, 2000, -300, 0, 0) + point3(2000, -2000, 0, 0x40, 0)
+            + header(2, 1) + colour(0, 0, 0) + header(1, 2) + point2(0, 0, 0, 0) + point2(30000, 0, 0, 1)
+            + header(4, 2) + truePoint3(-20000, -20000, 5, 0, 255, 255, 255) + truePoint3(20000, 20000, -5, 0, 0, 0, 255)
+            + header(5, 1) + truePoint2(100, 100, 0x40, 255, 0, 0) + header(1, 41) + blankedSpot + eofHeader());
+    QProcess process;
+    process.start(QStringLiteral(QUORVANE_BINARY), QStringList{"--stats", path} + options);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.readAllStandardOutput(), expected);
+}
+
 void TestCommandLine::binaryExitStatus_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -130,6 +191,27 @@ void TestCommandLine::binaryExitStatus_data()
     QTest::newRow("dump") << QStringList{"--dump", good} << 0 << QByteArray("1\t1\t1\t0\t0\t255\t0\t0\n") << QByteArray();
     QTest::newRow("dump missing") << QStringList{"--dump", good + "x"} << 1 << QByteArray()
                                   << QString("Cannot open '%1x'!\n").arg(good).toUtf8();
+    const QByteArray head("frame\tpoints\tlit\t");
+    QTest::newRow("stats") << QStringList{"--stats", good} << 0 << head << QByteArray();
+    QTest::newRow("stats at 1000 pps") << QStringList{"--stats", good, "--scan-rate", "1000"} << 0 << head
+                                       << QByteArray();
+    QTest::newRow("stats failure") << QStringList{"--stats", bad} << 1 << QByteArray()
+                                   << QByteArray("No ILDA header found!\n");
+    QTest::newRow("stats missing") << QStringList{"--stats", good + "x"} << 1 << QByteArray()
+                                   << QString("Cannot open '%1x'!\n").arg(good).toUtf8();
+    const QByteArray badRate = "(use 1000 to 100000 points per second)\n";
+    QTest::newRow("scan rate too low") << QStringList{"--stats", good, "--scan-rate", "999"} << 1 << QByteArray()
+                                       << "Invalid scan rate: 999 " + badRate;
+    QTest::newRow("scan rate too high") << QStringList{"--stats", good, "--scan-rate", "100001"} << 1 << QByteArray()
+                                        << "Invalid scan rate: 100001 " + badRate;
+    QTest::newRow("scan rate not a number") << QStringList{"--stats", good, "--scan-rate", "30k"} << 1 << QByteArray()
+                                            << "Invalid scan rate: 30k " + badRate;
+    QTest::newRow("scan rate without stats") << QStringList{"--info", good, "--scan-rate", "1000"} << 1 << QByteArray()
+                                             << QByteArray("--scan-rate goes only with --stats.\n");
+    QTest::newRow("stats with info") << QStringList{"--stats", "--info", good} << 1 << QByteArray()
+                                     << QByteArray("Use --stats alone, without --info, --dump or --render.\n");
+    QTest::newRow("stats without file") << QStringList{"--stats"} << 1 << QByteArray()
+                                        << QByteArray("No file given.\n");
     QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Quorvane") << QByteArray();
     QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Usage:") << QByteArray();
 }

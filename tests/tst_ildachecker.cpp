@@ -297,8 +297,8 @@ void TestIldaChecker::commandLine_data()
     QTest::newRow("a folder") << QStringList{"--check", files.path()} << 2 << QByteArray()
                               << QStringLiteral("Cannot open '%1': ").arg(files.path()).toUtf8();
     QTest::newRow("with another mode") << QStringList{"--check", clean, "--info", clean} << 1 << QByteArray()
-                                       << QByteArray("Use only one of --info, --dump, --render, --convert and "
-                                                     "--check.\n");
+                                       << QByteArray("Use only one of --info, --dump, --stats, --render, --convert "
+                                                     "and --check.\n");
 }
 
 void TestIldaChecker::commandLine()

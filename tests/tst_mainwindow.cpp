@@ -189,7 +189,7 @@ void TestMainWindow::constructionDefaults()
                           "&All"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&Frame")), (QStringList{"&First", "&Previous", "&Next", "&Last"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&Options")),
-             (QStringList{"Show &Blanked Lines", "Show &Dots", "-", "Show &Information"}));
+             (QStringList{"Show &Blanked Lines", "Show &Dots", "-", "Show &Information", "Show &Analysis"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&Help")), (QStringList{"&About Quorvane..."}));
 
     // Nothing is written by merely starting.
@@ -225,6 +225,7 @@ void TestMainWindow::actions_data()
     row("optionsShowBlankedLinesAction", "Show &Blanked Lines", QKeySequence(QStringLiteral("Ctrl+B")), true);
     row("optionsShowDotsAction", "Show &Dots", QKeySequence(QStringLiteral("Ctrl+D")), true);
     row("optionsShowInformationAction", "Show &Information", QKeySequence(), true);
+    row("optionsShowAnalysisAction", "Show &Analysis", QKeySequence(QStringLiteral("Ctrl+Shift+A")), true);
     row("helpAboutAction", "&About Quorvane...", QKeySequence(), false);
 }
 

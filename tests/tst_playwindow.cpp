@@ -518,6 +518,8 @@ void TestPlayWindow::ladderKeysAndTheirEnds()
     QTest::keyClick(&w, Qt::Key_BracketRight);
     QCOMPARE(w.playback().scanRate(), 2000);
     QVERIFY(slower->isEnabled());
+    // The analysis figures follow the playback scan rate.
+    QCOMPARE(w.scanRate(), 2000);
 
     // Playing, the field follows.
     play()->trigger();

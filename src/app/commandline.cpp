@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "model/framedocument.h"
+#include "model/framestats.h"
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
 #include "views/viewgrid.h"
@@ -12,14 +13,17 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace CommandLine {
 
 namespace {
 
-const char *const noDisplayOptions[] = {"--info", "--dump", "--render", "--convert", "--check", "--help", "-h", "--version", "-v"};
+const char *const noDisplayOptions[] = {"--info",    "--dump", "--stats", "--render", "--convert",
+                                        "--check",   "--help", "-h",      "--version", "-v"};
 
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
@@ -122,6 +126,15 @@ Request parse(const QStringList &arguments)
     const QCommandLineOption dump(
         QStringLiteral("dump"),
         QCoreApplication::translate("CommandLine", "Print every point of every frame of <file> and exit."));
+    const QCommandLineOption stats(
+        QStringLiteral("stats"),
+        QCoreApplication::translate("CommandLine", "Print the scan figures and warnings of every frame of <file> and "
+                                                   "exit."));
+    const QCommandLineOption scanRate(
+        QStringLiteral("scan-rate"),
+        QCoreApplication::translate("CommandLine", "The scan rate --stats assumes, in points per second (default "
+                                                   "30000)."),
+        QStringLiteral("pps"), QString::number(FrameStats::DefaultScanRate));
     const QCommandLineOption render(
         QStringLiteral("render"),
         QCoreApplication::translate("CommandLine", "Draw one frame of <file> as the views show it into a PNG image "
@@ -164,6 +177,8 @@ Request parse(const QStringList &arguments)
     parser.addOption(check);
     parser.addOption(info);
     parser.addOption(dump);
+    parser.addOption(stats);
+    parser.addOption(scanRate);
     parser.addOption(render);
     parser.addOption(output);
     parser.addOption(frame);
@@ -177,6 +192,24 @@ Request parse(const QStringList &arguments)
 
     Request request;
     request.fileName = parser.positionalArguments().value(0);
+    if (parser.isSet(stats)) {
+        if (parser.isSet(info) || parser.isSet(dump) || parser.isSet(render))
+            usageError(QCoreApplication::translate("CommandLine", "Use --stats alone, without --info, --dump or "
+                                                                  "--render."));
+        if (request.fileName.isEmpty())
+            usageError(QCoreApplication::translate("CommandLine", "No file given."));
+        bool ok = false;
+        request.scanRate = parser.value(scanRate).toInt(&ok);
+        if (!ok || !FrameStats::isValidScanRate(request.scanRate))
+            usageError(QCoreApplication::translate("CommandLine", "Invalid scan rate: %1 (use %2 to %3 points per "
+                                                                  "second)")
+                           .arg(parser.value(scanRate))
+                           .arg(FrameStats::MinScanRate)
+                           .arg(FrameStats::MaxScanRate));
+        request.mode = Mode::Stats;
+    } else if (parser.isSet(scanRate)) {
+        usageError(QCoreApplication::translate("CommandLine", "--scan-rate goes only with --stats."));
+    }
     if (parser.isSet(render) && (parser.isSet(info) || parser.isSet(dump)))
         usageError(QCoreApplication::translate("CommandLine", "Use only one of --info, --dump and --render."));
     if (parser.isSet(info) || parser.isSet(dump)) {
@@ -193,10 +226,10 @@ Request parse(const QStringList &arguments)
     }
     if (parser.isSet(convert) || parser.isSet(check)) {
         if (int(parser.isSet(convert)) + int(parser.isSet(check)) + int(parser.isSet(render)) + int(parser.isSet(info))
-                + int(parser.isSet(dump))
+                + int(parser.isSet(dump)) + int(parser.isSet(stats))
             > 1)
-            usageError(QCoreApplication::translate("CommandLine",
-                                                   "Use only one of --info, --dump, --render, --convert and --check."));
+            usageError(QCoreApplication::translate(
+                "CommandLine", "Use only one of --info, --dump, --stats, --render, --convert and --check."));
         request.mode = parser.isSet(convert) ? Mode::Convert : Mode::Check;
         request.fileName = parser.value(parser.isSet(convert) ? convert : check);
         if (request.fileName.isEmpty())
@@ -308,6 +341,27 @@ int printDump(const QString &fileName, QIODevice &out, QIODevice &err)
     return 0;
 }
 
+int printStats(const QString &fileName, int scanRate, QIODevice &out, QIODevice &err)
+{
+    InfoWindow infoWindow;
+    if (!loadQuietly(fileName, infoWindow, err))
+        return 1;
+
+    // Every processor helps: the figures take about as long as the load.
+    const std::vector<FrameStats::Figures> figures = FrameStats::analyzeAll(
+        FrameDocument::instance().frames(), nullptr, int(std::max(1u, std::thread::hardware_concurrency())));
+    QByteArray text = FrameStats::headerLine();
+    for (size_t f = 0; f < figures.size(); ++f) {
+        text += FrameStats::line(int(f) + 1, figures[f], scanRate);
+        if (text.size() > (1 << 20)) {
+            out.write(text);
+            text.clear();
+        }
+    }
+    out.write(text);
+    return 0;
+}
+
 int renderImage(const QString &fileName, const RenderRequest &render, QIODevice &err)
 {
     ViewRenderer::Layout layout;
@@ -376,6 +430,8 @@ int run(const Request &request)
         return printInfo(request.fileName, out, err);
     case Mode::Dump:
         return printDump(request.fileName, out, err);
+    case Mode::Stats:
+        return printStats(request.fileName, request.scanRate, out, err);
     case Mode::Render:
         return renderImage(request.fileName, request.render, err);
     case Mode::Convert:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/framestats.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,8 @@ class QIODevice;
 //
 //   quorvane --info FILE   the Information table, then "N frames, M points"
 //   quorvane --dump FILE   every point of every frame, one line each
+//   quorvane --stats FILE [--scan-rate PPS]
+//                          the scan figures and warnings of every frame, one line each
 //   quorvane --render FILE -o OUT.png [--frame N] [--view front|side|top|perspective|all]
 //            [--size WxH] [--blanked] [--no-dots]
 //                          one frame drawn exactly as the window's views draw it
@@ -21,7 +25,7 @@ class QIODevice;
 // A bare FILE argument is the file to open in the window.
 namespace CommandLine {
 
-enum class Mode { Window, Info, Dump, Render, Convert, Check };
+enum class Mode { Window, Info, Dump, Render, Stats, Convert, Check };
 
 // What --render draws and where.
 struct RenderRequest
@@ -46,6 +50,7 @@ struct Request
     Mode mode = Mode::Window;
     QString fileName; // the file to inspect, or to open in the window
     RenderRequest render;
+    int scanRate = FrameStats::DefaultScanRate; // points per second, for --stats
     ConvertRequest convert;
 };
 
@@ -65,6 +70,9 @@ Request parse(const QStringList &arguments);
 // err instead of a message box; returns the process exit status.
 int printInfo(const QString &fileName, QIODevice &out, QIODevice &err);
 int printDump(const QString &fileName, QIODevice &out, QIODevice &err);
+// The figures of every frame at scanRate points per second, tab-separated,
+// after a line of column names.
+int printStats(const QString &fileName, int scanRate, QIODevice &out, QIODevice &err);
 
 // Loads fileName and writes the image of one frame that render asks for;
 // messages go to err. Returns the process exit status.

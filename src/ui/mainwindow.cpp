@@ -74,6 +74,7 @@ MainWindow::MainWindow(const QString &fileName)
     createShortcuts();
     createStatusBar();
     createPlayStatus();
+    createAnalysis();
     updateFrameActions();
 
     QString view;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/framestats.h"
 #include "ui/infowindow.h"
 
 #include <QMainWindow>
@@ -8,6 +9,9 @@
 #include <functional>
 
 class Playback;
+class AnalysisRunner;
+class AnalysisWindow;
+class FrameFiguresLabel;
 class QAction;
 class QLabel;
 class QMenu;
@@ -37,11 +41,20 @@ public:
     static QString compilerText();
 
     explicit MainWindow(const QString &fileName);
+    ~MainWindow() override;
 
     InfoWindow &information() { return infoWindow; }
     // Frames in time: the Play menu's commands act on it, and it tells the
     // window which frame to show.
     Playback &playback() { return *framePlayback; }
+    AnalysisWindow &analysis() { return *analysisWindow; }
+    // The scan rate of the analysis, in points per second.
+    int scanRate() const { return currentScanRate; }
+
+public slots:
+    // Shows the figures at another scan rate (1000 to 100000 points per
+    // second; other values are ignored).
+    void setScanRate(int pointsPerSecond);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -92,6 +105,10 @@ private slots:
     void playLoop();
     void playOnce();
     void playBounce();
+    void frameSelectedAnalysisWindow(int frame);
+    void optionsShowAnalysis();
+    void analysisWindowClosed();
+    void analysisFinished();
 
 private:
     // The status-bar slider: it never moves by the wheel, so every wheel
@@ -139,6 +156,11 @@ private:
     void updatePlayback();
     void updatePlayActions();
     void updatePlayStatus();
+    void createAnalysis();
+    void startAnalysis();
+    void stopAnalysis();
+    void updateAnalysis();
+    void showAnalysisWindow();
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
@@ -178,4 +200,9 @@ private:
     QLabel *statusLabel = nullptr;
     bool showAllViews = true;
     InfoWindow infoWindow;
+    QAction *optionsShowAnalysisAction = nullptr;
+    AnalysisWindow *analysisWindow = nullptr; // a top-level window of its own, deleted with this one
+    AnalysisRunner *analysisRunner = nullptr;
+    FrameFiguresLabel *analysisStatus = nullptr;
+    int currentScanRate = FrameStats::DefaultScanRate;
 };

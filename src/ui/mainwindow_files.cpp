@@ -36,10 +36,12 @@ void MainWindow::openFile(const QString &fileName)
     // Another file, or none if it fails: nothing of the old one plays on.
     framePlayback->stop();
 
+    stopAnalysis();
     const bool loaded = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this);
     // The recent list keeps full paths: a name given relative to the working
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
+    startAnalysis();
 
     // The views' navigation starts afresh; the frame displays follow the
     // new document (resetting first changes nothing they show).

@@ -74,6 +74,7 @@ void MainWindow::updateStatusSlider()
 
 void MainWindow::updateStatusLabel()
 {
+    updateAnalysis(); // the current frame's figures and its row in the Analysis window
     const FrameDocument &document = FrameDocument::instance();
     const int count = document.frameCount();
     if (count < 1) {

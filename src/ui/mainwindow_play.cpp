@@ -102,6 +102,8 @@ void MainWindow::createPlayActions()
         QSettings().setValue(QStringLiteral("ScanRate"), rate);
         updatePlayActions();
         updatePlayStatus();
+        // The analysis figures follow the scanner's rate.
+        setScanRate(rate);
     });
     connect(framePlayback, &Playback::endModeChanged, this, [this](Playback::EndMode mode) {
         QSettings().setValue(QStringLiteral("PlayEnd"), Playback::endModeName(mode));

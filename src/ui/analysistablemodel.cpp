@@ -1,0 +1,249 @@
+#include "ui/analysistablemodel.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QStyle>
+
+#include <limits>
+
+namespace {
+
+constexpr double NoValue = -std::numeric_limits<double>::infinity();
+
+QString fromLatin1(const QByteArray &text)
+{
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+AnalysisTableModel::AnalysisTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void AnalysisTableModel::setFigures(std::vector<FrameStats::Figures> figures)
+{
+    beginResetModel();
+    m_figures = std::move(figures);
+    endResetModel();
+}
+
+void AnalysisTableModel::clear()
+{
+    if (m_figures.empty())
+        return;
+    beginResetModel();
+    m_figures = std::vector<FrameStats::Figures>();
+    endResetModel();
+}
+
+void AnalysisTableModel::setScanRate(int scanRate)
+{
+    if (scanRate == m_scanRate)
+        return;
+    m_scanRate = scanRate;
+    if (!m_figures.empty())
+        emit dataChanged(index(0, ScanMsColumn), index(rowCount() - 1, WarningsColumn));
+}
+
+const FrameStats::Figures *AnalysisTableModel::figures(int frame) const
+{
+    if (frame < 0 || size_t(frame) >= m_figures.size())
+        return nullptr;
+    return &m_figures[size_t(frame)];
+}
+
+unsigned AnalysisTableModel::warnings(int frame) const
+{
+    const FrameStats::Figures *f = figures(frame);
+    return f ? FrameStats::warnings(*f, m_scanRate) : 0u;
+}
+
+QStringList AnalysisTableModel::warningWords(unsigned warnings)
+{
+    QStringList words;
+    if (warnings & FrameStats::StaticBeam)
+        words << QCoreApplication::translate("AnalysisWindow", "Static beam");
+    if (warnings & FrameStats::Flicker)
+        words << QCoreApplication::translate("AnalysisWindow", "Flicker below 25 Hz");
+    if (warnings & FrameStats::LongJump)
+        words << QCoreApplication::translate("AnalysisWindow", "Jump over half the field");
+    if (warnings & FrameStats::LitBlack)
+        words << QCoreApplication::translate("AnalysisWindow", "Lit points without colour");
+    return words;
+}
+
+QString AnalysisTableModel::cellText(int row, int column) const
+{
+    const FrameStats::Figures *f = figures(row);
+    if (!f)
+        return QString();
+    const bool box = f->points > 0;
+    switch (column) {
+    case FrameColumn:
+        return QString::number(row + 1);
+    case PointsColumn:
+        return QString::number(f->points);
+    case LitColumn:
+        return QString::number(f->lit);
+    case BlankedColumn:
+        return QString::number(f->blanked());
+    case LitBlackColumn:
+        return QString::number(f->litBlack);
+    case MinXColumn:
+        return box ? QString::number(f->minX) : QStringLiteral("-");
+    case MaxXColumn:
+        return box ? QString::number(f->maxX) : QStringLiteral("-");
+    case MinYColumn:
+        return box ? QString::number(f->minY) : QStringLiteral("-");
+    case MaxYColumn:
+        return box ? QString::number(f->maxY) : QStringLiteral("-");
+    case MinZColumn:
+        return box ? QString::number(f->minZ) : QStringLiteral("-");
+    case MaxZColumn:
+        return box ? QString::number(f->maxZ) : QStringLiteral("-");
+    case LitPathColumn:
+        return QString::number(f->litPath);
+    case BlankedPathColumn:
+        return QString::number(f->blankedPath);
+    case LongestMoveColumn:
+        return QString::number(f->longestMove);
+    case LongestDwellColumn:
+        return QString::number(f->longestDwell);
+    case ScanMsColumn:
+        return fromLatin1(FrameStats::scanMsText(f->points, m_scanRate));
+    case RefreshHzColumn:
+        return fromLatin1(FrameStats::refreshHzText(f->points, m_scanRate));
+    case WarningsColumn:
+        return warningWords(FrameStats::warnings(*f, m_scanRate)).join(QStringLiteral(", "));
+    default:
+        return QString();
+    }
+}
+
+double AnalysisTableModel::sortKey(int row, int column) const
+{
+    const FrameStats::Figures *f = figures(row);
+    if (!f)
+        return NoValue;
+    const bool box = f->points > 0;
+    switch (column) {
+    case FrameColumn:
+        return row;
+    case PointsColumn:
+    case ScanMsColumn: // the scan time grows with the points, exactly
+        return f->points;
+    case LitColumn:
+        return f->lit;
+    case BlankedColumn:
+        return f->blanked();
+    case LitBlackColumn:
+        return f->litBlack;
+    case MinXColumn:
+        return box ? f->minX : NoValue;
+    case MaxXColumn:
+        return box ? f->maxX : NoValue;
+    case MinYColumn:
+        return box ? f->minY : NoValue;
+    case MaxYColumn:
+        return box ? f->maxY : NoValue;
+    case MinZColumn:
+        return box ? f->minZ : NoValue;
+    case MaxZColumn:
+        return box ? f->maxZ : NoValue;
+    case LitPathColumn:
+        return double(f->litPath);
+    case BlankedPathColumn:
+        return double(f->blankedPath);
+    case LongestMoveColumn:
+        return double(f->longestMove);
+    case LongestDwellColumn:
+        return f->longestDwell;
+    case RefreshHzColumn: // falls as the points grow; a frame without points has none
+        return box ? -double(f->points) : NoValue;
+    case WarningsColumn: {
+        // The first warning of the list weighs most: a static beam sorts
+        // above any number of the others.
+        const unsigned warnings = FrameStats::warnings(*f, m_scanRate);
+        unsigned key = 0;
+        for (int i = 0; i < FrameStats::WarningCount; ++i) {
+            if (warnings & (1u << i))
+                key |= 1u << (FrameStats::WarningCount - 1 - i);
+        }
+        return key;
+    }
+    default:
+        return NoValue;
+    }
+}
+
+int AnalysisTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_figures.size());
+}
+
+int AnalysisTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant AnalysisTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return index.column() == WarningsColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::DecorationRole:
+        if (index.column() == WarningsColumn && warnings(index.row()) != 0)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return QVariant();
+    case Qt::ToolTipRole:
+        if (index.column() == WarningsColumn)
+            return warningWords(warnings(index.row())).join(QLatin1Char('\n'));
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant AnalysisTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return QVariant();
+    static const char *const titles[ColumnCount] = {
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Frame"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Points"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Lit"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Blanked"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Lit black"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Min X"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Max X"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Min Y"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Max Y"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Min Z"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Max Z"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Lit path"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Blanked path"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Longest move"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Longest dwell"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Scan ms"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Refresh Hz"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Warnings"),
+    };
+    if (section < 0 || section >= ColumnCount)
+        return QVariant();
+    return QCoreApplication::translate("AnalysisWindow", titles[section]);
+}
+
+Qt::ItemFlags AnalysisTableModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

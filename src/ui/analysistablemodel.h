@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/framestats.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <vector>
+
+// The rows of the Analysis window: the scan figures of every frame, row k
+// for frame k, at the scan rate the model is given. Texts are made when the
+// table asks for them; sorting uses numbers (sortKey), never texts.
+class AnalysisTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        FrameColumn,
+        PointsColumn,
+        LitColumn,
+        BlankedColumn,
+        LitBlackColumn,
+        MinXColumn,
+        MaxXColumn,
+        MinYColumn,
+        MaxYColumn,
+        MinZColumn,
+        MaxZColumn,
+        LitPathColumn,
+        BlankedPathColumn,
+        LongestMoveColumn,
+        LongestDwellColumn,
+        ScanMsColumn,
+        RefreshHzColumn,
+        WarningsColumn,
+        ColumnCount
+    };
+
+    explicit AnalysisTableModel(QObject *parent = nullptr);
+
+    void setFigures(std::vector<FrameStats::Figures> figures);
+    void clear();
+    void setScanRate(int scanRate);
+    int scanRate() const { return m_scanRate; }
+
+    // The figures of a frame, null for a frame without row.
+    const FrameStats::Figures *figures(int frame) const;
+    unsigned warnings(int frame) const;
+    // The text of one cell as the table shows it.
+    QString cellText(int row, int column) const;
+    // The number a column is sorted by: exact, and for "-" below every value.
+    double sortKey(int row, int column) const;
+
+    // The warnings in words, in their order.
+    static QStringList warningWords(unsigned warnings);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    std::vector<FrameStats::Figures> m_figures;
+    int m_scanRate = FrameStats::DefaultScanRate;
+};
