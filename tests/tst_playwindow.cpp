@@ -164,7 +164,7 @@ void TestPlayWindow::playMenu()
     // The other menus are as they were.
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&Frame")), (QStringList{"&First", "&Previous", "&Next", "&Last"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&Options")),
-             (QStringList{"Show &Blanked Lines", "Show &Dots", "-", "Show &Information"}));
+             (QStringList{"Show &Blanked Lines", "Show &Dots", "-", "Show &Information", "Show &Analysis"}));
 }
 
 void TestPlayWindow::actions_data()
