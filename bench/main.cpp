@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
 #include "ui/mainwindow.h"
+#include "ui/playback.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
 #include "views/viewgrid.h"
@@ -13,11 +14,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QLayout>
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -54,7 +58,8 @@ int usage()
 {
     std::fputs("usage: quorvane-bench generate-ilda OUT MEGABYTES | generate-catalog OUT PICTURES POINTS\n"
                "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
-               "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE\n",
+               "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE\n"
+               "       | play FILE FPS SECONDS | play-path FPS SECONDS | play-scan FILE POINTS_PER_SECOND\n",
                stderr);
     return 2;
 }
@@ -242,6 +247,220 @@ int step(const QString &fileName)
     return 0;
 }
 
+// Follows playback in a main window: for each frame shown, when its
+// deadline was and when the last of the views finished painting it, on the
+// playback's own clock.
+class PlayRecorder : public QObject
+{
+public:
+    explicit PlayRecorder(MainWindow &window)
+        : m_playback(window.playback())
+    {
+        for (IldaView *view : window.centralWidget()->findChildren<IldaView *>())
+            view->installEventFilter(this);
+        if (auto *view = qobject_cast<IldaView *>(window.centralWidget()))
+            view->installEventFilter(this);
+    }
+
+    // Frames shown, by the number playback gave them: deadline and the end
+    // of their last paint.
+    struct Shown
+    {
+        qint64 deadline = 0;
+        qint64 painted = 0;
+        qint64 paintCost = 0;
+        qint64 started = 0;
+    };
+    const std::map<int, Shown> &shown() const { return m_shown; }
+
+    std::vector<qint64> errors() const
+    {
+        std::vector<qint64> values;
+        for (const auto &entry : m_shown)
+            values.push_back(entry.second.painted - entry.second.deadline);
+        return values;
+    }
+    // When painting began, minus the deadline: the wake-up's lateness and
+    // the update of the other displays.
+    std::vector<qint64> startDelays() const
+    {
+        std::vector<qint64> values;
+        for (const auto &entry : m_shown)
+            values.push_back(entry.second.started - entry.second.deadline);
+        return values;
+    }
+    std::vector<qint64> paintCosts() const
+    {
+        std::vector<qint64> values;
+        for (const auto &entry : m_shown)
+            values.push_back(entry.second.paintCost);
+        return values;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !m_playback.isPlaying())
+            return false;
+        const qint64 start = m_playback.clock().now();
+        watched->event(event);
+        const qint64 end = m_playback.clock().now();
+        Shown &frame = m_shown[m_playback.shownFrames()];
+        if (frame.paintCost == 0)
+            frame.started = start;
+        frame.deadline = m_playback.positionDeadline();
+        frame.painted = end;
+        frame.paintCost += end - start;
+        return true;
+    }
+
+private:
+    Playback &m_playback;
+    std::map<int, Shown> m_shown;
+};
+
+double percentile(std::vector<qint64> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(p / 100.0 * double(values.size() - 1) + 0.5));
+    return double(values[at]);
+}
+
+void runEventLoopFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Plays for seconds at fps in the window as it stands, then prints the
+// frames shown whose deadline fell within those seconds, those skipped, and
+// the pacing error (painted minus due).
+int playFor(MainWindow &window, int fps, int seconds)
+{
+    Playback &playback = window.playback();
+    playback.setTiming(Playback::Timing::FrameRate);
+    playback.setFrameRate(fps);
+    playback.setEndMode(Playback::EndMode::Loop);
+    QCoreApplication::processEvents();
+    window.repaint();
+    PlayRecorder recorder(window);
+    QMetaObject::invokeMethod(&window, "playPlayPause", Qt::DirectConnection);
+    const qint64 start = playback.positionDeadline();
+    runEventLoopFor(seconds * 1000 + 200);
+    const qint64 end = start + qint64(seconds) * 1'000'000'000;
+    int shown = 0;
+    for (const auto &entry : recorder.shown())
+        shown += entry.second.deadline < end;
+    const int due = int((qint64(seconds) * fps));
+    QMetaObject::invokeMethod(&window, "playPlayPause", Qt::DirectConnection);
+    std::printf("play_fps %d\n", fps);
+    std::printf("play_shown %d\n", shown);
+    std::printf("play_due %d\n", due);
+    // Counted by playback (until it stopped, a little after the time), and
+    // those due in the time that were not shown.
+    std::printf("play_skipped %d\n", playback.skippedFrames());
+    std::printf("play_skipped_in_time %d\n", due - shown);
+    std::printf("play_passed_over %d\n", playback.passedOverFrames());
+    std::printf("play_pacing_median_ms %.3f\n", percentile(recorder.errors(), 50) / 1e6);
+    std::printf("play_pacing_p99_ms %.3f\n", percentile(recorder.errors(), 99) / 1e6);
+    std::printf("play_pacing_max_ms %.3f\n", percentile(recorder.errors(), 100) / 1e6);
+    std::printf("play_paint_start_median_ms %.3f\n", percentile(recorder.startDelays(), 50) / 1e6);
+    std::printf("play_paint_start_p99_ms %.3f\n", percentile(recorder.startDelays(), 99) / 1e6);
+    std::printf("play_paint_median_ms %.3f\n", percentile(recorder.paintCosts(), 50) / 1e6);
+    std::printf("play_paint_p99_ms %.3f\n", percentile(recorder.paintCosts(), 99) / 1e6);
+    return 0;
+}
+
+// Playback alone, without a window: how late its wake-ups come (the timer
+// and the system's scheduling, nothing painted).
+int playClock(int fps, int seconds)
+{
+    Playback playback;
+    playback.setFrames([]() { return 1000; }, [](int) { return 1000; });
+    playback.setFrameRate(fps);
+    std::vector<qint64> late;
+    QObject::connect(&playback, &Playback::frameDue, [&](int) {
+        late.push_back(playback.clock().now() - playback.positionDeadline());
+    });
+    playback.play(0);
+    runEventLoopFor(seconds * 1000);
+    std::printf("wake_frames %zu\n", late.size());
+    std::printf("wake_late_median_ms %.3f\n", percentile(late, 50) / 1e6);
+    std::printf("wake_late_p99_ms %.3f\n", percentile(late, 99) / 1e6);
+    std::printf("wake_skipped %d\n", playback.skippedFrames());
+    return 0;
+}
+
+int play(const QString &fileName, int fps, int seconds)
+{
+    MainWindow::setExitHandler([](int) {});
+    MainWindow window(fileName);
+    if (FrameDocument::instance().frameCount() < 2)
+        return 1;
+    return playFor(window, fps, seconds);
+}
+
+// Laser-path frames of 32768 points in the four-view grid at 1300 x 1300.
+int playPath(int fps, int seconds)
+{
+    MainWindow::setExitHandler([](int) {});
+    MainWindow window{QString()};
+    FrameDocument &document = FrameDocument::instance();
+    document.setShowBlankedLines(true);
+    document.setShowDots(true);
+    for (quint32 seed = 0; seed < 30; ++seed)
+        document.addFrame(BenchFiles::pathFrame(100 + seed));
+    QMetaObject::invokeMethod(&window, "frameFirst", Qt::DirectConnection);
+    window.resize(1300, 1300);
+    QCoreApplication::processEvents();
+    const QSize extra = QSize(1300, 1300) - window.centralWidget()->size();
+    window.resize(window.size() + extra);
+    QCoreApplication::processEvents();
+    const QSize grid = window.centralWidget()->size();
+    std::printf("play_grid %dx%d\n", grid.width(), grid.height());
+    return playFor(window, fps, seconds);
+}
+
+// Plays the whole file once by scan rate and compares the time it took with
+// the sum of the frame durations.
+int playScan(const QString &fileName, int pointsPerSecond)
+{
+    MainWindow::setExitHandler([](int) {});
+    MainWindow window(fileName);
+    Playback &playback = window.playback();
+    playback.setTiming(Playback::Timing::ScanRate);
+    playback.setScanRate(pointsPerSecond);
+    playback.setEndMode(Playback::EndMode::Once);
+    QMetaObject::invokeMethod(&window, "frameFirst", Qt::DirectConnection);
+    QCoreApplication::processEvents();
+    qint64 points = 0;
+    for (const Frame &frame : FrameDocument::instance().frames())
+        points += std::max(1, frame.pointCount());
+    const double expected = double(points) / pointsPerSecond;
+    QEventLoop loop;
+    qint64 stopped = 0;
+    QObject::connect(&playback, &Playback::playingChanged, &loop, [&](bool playing) {
+        if (!playing) {
+            stopped = playback.clock().now();
+            loop.quit();
+        }
+    });
+    QMetaObject::invokeMethod(&window, "playPlayPause", Qt::DirectConnection);
+    const qint64 start = playback.positionDeadline(); // when the first frame began
+    loop.exec();
+    const double elapsed = (stopped - start) / 1e9;
+    std::printf("scan_frames %d\n", FrameDocument::instance().frameCount());
+    std::printf("scan_expected_seconds %.6f\n", expected);
+    std::printf("scan_elapsed_seconds %.6f\n", elapsed);
+    std::printf("scan_error_percent %.4f\n", (elapsed - expected) / expected * 100);
+    std::printf("scan_shown %d\n", playback.shownFrames());
+    std::printf("scan_skipped %d\n", playback.skippedFrames());
+    return 0;
+}
+
 // The floor a load is measured against: stream the file through one small
 // buffer and fill fresh memory of the size the decoded points need.
 int floorRun(const char *fileName, long long points)
@@ -307,5 +526,13 @@ int main(int argc, char *argv[])
         return paint(std::max(1, std::atoi(argv[2])));
     if (command == "step" && argc == 3)
         return step(QString::fromLocal8Bit(argv[2]));
+    if (command == "play" && argc == 5)
+        return play(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    if (command == "play-clock" && argc == 4)
+        return playClock(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (command == "play-path" && argc == 4)
+        return playPath(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (command == "play-scan" && argc == 4)
+        return playScan(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     return usage();
 }

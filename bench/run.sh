@@ -111,3 +111,30 @@ awk -v i="$(median <"$work/info")" -v c="$(median <"$work/convert")" -v p="$(med
     printf "Convert to format 4: %.3f s; goal 1.5 x --info (%.3f s) + cp of the output (%.3f s) = %.3f s; ratio %.2f\n", c, i, p, goal, c / goal
     printf "Convert against dd instead of cp (%.3f s): ratio %.2f\n", d, c / (1.5 * i + d)
     printf "Check: %.3f s; --info %.3f s; ratio %.2f (goal at most 1)\n", k, i, k / i }'
+# 7: playback in the main window. 10 s at 60 fps over the 2000-frame file:
+# frames shown of the 600 due, frames skipped, pacing error (painted minus
+# due) at the 99th percentile.
+: >"$work/play"
+for _ in $(seq "$runs"); do
+    "$bench" play "$work/frames.ild" 60 10 >>"$work/play"
+done
+awk -v s="$(field play_shown <"$work/play" | median)" -v k="$(field play_skipped_in_time <"$work/play" | median)" \
+    -v p="$(field play_pacing_p99_ms <"$work/play" | median)" -v m="$(field play_pacing_median_ms <"$work/play" | median)" \
+    -v w="$(field play_paint_start_p99_ms <"$work/play" | median)" 'BEGIN {
+    printf "Playback, 60 fps for 10 s (2000 frames of 1000 points, main window): %d of 600 frames shown, %d skipped, pacing error p99 %.2f ms (median %.2f ms; painting began by p99 %.2f ms)\n", s, k, p, m, w }'
+
+# 8: the same with 32768-point laser-path frames in the four views at 1300 x 1300.
+: >"$work/path"
+for _ in $(seq "$runs"); do
+    "$bench" play-path 60 10 >>"$work/path"
+done
+awk -v s="$(field play_shown <"$work/path" | median)" -v k="$(field play_skipped_in_time <"$work/path" | median)" \
+    -v c="$(field play_paint_median_ms <"$work/path" | median)" 'BEGIN {
+    printf "Playback, 60 fps for 10 s (32768-point laser path, four views at 1300 x 1300): %.1f%% skipped (%d shown, %d skipped; paint %.1f ms)\n", 100 * k / (s + k), s, k, c }'
+
+# 9: by scan rate at 30,000 points per second over the 2000-frame file, once
+# (about 67 s): the time it took against the sum of the frame durations.
+out=$("$bench" play-scan "$work/frames.ild" 30000)
+awk -v e="$(echo "$out" | field scan_elapsed_seconds)" -v x="$(echo "$out" | field scan_expected_seconds)" \
+    -v k="$(echo "$out" | field scan_skipped)" 'BEGIN {
+    printf "Playback by scan rate, 30000 pps over the 2000-frame file: %.4f s for %.4f s of frames (%+.4f%%), %d skipped\n", e, x, (e - x) / x * 100, k }'

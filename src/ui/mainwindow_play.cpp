@@ -147,6 +147,11 @@ void MainWindow::playFrameDue(int index)
 {
     FrameDocument::instance().setCurrentIndex(index);
     updateFrameDisplays();
+    // The views paint now, when the frame is due: a requested update waits
+    // for the platform's next update slot, some milliseconds later. The
+    // status bar follows with that update.
+    if (QWidget *central = centralWidget())
+        central->repaint();
 }
 
 void MainWindow::updatePlayback()

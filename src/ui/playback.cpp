@@ -3,11 +3,17 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 namespace {
 
 constexpr qint64 NanosecondsPerSecond = 1'000'000'000;
+
+// How much before a wake-up the timer is set to go off at least; the rest
+// is slept.
+constexpr qint64 FineWait = 500'000;
 
 // A wake-up this far behind its deadlines walks no further frame by frame:
 // the frame whose time it is starts afresh (a process stopped for a while).
@@ -52,7 +58,7 @@ SteadyPlaybackClock::SteadyPlaybackClock(QObject *parent)
     m_elapsed.start();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &PlaybackClock::woke);
+    connect(&m_timer, &QTimer::timeout, this, &SteadyPlaybackClock::timedOut);
 }
 
 qint64 SteadyPlaybackClock::now() const
@@ -62,9 +68,22 @@ qint64 SteadyPlaybackClock::now() const
 
 void SteadyPlaybackClock::wakeAt(qint64 time)
 {
-    const qint64 wait = time - now();
-    const qint64 milliseconds = wait <= 0 ? 0 : (wait + 999'999) / 1'000'000;
+    m_wake = time;
+    const qint64 wait = time - now() - FineWait;
+    const qint64 milliseconds = wait <= 0 ? 0 : wait / 1'000'000;
     m_timer.start(int(std::min<qint64>(milliseconds, INT_MAX)));
+}
+
+void SteadyPlaybackClock::timedOut()
+{
+    const qint64 early = m_wake - now();
+    if (early > FineWait + 1'000'000) { // a timer that went off far too soon
+        wakeAt(m_wake);
+        return;
+    }
+    if (early > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(early));
+    emit woke();
 }
 
 void SteadyPlaybackClock::cancelWake()

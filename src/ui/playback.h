@@ -31,9 +31,11 @@ signals:
     void woke();
 };
 
-// The clock of the running program: a monotonic elapsed timer, and a precise
-// single-shot timer that wakes at the first whole millisecond at or after
-// the time asked for (never before it).
+// The clock of the running program: a monotonic elapsed timer, and a
+// precise single-shot timer. The timer counts whole milliseconds; it is set
+// to go off a little before the time asked for, and the rest (under about
+// a millisecond and a half) is slept to the nanosecond, so a wake-up comes
+// neither early nor a timer tick late.
 class SteadyPlaybackClock : public PlaybackClock
 {
     Q_OBJECT
@@ -46,8 +48,11 @@ public:
     void cancelWake() override;
 
 private:
+    void timedOut();
+
     QElapsedTimer m_elapsed;
     QTimer m_timer;
+    qint64 m_wake = 0;
 };
 
 // Frames in time. Each frame lasts 1/rate seconds by frame rate, or its
