@@ -3,6 +3,8 @@
 #include "generators.h"
 
 #include "model/framedocument.h"
+#include "model/framestats.h"
+#include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
 #include "ui/mainwindow.h"
@@ -12,6 +14,7 @@
 #include "views/viewgrid.h"
 #include "views/viewstate.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -58,8 +62,9 @@ int usage()
 {
     std::fputs("usage: quorvane-bench generate-ilda OUT MEGABYTES | generate-catalog OUT PICTURES POINTS\n"
                "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
-               "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE\n"
-               "       | play FILE FPS SECONDS | play-path FPS SECONDS | play-scan FILE POINTS_PER_SECOND\n",
+               "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE | open FILE [analysis]\n"
+               "       | analyze FILE REPEATS | play FILE FPS SECONDS | play-path FPS SECONDS\n"
+               "       | play-scan FILE POINTS_PER_SECOND\n",
                stderr);
     return 2;
 }
@@ -461,6 +466,91 @@ int playScan(const QString &fileName, int pointsPerSecond)
     return 0;
 }
 
+// The analysis of every frame of a loaded file, on its own: medians of
+// repeats, in seconds and nanoseconds per point.
+int analyze(const QString &fileName, int repeats)
+{
+    InfoWindow infoWindow;
+    FrameDocument &document = FrameDocument::instance();
+    document.load(fileName, infoWindow, nullptr);
+    qint64 points = 0;
+    for (const Frame &frame : document.frames())
+        points += frame.pointCount();
+    std::vector<double> seconds;
+    std::vector<double> cpuSeconds; // of this thread alone: what a busy machine does not inflate
+    qint64 check = 0;
+    for (int r = 0; r < repeats; ++r) {
+        timespec cpuStart;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<FrameStats::Figures> figures = FrameStats::analyzeAll(document.frames());
+        seconds.push_back(timer.nsecsElapsed() / 1e9);
+        timespec cpuEnd;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+        cpuSeconds.push_back(double(cpuEnd.tv_sec - cpuStart.tv_sec) + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9);
+        check += figures.empty() ? 0 : figures.back().litPath;
+    }
+    const double s = median(seconds);
+    std::printf("analyze_points %lld\n", points);
+    std::printf("analyze_seconds %.6f\n", s);
+    std::printf("analyze_cpu_seconds %.6f\n", median(cpuSeconds));
+    std::printf("analyze_ns_per_point %.3f\n", median(cpuSeconds) * 1e9 / double(std::max<qint64>(points, 1)));
+    std::printf("analyze_check %lld\n", check);
+    return 0;
+}
+
+// Notes when any view of the window receives a paint event.
+class PaintWatcher : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<IldaView *>(watched))
+            painted = true;
+        return false;
+    }
+};
+
+// Opens a file in the real main window, with the Analysis window shown or
+// not, and times it until the first frame is on the screen (its paint done)
+// and until the Analysis window's table is filled.
+int open(const QString &fileName, bool analysisShown)
+{
+    MainWindow::setExitHandler([](int) {});
+    Dialogs::setCriticalHandler([](QWidget *, const QString &, const QString &text) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(text));
+        std::exit(1);
+    });
+    MainWindow window{QString()};
+    if (analysisShown)
+        window.findChild<QAction *>(QStringLiteral("optionsShowAnalysisAction"))->trigger();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents();
+    PaintWatcher watcher;
+    for (IldaView *view : window.findChildren<IldaView *>())
+        view->installEventFilter(&watcher);
+
+    QElapsedTimer timer;
+    timer.start();
+    QMetaObject::invokeMethod(&window, "openFile", Qt::DirectConnection, Q_ARG(QString, fileName));
+    while (!watcher.painted)
+        QCoreApplication::processEvents();
+    const qint64 firstFrame = timer.nsecsElapsed();
+    while (!window.analysis().hasFigures())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 figures = timer.nsecsElapsed();
+    std::printf("open_frames %d\n", FrameDocument::instance().frameCount());
+    std::printf("open_first_frame_seconds %.6f\n", firstFrame / 1e9);
+    std::printf("open_analysis_seconds %.6f\n", figures / 1e9);
+    return 0;
+}
+
 // The floor a load is measured against: stream the file through one small
 // buffer and fill fresh memory of the size the decoded points need.
 int floorRun(const char *fileName, long long points)
@@ -524,6 +614,12 @@ int main(int argc, char *argv[])
         return load(QString::fromLocal8Bit(argv[2]), true);
     if (command == "paint" && argc == 3)
         return paint(std::max(1, std::atoi(argv[2])));
+    if (command == "analyze" && argc == 4)
+        return analyze(QString::fromLocal8Bit(argv[2]), std::max(1, std::atoi(argv[3])));
+    if (command == "open" && argc == 3)
+        return open(QString::fromLocal8Bit(argv[2]), false);
+    if (command == "open" && argc == 4 && QByteArray(argv[3]) == "analysis")
+        return open(QString::fromLocal8Bit(argv[2]), true);
     if (command == "step" && argc == 3)
         return step(QString::fromLocal8Bit(argv[2]));
     if (command == "play" && argc == 5)

@@ -138,3 +138,29 @@ out=$("$bench" play-scan "$work/frames.ild" 30000)
 awk -v e="$(echo "$out" | field scan_elapsed_seconds)" -v x="$(echo "$out" | field scan_expected_seconds)" \
     -v k="$(echo "$out" | field scan_skipped)" 'BEGIN {
     printf "Playback by scan rate, 30000 pps over the 2000-frame file: %.4f s for %.4f s of frames (%+.4f%%), %d skipped\n", e, x, (e - x) / x * 100, k }'
+# 7: --stats against --info on the 200 MB file, each a fresh process, in turns
+# (twice as many runs: a single process run is the noisiest figure here).
+quorvane="$build_dir/src/quorvane"
+elapsed() { local start end; start=$(date +%s%N); "$@" >/dev/null; end=$(date +%s%N); echo "$(( end - start ))" | awk '{ print $1 / 1e9 }'; }
+: >"$work/info" ; : >"$work/stats"
+for _ in $(seq $((2 * runs))); do
+    elapsed "$quorvane" --info "$work/big.ild" >>"$work/info"
+    elapsed "$quorvane" --stats "$work/big.ild" >>"$work/stats"
+done
+awk -v i="$(median <"$work/info")" -v s="$(median <"$work/stats")" 'BEGIN {
+    printf "--stats on the 200 MB file: %.3f s, --info %.3f s, ratio %.2f\n", s, i, s / i }'
+
+# 8: the figures alone, per point, on the points of the 200 MB file (one thread).
+"$bench" analyze "$work/big.ild" "$runs" 2>/dev/null | field analyze_ns_per_point | awk '{
+    printf "Frame figures: %.2f ns per point (processor time of one thread)\n", $1 }'
+
+# 9: opening the 200 MB file in the main window, with and without the Analysis window shown.
+: >"$work/open_plain" ; : >"$work/open_shown" ; : >"$work/open_figures"
+for _ in $(seq "$runs"); do
+    "$bench" open "$work/big.ild" 2>/dev/null | field open_first_frame_seconds >>"$work/open_plain"
+    out=$("$bench" open "$work/big.ild" analysis 2>/dev/null)
+    echo "$out" | field open_first_frame_seconds >>"$work/open_shown"
+    echo "$out" | field open_analysis_seconds >>"$work/open_figures"
+done
+awk -v p="$(median <"$work/open_plain")" -v s="$(median <"$work/open_shown")" -v f="$(median <"$work/open_figures")" 'BEGIN {
+    printf "Open the 200 MB file, first frame on screen: %.3f s with the Analysis window shown, %.3f s without (ratio %.2f); its table filled after %.3f s\n", s, p, s / p, f }'

@@ -496,7 +496,7 @@ void TestAnalysisWindow::runnerGivesTheOnePassFigures()
     for (int f = 0; f < document.frameCount(); ++f)
         expected += FrameStats::line(f + 1, FrameStats::analyze(document.frames().at(f)), 30000);
 
-    for (qint64 background : {qint64(1000000), qint64(0)}) {
+    for (qint64 background : {AnalysisRunner::BackgroundPoints, qint64(0)}) {
         AnalysisRunner runner;
         runner.setBackgroundPoints(background);
         QSignalSpy finished(&runner, &AnalysisRunner::finished);

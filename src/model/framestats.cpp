@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -37,37 +39,41 @@ void appendFixed(QByteArray &out, qint64 value, int decimals)
     out += fraction;
 }
 
-// The bounding boxes of all points and of the lit points, kept in the
-// first three 16-bit lanes of SSE2 registers where the processor has them
-// (every x86-64 does): one minimum and one maximum take x, y and z at once.
+static_assert(offsetof(FramePoint, x) == 0 && offsetof(FramePoint, y) == 2 && offsetof(FramePoint, z) == 4
+                  && offsetof(FramePoint, blanked) == 6 && offsetof(FramePoint, red) == 7
+                  && offsetof(FramePoint, green) == 8 && offsetof(FramePoint, blue) == 9,
+              "the figures read points by their byte layout");
+
+// The bounding boxes of all points and of the lit points. With SSE2 (every
+// x86-64 has it) they live in the 16-bit lanes of registers: lanes 0 to 2
+// hold x, y and z, and one minimum and one maximum take all three at once.
 #if defined(__SSE2__)
 class Boxes
 {
 public:
-    static constexpr bool Wide = true;
-
-    // Point i of count as a vector: x, y, z in lanes 0 to 2 (the lanes after
-    // them are never read). All but the last point are loaded whole; a
-    // load at the last one would read past the end of the points.
-    static __m128i load(const FramePoint *points, int i, int count)
+    // The point at `at`; `whole` when 16 bytes may be read there (not so
+    // for the last point of a frame, whose 10 bytes are copied first).
+    void add(const char *at, bool whole)
     {
-        if (i + 1 < count)
-            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(reinterpret_cast<const char *>(points + i)));
-        return _mm_setr_epi16(points[i].x, points[i].y, points[i].z, 0, 0, 0, 0, 0);
-    }
-
-    void add(__m128i point, bool lit)
-    {
+        __m128i point;
+        if (whole) {
+            point = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        } else {
+            alignas(16) char copy[16] = {};
+            std::memcpy(copy, at, sizeof(FramePoint));
+            point = _mm_load_si128(reinterpret_cast<const __m128i *>(copy));
+        }
         m_min = _mm_min_epi16(m_min, point);
         m_max = _mm_max_epi16(m_max, point);
-        // A blanked point counts as the top end for the minimum and the
-        // bottom end for the maximum: it changes neither.
-        const __m128i keep = _mm_set1_epi16(short(-int(lit)));
-        m_litMin = _mm_min_epi16(m_litMin, _mm_or_si128(_mm_and_si128(keep, point), _mm_andnot_si128(keep, m_top)));
-        m_litMax = _mm_max_epi16(m_litMax, _mm_or_si128(_mm_and_si128(keep, point), _mm_andnot_si128(keep, m_bottom)));
+        // Lane 3 is the blanked byte and red: all ones in lanes 0 to 3 when
+        // the point is lit. For the lit box a blanked point becomes the top
+        // end (for the minimum) or the bottom end (for the maximum).
+        const __m128i blankedByte = _mm_and_si128(_mm_shufflelo_epi16(point, 0xff), _mm_set1_epi16(0xff));
+        const __m128i lit = _mm_cmpeq_epi16(blankedByte, _mm_setzero_si128());
+        m_litMin = _mm_min_epi16(m_litMin, _mm_max_epi16(point, _mm_xor_si128(lit, m_top)));
+        m_litMax = _mm_max_epi16(m_litMax, _mm_min_epi16(point, _mm_xor_si128(lit, m_bottom)));
     }
 
-    // Lanes 0 to 2: x, y, z.
     void results(qint16 min[3], qint16 max[3], qint16 litMin[2], qint16 litMax[2]) const
     {
         alignas(16) qint16 lanes[4][8];
@@ -93,18 +99,18 @@ private:
 class Boxes
 {
 public:
-    static const FramePoint &load(const FramePoint *points, int i, int) { return points[i]; }
-
-    void add(const FramePoint &p, bool lit)
+    void add(const char *at, bool)
     {
+        FramePoint p;
+        std::memcpy(&p, at, sizeof p);
         const qint16 value[3] = {p.x, p.y, p.z};
         for (int k = 0; k < 3; ++k) {
             m_min[k] = std::min(m_min[k], value[k]);
             m_max[k] = std::max(m_max[k], value[k]);
         }
         for (int k = 0; k < 2; ++k) {
-            m_litMin[k] = std::min(m_litMin[k], lit ? value[k] : qint16(32767));
-            m_litMax[k] = std::max(m_litMax[k], lit ? value[k] : qint16(-32768));
+            m_litMin[k] = std::min(m_litMin[k], p.blanked ? qint16(32767) : value[k]);
+            m_litMax[k] = std::max(m_litMax[k], p.blanked ? qint16(-32768) : value[k]);
         }
     }
 
@@ -133,42 +139,51 @@ Figures analyze(const FramePoint *points, int count)
         return f;
     f.points = count;
 
+    const char *bytes = reinterpret_cast<const char *>(points);
     Boxes boxes;
     int lit = 0;
     int litBlack = 0;
+    qint64 path = 0;
     qint64 litPath = 0;
-    qint64 blankedPath = 0;
-    double longestSquare = 0;
-    int run = 1;
-    int longestRun = 1;
+    qint64 longestSquare = 0;
+    int run = 0;
+    int longestRun = 0;
     int previousX = points[0].x;
     int previousY = points[0].y;
+    quint32 previousXY;
+    std::memcpy(&previousXY, bytes, 4);
 
-    // Written without branches on the data, so that blanked runs and
-    // dwells cost no mispredictions; the first point makes a segment of
-    // length 0 with itself, which adds nothing and is not a dwell.
+    // Written without branches on the data, so that blanked runs and dwells
+    // cost no mispredictions. The first point makes a segment of length 0
+    // with itself, which adds nothing and starts the first run of equal points.
     for (int i = 0; i < count; ++i) {
-        const FramePoint &p = points[i];
-        const int x = p.x;
-        const int y = p.y;
-        const bool isLit = !p.blanked;
-        boxes.add(Boxes::load(points, i, count), isLit);
+        const char *at = bytes + i * qsizetype(sizeof(FramePoint));
+        const int x = points[i].x;
+        const int y = points[i].y;
+        quint32 xy;    // x and y together: equal exactly when both are
+        quint32 state; // blanked, red, green, blue: 0 exactly for a lit black point
+        std::memcpy(&xy, at, 4);
+        std::memcpy(&state, at + 6, 4);
+        const bool isLit = points[i].blanked == 0;
         lit += isLit;
-        litBlack += isLit & ((p.red | p.green | p.blue) == 0);
+        litBlack += state == 0;
+        run = xy == previousXY ? run + 1 : 1;
+        longestRun = std::max(longestRun, run);
+        previousXY = xy;
 
-        // Squares of differences of 16-bit values, and their sum, are
-        // integers below 2^33: exact in a double.
-        const double dx = x - previousX;
-        const double dy = y - previousY;
-        const double square = dx * dx + dy * dy;
+        // Differences of 16-bit values: their squares, and the sum of two,
+        // are below 2^33, exact in 64-bit integers and in doubles.
+        const qint64 dx = x - previousX;
+        const qint64 dy = y - previousY;
         previousX = x;
         previousY = y;
-        const qint64 length = qint64(std::sqrt(square) * Scale + 0.5);
-        litPath += isLit ? length : 0;
-        blankedPath += isLit ? 0 : length;
+        const qint64 square = dx * dx + dy * dy;
         longestSquare = std::max(longestSquare, square);
-        run = (square == 0 && i > 0) ? run + 1 : 1;
-        longestRun = std::max(longestRun, run);
+        const qint64 length = qint64(std::sqrt(double(square)) * Scale + 0.5);
+        path += length;
+        litPath += length & -qint64(isLit);
+
+        boxes.add(at, i + 1 < count);
     }
 
     qint16 min[3], max[3], litMin[2], litMax[2];
@@ -182,14 +197,14 @@ Figures analyze(const FramePoint *points, int count)
     f.minZ = min[2];
     f.maxZ = max[2];
     f.litPath = roundFixed(litPath);
-    f.blankedPath = roundFixed(blankedPath);
+    f.blankedPath = roundFixed(path - litPath);
     // The square root of an integer is an integer or irrational: never a tie.
-    f.longestMove = std::llround(std::sqrt(longestSquare));
+    f.longestMove = std::llround(std::sqrt(double(longestSquare)));
     f.longestDwell = longestRun;
 
     if (lit > 0 && litMax[0] - litMin[0] <= StaticBeamBox && litMax[1] - litMin[1] <= StaticBeamBox)
         f.fixedWarnings |= StaticBeam;
-    if (longestSquare > double(LongJumpLength) * LongJumpLength)
+    if (longestSquare > qint64(LongJumpLength) * LongJumpLength)
         f.fixedWarnings |= LongJump;
     if (litBlack > 0)
         f.fixedWarnings |= LitBlack;

@@ -18,16 +18,16 @@ class AnalysisRunner : public QObject
     Q_OBJECT
 
 public:
-    // Files with more points than this are worked out on a thread
-    // (a few milliseconds of work).
-    static constexpr qint64 BackgroundPoints = 1000000;
+    // Files with more points than this are worked out on a thread; fewer
+    // take a millisecond or two.
+    static constexpr qint64 BackgroundPoints = 250000;
 
     explicit AnalysisRunner(QObject *parent = nullptr);
     ~AnalysisRunner() override;
 
     // Starts on these frames (a cheap copy: the points are shared). Files of
-    // at most backgroundPoints points are done before this returns, and
-    // finished() is emitted from here.
+    // at most BackgroundPoints points (see setBackgroundPoints) are done
+    // before this returns, and finished() is emitted from here.
     void start(const QList<Frame> &frames);
     // Stops the work under way and drops its result; waits until the thread
     // has let go of the frames.
