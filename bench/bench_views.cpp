@@ -60,15 +60,24 @@ void BenchViews::paintFourViews_data()
 {
     QTest::addColumn<int>("stepSize");
     QTest::addColumn<bool>("showDots");
-    QTest::newRow("short steps") << 800 << true;
-    QTest::newRow("short steps, no dots") << 800 << false;
-    QTest::newRow("long jumps") << 20000 << true;
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("short steps") << 800 << true << 1.0;
+    QTest::newRow("short steps, no dots") << 800 << false << 1.0;
+    QTest::newRow("long jumps") << 20000 << true << 1.0;
+    // Zoomed in, most lines leave the views or cross them from far away.
+    QTest::newRow("short steps, zoom 3") << 800 << true << 3.0;
+    QTest::newRow("short steps, zoom 30") << 800 << true << 30.0;
+    QTest::newRow("long jumps, zoom 3") << 20000 << true << 3.0;
+    QTest::newRow("long jumps, zoom 30") << 20000 << true << 30.0;
 }
 
 void BenchViews::paintFourViews()
 {
     QFETCH(int, stepSize);
     QFETCH(bool, showDots);
+    QFETCH(double, zoom);
+    viewState().zoom = zoom;
+    viewState().perspectiveZoom = zoom;
     const Frame frame = fullFrame(stepSize);
     // Four views of a 1300 x 1000 window's grid.
     const QSize size(648, 498);
@@ -82,6 +91,8 @@ void BenchViews::paintFourViews()
             view->paintFrame(painter, size, frame, true, showDots);
         }
     }
+    viewState().zoom = 1.0;
+    viewState().perspectiveZoom = 1.0;
 }
 
 // The same picture drawn one pen change and one call per segment and dot,

@@ -42,7 +42,50 @@ public:
             m_bits[y1 * m_stride + x1] = pixel;
             return true;
         }
-        stroke<false>(x1 * 64, y1 * 64, x2 * 64, y2 * 64, pixel);
+        // The stroker's rules in 26.6 fixed point: the ends move half a
+        // pixel outwards (the square caps), and the minor coordinate starts
+        // at the first pixel centre along the major axis, stepping in 16.16.
+        const int dx = x2 > x1 ? x2 - x1 : x1 - x2;
+        const int dy = y2 > y1 ? y2 - y1 : y1 - y2;
+        if (dx < dy) {
+            if (y1 > y2) {
+                std::swap(x1, x2);
+                std::swap(y1, y2);
+            }
+            const int increment = fixedDivide((x2 - x1) * 64, (y2 - y1) * 64);
+            int x = (x1 * 64) << 10;
+            const int top = y1 * 64 - 32;
+            const int bottom = y2 * 64 + 32;
+            x -= increment >> 1;
+            int y = (top + 32) >> 6;
+            const int end = (bottom + 32) >> 6;
+            const int round = increment > 0 ? 32 : 0;
+            x += (((y << 6) + round - top) * increment) >> 6;
+            quint32 *row = m_bits + qptrdiff(y) * m_stride;
+            do {
+                row[x >> 16] = pixel;
+                x += increment;
+                row += m_stride;
+            } while (++y < end);
+        } else {
+            if (x1 > x2) {
+                std::swap(x1, x2);
+                std::swap(y1, y2);
+            }
+            const int increment = fixedDivide((y2 - y1) * 64, (x2 - x1) * 64);
+            int y = (y1 * 64) << 10;
+            const int left = x1 * 64 - 32;
+            const int right = x2 * 64 + 32;
+            y -= increment >> 1;
+            int x = (left + 32) >> 6;
+            const int end = (right + 32) >> 6;
+            const int round = increment > 0 ? 32 : 0;
+            y += (((x << 6) + round - left) * increment) >> 6;
+            do {
+                m_bits[qptrdiff(y >> 16) * m_stride + x] = pixel;
+                y += increment;
+            } while (++x < end);
+        }
         return true;
     }
 
@@ -56,20 +99,8 @@ public:
     // here, in the same order, gives the same pixels.
     void clippedLine(int x1, int y1, int x2, int y2, quint32 pixel)
     {
-        if (line(x1, y1, x2, y2, pixel))
-            return;
-        if (x1 == x2 && y1 == y2) {
-            if (inImage(x1, y1))
-                m_bits[qptrdiff(y1) * m_stride + x1] = pixel;
-            return;
-        }
-        double fx1 = x1;
-        double fy1 = y1;
-        double fx2 = x2;
-        double fy2 = y2;
-        if (!clip(fx1, fy1, fx2, fy2))
-            return;
-        stroke<true>(toFixed(fx1), toFixed(fy1), toFixed(fx2), toFixed(fy2), pixel);
+        if (!line(x1, y1, x2, y2, pixel))
+            lineAcrossEdges(x1, y1, x2, y2, pixel);
     }
 
     // The outline of the 3 x 3 square around (x, y): its eight pixels.
@@ -99,6 +130,24 @@ private:
     bool inside(int x, int y) const { return x >= 2 && y >= 2 && x < m_width - 2 && y < m_height - 2; }
 
     bool inImage(int x, int y) const { return unsigned(x) < unsigned(m_width) && unsigned(y) < unsigned(m_height); }
+
+    // clippedLine() for lines that reach the edges or beyond; out of line,
+    // so that the short way stays small where it is called.
+    Q_NEVER_INLINE void lineAcrossEdges(int x1, int y1, int x2, int y2, quint32 pixel)
+    {
+        if (x1 == x2 && y1 == y2) {
+            if (inImage(x1, y1))
+                m_bits[qptrdiff(y1) * m_stride + x1] = pixel;
+            return;
+        }
+        double fx1 = x1;
+        double fy1 = y1;
+        double fx2 = x2;
+        double fy2 = y2;
+        if (!clip(fx1, fy1, fx2, fy2))
+            return;
+        strokeInImage(toFixed(fx1), toFixed(fy1), toFixed(fx2), toFixed(fy2), pixel);
+    }
 
     static int toFixed(double value) { return int(value * 64.); }
 
@@ -150,12 +199,9 @@ private:
         return true;
     }
 
-    // The stroker's rules for a line between two ends in 26.6 fixed point:
-    // the ends move half a pixel outwards (the square caps), and the minor
-    // coordinate starts at the first pixel centre along the major axis,
-    // stepping in 16.16. Checked: only pixels in the image are set.
-    template<bool Checked>
-    void stroke(int x1, int y1, int x2, int y2, quint32 pixel)
+    // The stroker's rules, as in line(), for a line between two ends in
+    // 26.6 fixed point; only the pixels in the image are set.
+    void strokeInImage(int x1, int y1, int x2, int y2, quint32 pixel)
     {
         const int dx = x2 > x1 ? x2 - x1 : x1 - x2;
         const int dy = y2 > y1 ? y2 - y1 : y1 - y2;
@@ -167,25 +213,17 @@ private:
             const int increment = fixedDivide(x2 - x1, y2 - y1);
             int x = x1 * 1024 - (increment >> 1);
             const int top = y1 - 32;
+            const int bottom = y2 + 32;
             int y = (top + 32) >> 6;
-            const int end = (y2 + 32 + 32) >> 6;
+            const int end = (bottom + 32) >> 6;
             if (y == end)
                 return;
             const int round = increment > 0 ? 32 : 0;
             x += ((y * 64 + round - top) * increment) >> 6;
-            if (Checked) {
-                do {
-                    if (inImage(x >> 16, y))
-                        m_bits[qptrdiff(y) * m_stride + (x >> 16)] = pixel;
-                    x += increment;
-                } while (++y < end);
-                return;
-            }
-            quint32 *row = m_bits + qptrdiff(y) * m_stride;
             do {
-                row[x >> 16] = pixel;
+                if (inImage(x >> 16, y))
+                    m_bits[qptrdiff(y) * m_stride + (x >> 16)] = pixel;
                 x += increment;
-                row += m_stride;
             } while (++y < end);
         } else {
             if (dx == 0)
@@ -197,22 +235,16 @@ private:
             const int increment = fixedDivide(y2 - y1, x2 - x1);
             int y = y1 * 1024 - (increment >> 1);
             const int left = x1 - 32;
+            const int right = x2 + 32;
             int x = (left + 32) >> 6;
-            const int end = (x2 + 32 + 32) >> 6;
+            const int end = (right + 32) >> 6;
             if (x == end)
                 return;
             const int round = increment > 0 ? 32 : 0;
             y += ((x * 64 + round - left) * increment) >> 6;
-            if (Checked) {
-                do {
-                    if (inImage(x, y >> 16))
-                        m_bits[qptrdiff(y >> 16) * m_stride + x] = pixel;
-                    y += increment;
-                } while (++x < end);
-                return;
-            }
             do {
-                m_bits[qptrdiff(y >> 16) * m_stride + x] = pixel;
+                if (inImage(x, y >> 16))
+                    m_bits[qptrdiff(y >> 16) * m_stride + x] = pixel;
                 y += increment;
             } while (++x < end);
         }

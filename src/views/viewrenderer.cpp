@@ -174,7 +174,9 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
         }
     };
     auto segment = [&](const QPoint &a, const QPoint &b, QRgb colour) {
-        writer.clippedLine(a.x(), a.y(), b.x(), b.y(), PixelWriter::pixelValue(colour));
+        // Most lines of a laser path lie inside: the short way first.
+        if (!writer.line(a.x(), a.y(), b.x(), b.y(), PixelWriter::pixelValue(colour)))
+            writer.clippedLine(a.x(), a.y(), b.x(), b.y(), PixelWriter::pixelValue(colour));
     };
     auto dot = [&](const QPoint &p, QRgb colour) {
         if (!writer.dot(p.x(), p.y(), PixelWriter::pixelValue(colour)) && !writer.dotOutside(p.x(), p.y())) {
