@@ -155,32 +155,32 @@ parts = data.split(maxsplit=4)
 width, height = int(parts[1]), int(parts[2])
 pixels = parts[4]
 y = height - 10
-runs = []
+# The status bar is plain light grey; the slider is one unbroken span of
+# other colours (groove, its filled part, borders, the handle, which is
+# lighter than the bar), while letters of texts beside it are separated by
+# the grey of the bar.
+def bar(i):
+    return all(0xe6 <= pixels[i + c] <= 0xf4 for c in range(3))
+def handle(i):
+    return all(pixels[i + c] >= 0xf8 for c in range(3))
+spans = []
 start = None
-for x in range(width):
-    i = (y * width + x) * 3
-    background = min(pixels[i], pixels[i + 1], pixels[i + 2]) > 225
-    if not background and start is None:
+for x in range(width + 1):
+    inside = x < width and not bar((y * width + x) * 3)
+    if inside and start is None:
         start = x
-    if background and start is not None:
-        runs.append([start, x - 1])
+    if not inside and start is not None:
+        spans.append((start, x - 1))
         start = None
-if start is not None:
-    runs.append([start, width - 1])
-if not runs:
+spans = [sp for sp in spans if sp[1] - sp[0] >= 60]
+if not spans:
     print("none"); sys.exit()
-# The groove with the handle on it: runs joined across gaps no wider than a
-# handle; the widest gap inside is the handle, 2-pixel borders around it.
-slider = [runs[0]]
-for run in runs[1:]:
-    if run[0] - slider[-1][1] - 1 > 20:
-        break
-    slider.append(run)
-left, right = slider[0][0], slider[-1][1]
-gaps = [(b[0] - a[1] - 1, a[1] + 1, b[0] - 1) for a, b in zip(slider, slider[1:])]
-if right - left < 100 or not gaps:
+left, right = max(spans, key=lambda sp: sp[1] - sp[0])
+light = [x for x in range(left, right + 1) if handle((y * width + x) * 3)]
+if not light:
     print("none"); sys.exit()
-size, g0, g1 = max(gaps)
+# The handle: its light inside with a 2-pixel border around it.
+g0, g1 = min(light), max(light)
 half = (g1 - g0 + 1) / 2 + 2
 centre = (g0 + g1) / 2
 print("%.2f" % ((centre - left - half) / (right - left - 2 * half) * maximum))
