@@ -170,7 +170,6 @@ void TestFrameDocument::resetPalettesLoadsDefaults()
     doc->setPaletteEntry(7, 0, {1, 2, 3});
     doc->setPaletteEntry(255, 255, {4, 5, 6});
     doc->resetPalettes();
-    using Rgb = PaletteBank::Rgb;
     for (int p : {0, 7, 128, 255}) {
         QCOMPARE(doc->paletteEntry(p, 0), (Rgb{255, 0, 0}));
         QCOMPARE(doc->paletteEntry(p, 16), (Rgb{255, 255, 0}));
@@ -194,7 +193,7 @@ void TestFrameDocument::startsWithBothOptionsOn()
     QCOMPARE(doc->currentIndex(), 0);
     doc->setShowDots(false);
     QVERIFY(!doc->showDots());
-    QCOMPARE(FrameDocument::instance().paletteEntry(3, 0), (PaletteBank::Rgb{255, 0, 0}));
+    QCOMPARE(FrameDocument::instance().paletteEntry(3, 0), (Rgb{255, 0, 0}));
 }
 
 QTEST_GUILESS_MAIN(TestFrameDocument)

@@ -201,7 +201,7 @@ void TestIldaReader::paletteSectionStoresAtMost256Entries()
 void TestIldaReader::secondLoadStartsFromDefaultPalettes()
 {
     QCOMPARE(read(header(2, 1) + colour(1, 2, 3) + eofHeader()), QString());
-    QCOMPARE(doc->paletteEntry(0, 0), (PaletteBank::Rgb{1, 2, 3}));
+    QCOMPARE(doc->paletteEntry(0, 0), (Rgb{1, 2, 3}));
     QCOMPARE(read(header(0, 1) + point3(0, 0, 0, 0, 0) + eofHeader()), QString());
     QCOMPARE(doc->frames().last().point(0), (FramePoint{0, 0, 0, 0, 255, 0, 0}));
 }

@@ -8,6 +8,7 @@
 #include "ui/infowindow.h"
 
 #include <QFile>
+#include <QtEndian>
 
 using namespace ControllerFormat;
 
@@ -33,11 +34,11 @@ QString FrameDocument::readCatalog(const QString &fileName, InfoWindow &infoWind
     uchar header[HeaderSize];
     if (file.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize)
         return unknownFormat();
-    const quint16 version = be16(header);
+    const quint16 version = qFromBigEndian<quint16>(header);
     if (version <= 3)
         return unknownFormat();
-    const quint16 groupCount = be16(header + 4);
-    if (!skipFileCount(file, be32(header + 12)))
+    const quint16 groupCount = qFromBigEndian<quint16>(header + 4);
+    if (!skipFileCount(file, qFromBigEndian<quint32>(header + 12)))
         return unknownFormat();
 
     const QString trueColorFormat = rowFormat(true);
@@ -46,14 +47,14 @@ QString FrameDocument::readCatalog(const QString &fileName, InfoWindow &infoWind
         uchar groupRecord[GroupRecordSize];
         if (file.read(reinterpret_cast<char *>(groupRecord), GroupRecordSize) != GroupRecordSize)
             return unknownFormat();
-        const quint16 pictureCount = be16(groupRecord + 16);
+        const quint16 pictureCount = qFromBigEndian<quint16>(groupRecord + 16);
         for (int picture = 0; picture < pictureCount; ++picture) {
             char record[PictureRecordSize];
             if (file.read(record, PictureRecordSize) != PictureRecordSize)
                 return unknownFormat();
             const QString name = decodeControllerText(record, PictureNameSize, QLatin1Char('?'));
             const bool trueColor = version >= FirstTrueColorVersion && (uchar(record[19]) & 0x08);
-            const quint16 count = be16(reinterpret_cast<const uchar *>(record) + 38);
+            const quint16 count = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(record) + 38);
 
             const qint64 pointBytes = qint64(count) * RawPointSize;
             if (file.read(reinterpret_cast<char *>(m_rawPoints), pointBytes) != pointBytes)

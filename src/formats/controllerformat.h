@@ -12,16 +12,6 @@ class QIODevice;
 
 namespace ControllerFormat {
 
-inline quint16 be16(const uchar *p)
-{
-    return quint16((p[0] << 8) | p[1]);
-}
-
-inline quint32 be32(const uchar *p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
 inline QString unknownFormat()
 {
     return QCoreApplication::translate("QObject", "Unknown file format!");

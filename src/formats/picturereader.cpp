@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
+#include <QtEndian>
 
 #include <algorithm>
 #include <limits>
@@ -24,13 +25,6 @@ constexpr int HeaderSize = 14;
 constexpr int ChunkHeadSize = 8;
 constexpr quint32 TrueColorChunk = 2;
 constexpr int MaxRowNameLength = 14;
-
-struct Rgb
-{
-    quint8 red;
-    quint8 green;
-    quint8 blue;
-};
 
 // The controller's fixed colour table for indexed-colour pictures: sixteen
 // colours, then white.
@@ -87,8 +81,7 @@ private:
             return Rgb{0, 0, 0};
         // QColor's own conversion, without making a QColor (several times
         // faster, which matters with a new colour on every point).
-        const HsvColor::Rgb colour = HsvColor::fromHsv(hue, saturation, value);
-        return Rgb{colour.red, colour.green, colour.blue};
+        return HsvColor::fromHsv(hue, saturation, value);
     }
 
     struct Entry
@@ -121,11 +114,12 @@ QString readPictureFile(FrameDocument &document, const QString &fileName, Pictur
         return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
 
     uchar header[HeaderSize];
-    if (file.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize || be16(header) <= 3)
+    if (file.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize
+        || qFromBigEndian<quint16>(header) <= 3)
         return unknownFormat();
-    const quint16 count = be16(header + 6);
+    const quint16 count = qFromBigEndian<quint16>(header + 6);
     const quint32 colorBytes = quint32(count) * FrameDocument::RawColorSize;
-    quint32 remaining = be32(header + 10);
+    quint32 remaining = qFromBigEndian<quint32>(header + 10);
     bool trueColor = false;
 
     while (remaining != 0) {
@@ -139,8 +133,8 @@ QString readPictureFile(FrameDocument &document, const QString &fileName, Pictur
         if (file.read(reinterpret_cast<char *>(head), ChunkHeadSize) != ChunkHeadSize)
             return unknownFormat();
         remaining -= ChunkHeadSize;
-        const quint32 type = be32(head);
-        quint32 length = be32(head + 4);
+        const quint32 type = qFromBigEndian<quint32>(head);
+        quint32 length = qFromBigEndian<quint32>(head + 4);
         // A chunk that runs past the end of the extension area would leave the
         // rest of the walk reading point data as chunk heads.
         if (length > remaining)
@@ -214,9 +208,9 @@ void FrameDocument::addRawFrame(int count, bool trueColor)
             const uchar *record = m_rawPoints + i * RawPointSize;
             // The file stores z negated; negating as a 16-bit number keeps
             // -32768 at -32768.
-            const quint16 storedZ = be16(record + 6);
-            out[i] = FramePoint{qint16(be16(record + 2)), qint16(be16(record + 4)), qint16(quint16(0u - storedZ)),
-                                blanked, colour.red, colour.green, colour.blue};
+            const quint16 storedZ = qFromBigEndian<quint16>(record + 6);
+            out[i] = FramePoint{qFromBigEndian<qint16>(record + 2), qFromBigEndian<qint16>(record + 4),
+                                qint16(quint16(0u - storedZ)), blanked, colour.red, colour.green, colour.blue};
         }
     }
     addFrame(frame);

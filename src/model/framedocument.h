@@ -57,8 +57,8 @@ public:
 
     // Palettes
     void resetPalettes() { m_palettes.reset(); }
-    PaletteBank::Rgb paletteEntry(int palette, int index) const { return m_palettes.entry(palette, index); }
-    void setPaletteEntry(int palette, int index, PaletteBank::Rgb colour) { m_palettes.setEntry(palette, index, colour); }
+    Rgb paletteEntry(int palette, int index) const { return m_palettes.entry(palette, index); }
+    void setPaletteEntry(int palette, int index, Rgb colour) { m_palettes.setEntry(palette, index, colour); }
     const PaletteBank &palettes() const { return m_palettes; }
 
     // Loading. load() is the single entry: it empties the document and the
