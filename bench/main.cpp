@@ -3,7 +3,6 @@
 #include "generators.h"
 
 #include "model/framedocument.h"
-#include "ui/dialogs.h"
 #include "ui/infowindow.h"
 #include "ui/mainwindow.h"
 #include "views/ildaview.h"
@@ -74,7 +73,7 @@ int load(const QString &fileName, bool shownInformation)
         infoWindow.show();
         QCoreApplication::processEvents();
     }
-    Dialogs::setCriticalHandler([](QWidget *, const QString &, const QString &text) {
+    FrameDocument::setErrorReporter([](QWidget *, const QString &text) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(text));
         std::exit(1);
     });

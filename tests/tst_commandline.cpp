@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Ilda;
 
 class TestCommandLine : public QObject
@@ -23,6 +25,8 @@ private slots:
     void infoOfControllerFiles();
     void binaryExitStatus_data();
     void binaryExitStatus();
+    void specialFilesFailAtOnce_data();
+    void specialFilesFailAtOnce();
     void corpus_data();
     void corpus();
 
@@ -150,6 +154,46 @@ void TestCommandLine::binaryExitStatus()
     QTEST(process.exitCode(), "status");
     QVERIFY2(process.readAllStandardOutput().startsWith(stdoutStart), "standard output");
     QCOMPARE(process.readAllStandardError(), stderrText);
+}
+
+// A pipe without writer would block the open, /dev/zero named as an ILDA
+// file would be searched for a header forever, /dev/urandom named as a
+// catalog would be read until memory runs out: only regular files open.
+void TestCommandLine::specialFilesFailAtOnce_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("ending");
+    for (const char *target : {"pipe", "/dev/zero", "/dev/urandom", "folder"}) {
+        for (const char *ending : {".ild", ".pic", ".ccat", ".ani"})
+            QTest::newRow(qPrintable(QFileInfo(QLatin1String(target)).fileName() + QLatin1String(ending)))
+                << target << ending;
+    }
+}
+
+void TestCommandLine::specialFilesFailAtOnce()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, ending);
+    const QString name = files.path(QStringLiteral("special-%1%2").arg(QFileInfo(target).fileName(), ending));
+    QFile::remove(name);
+    if (target == QLatin1String("pipe"))
+        QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    else if (target == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(name));
+    else
+        QVERIFY(QFile::link(target, name));
+
+    QProcess process;
+    process.start(QStringLiteral(QUORVANE_BINARY), {QStringLiteral("--info"), name});
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL("the program did not finish");
+    }
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QStringLiteral("Cannot open '%1'!\n").arg(name));
 }
 
 // Real files made by other programs, each with what --info must print.

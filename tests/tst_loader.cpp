@@ -174,6 +174,9 @@ void TestLoader::messageBoxTitleAndText()
     QWidget parent;
     QWidget *seenParent = nullptr;
     QStringList boxes;
+    // The window installs the message box as the document's error reporter.
+    const FrameDocument::ErrorReporter previousReporter = FrameDocument::setErrorReporter({});
+    Dialogs::showLoadErrorsInBoxes();
     const auto previous = Dialogs::setCriticalHandler([&](QWidget *p, const QString &title, const QString &text) {
         seenParent = p;
         boxes << title + QLatin1Char('|') + text;
@@ -182,6 +185,7 @@ void TestLoader::messageBoxTitleAndText()
     QVERIFY(!doc->load(path, *info, &parent));
     QVERIFY(doc->load(files->write(QStringLiteral("ok.ild"), header(0, 1) + points3(1)), *info, &parent));
     Dialogs::setCriticalHandler(previous);
+    FrameDocument::setErrorReporter(previousReporter);
     QCOMPARE(boxes, QStringList{QStringLiteral("Quorvane|No ILDA header found!")});
     QCOMPARE(seenParent, &parent);
 }

@@ -1,8 +1,7 @@
 #include "app/commandline.h"
 
 #include "model/framedocument.h"
-#include "ui/dialogs.h"
-#include "ui/infowindow.h"
+#include "model/inforowsink.h"
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
@@ -53,13 +52,13 @@ bool renderLayout(const QString &name, ViewRenderer::Layout &layout)
 
 // Loads fileName into the process's document; on failure writes the
 // reader's message to err. Returns whether the load succeeded.
-bool loadQuietly(const QString &fileName, InfoWindow &infoWindow, QIODevice &err)
+bool loadQuietly(const QString &fileName, InfoRowSink &rows, QIODevice &err)
 {
     QString message;
-    const Dialogs::CriticalHandler previous = Dialogs::setCriticalHandler(
-        [&message](QWidget *, const QString &, const QString &text) { message = text; });
-    const bool loaded = FrameDocument::instance().load(fileName, infoWindow, nullptr);
-    Dialogs::setCriticalHandler(previous);
+    const FrameDocument::ErrorReporter previous =
+        FrameDocument::setErrorReporter([&message](QWidget *, const QString &text) { message = text; });
+    const bool loaded = FrameDocument::instance().load(fileName, rows, nullptr);
+    FrameDocument::setErrorReporter(previous);
     if (!loaded)
         err.write(message.toUtf8() + '\n');
     return loaded;
@@ -211,16 +210,16 @@ Request parse(const QStringList &arguments)
 
 int printInfo(const QString &fileName, QIODevice &out, QIODevice &err)
 {
-    InfoWindow infoWindow;
-    if (!loadQuietly(fileName, infoWindow, err))
+    InfoRowList rows;
+    if (!loadQuietly(fileName, rows, err))
         return 1;
 
     QByteArray text = "Format\tName\tCompany\tRecords\tProjector\n";
-    for (int row = 0; row < infoWindow.rowCount(); ++row) {
+    for (int row = 0; row < rows.rowCount(); ++row) {
         for (int column = 0; column < 5; ++column) {
             if (column > 0)
                 text += '\t';
-            text += infoWindow.cellText(row, column).toUtf8();
+            text += rows.cellText(row, column).toUtf8();
         }
         text += '\n';
     }
@@ -235,8 +234,8 @@ int printInfo(const QString &fileName, QIODevice &out, QIODevice &err)
 
 int printDump(const QString &fileName, QIODevice &out, QIODevice &err)
 {
-    InfoWindow infoWindow;
-    if (!loadQuietly(fileName, infoWindow, err))
+    InfoRowList rows;
+    if (!loadQuietly(fileName, rows, err))
         return 1;
 
     QByteArray text;
@@ -269,8 +268,8 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
         err.write(QCoreApplication::translate("CommandLine", "Unknown view: %1").arg(render.view).toUtf8() + '\n');
         return 1;
     }
-    InfoWindow infoWindow;
-    if (!loadQuietly(fileName, infoWindow, err))
+    InfoRowList rows;
+    if (!loadQuietly(fileName, rows, err))
         return 1;
     FrameDocument &document = FrameDocument::instance();
     if (render.frame < 1 || render.frame > document.frameCount()) {

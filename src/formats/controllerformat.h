@@ -36,9 +36,17 @@ struct PictureRow
     quint16 records = 0;
 };
 
-// Reads one picture file and appends its frame to document. On success fills
-// row and returns an empty text; otherwise returns the message and changes
-// nothing but the scratch buffers.
+// The row name of a picture file: the file's base name, cut to 14 UTF-16
+// units.
+QString pictureRowName(const QString &fileName);
+
+// Reads one picture from device and appends its frame to document. On
+// success fills row (but its name) and returns an empty text; otherwise
+// returns the message and changes nothing but the scratch buffers.
+QString readPictureData(FrameDocument &document, QIODevice &device, PictureRow &row);
+
+// Opens a picture file (regular files only) and reads it as readPictureData
+// does; on success the row's name is the file's.
 QString readPictureFile(FrameDocument &document, const QString &fileName, PictureRow &row);
 
 } // namespace ControllerFormat

@@ -7,8 +7,8 @@
 // the previous section ended, a 28-byte rest of header, then exact records.
 
 #include "formats/blockinput.h"
+#include "formats/sourcefile.h"
 #include "model/framedocument.h"
-#include "ui/infowindow.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -151,16 +151,23 @@ QString incompleteSection(quint32 formatCode)
 
 } // namespace
 
-QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
+QString FrameDocument::readIlda(const QString &fileName, InfoRowSink &rows)
 {
     resetPalettes();
 
     if (fileName.isEmpty())
         return tr("No file specified!");
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // The reader walks the file in large blocks of its own.
+    QFile file;
+    if (!openRegularFile(file, fileName, QIODevice::Unbuffered))
         return tr("Cannot open '%1'!").arg(fileName);
+    return readIlda(file, rows);
+}
+
+QString FrameDocument::readIlda(QIODevice &device, InfoRowSink &rows)
+{
+    resetPalettes();
 
     const QString rowTexts[6] = {
         tr("0 = 3D Coordinates with Indexed Color"),
@@ -173,7 +180,7 @@ QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
 
     // The controller readers' scratch space is free while an ILDA file is
     // read; walking the file through it needs no memory of its own.
-    BlockInput input(file, m_rawPoints, sizeof m_rawPoints);
+    BlockInput input(device, m_rawPoints, sizeof m_rawPoints);
     bool sectionRead = false;
 
     for (;;) {
@@ -254,7 +261,7 @@ QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
             addFrame(frame);
         }
 
-        infoWindow.addRow(rowTexts[formatCode], name, company, quint16(records), QString::number(projector));
+        rows.addRow(rowTexts[formatCode], name, company, quint16(records), QString::number(projector));
         sectionRead = true;
     }
 }

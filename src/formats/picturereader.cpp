@@ -6,8 +6,8 @@
 #include "formats/controllerformat.h"
 #include "formats/controllerstream.h"
 #include "formats/hsvcolor.h"
+#include "formats/sourcefile.h"
 #include "model/framedocument.h"
-#include "ui/infowindow.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -105,16 +105,15 @@ bool skipFileCount(QIODevice &device, quint32 count)
     return skipBytes(device, qint32(count));
 }
 
-QString readPictureFile(FrameDocument &document, const QString &fileName, PictureRow &row)
+QString pictureRowName(const QString &fileName)
 {
-    if (fileName.isEmpty())
-        return QCoreApplication::translate("QObject", "No file specified!");
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
+    return QFileInfo(fileName).baseName().left(MaxRowNameLength);
+}
 
+QString readPictureData(FrameDocument &document, QIODevice &device, PictureRow &row)
+{
     uchar header[HeaderSize];
-    if (file.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize
+    if (device.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize
         || qFromBigEndian<quint16>(header) <= 3)
         return unknownFormat();
     const quint16 count = qFromBigEndian<quint16>(header + 6);
@@ -125,12 +124,12 @@ QString readPictureFile(FrameDocument &document, const QString &fileName, Pictur
     while (remaining != 0) {
         if (remaining < ChunkHeadSize) {
             // Filler too short to hold a chunk.
-            if (!skipBytes(file, qint32(remaining)))
+            if (!skipBytes(device, qint32(remaining)))
                 return unknownFormat();
             break;
         }
         uchar head[ChunkHeadSize];
-        if (file.read(reinterpret_cast<char *>(head), ChunkHeadSize) != ChunkHeadSize)
+        if (device.read(reinterpret_cast<char *>(head), ChunkHeadSize) != ChunkHeadSize)
             return unknownFormat();
         remaining -= ChunkHeadSize;
         const quint32 type = qFromBigEndian<quint32>(head);
@@ -140,7 +139,7 @@ QString readPictureFile(FrameDocument &document, const QString &fileName, Pictur
         if (length > remaining)
             return unknownFormat();
         if (type == TrueColorChunk && length >= colorBytes) {
-            if (file.read(reinterpret_cast<char *>(document.rawColors()), colorBytes) != qint64(colorBytes))
+            if (device.read(reinterpret_cast<char *>(document.rawColors()), colorBytes) != qint64(colorBytes))
                 return unknownFormat();
             trueColor = true;
             length -= colorBytes;
@@ -149,32 +148,52 @@ QString readPictureFile(FrameDocument &document, const QString &fileName, Pictur
             qDebug("Unknown Extension Chunk!");
         }
         if (length != 0) {
-            if (!skipFileCount(file, length))
+            if (!skipFileCount(device, length))
                 return unknownFormat();
             remaining -= length;
         }
     }
 
     const qint64 pointBytes = qint64(count) * FrameDocument::RawPointSize;
-    if (pointBytes > 0 && file.read(reinterpret_cast<char *>(document.rawPoints()), pointBytes) != pointBytes)
+    if (pointBytes > 0 && device.read(reinterpret_cast<char *>(document.rawPoints()), pointBytes) != pointBytes)
         return unknownFormat();
     document.addRawFrame(count, trueColor);
-    file.close();
 
     row.trueColor = trueColor;
-    row.name = QFileInfo(fileName).baseName().left(MaxRowNameLength);
     row.records = count;
     return QString();
 }
 
+QString readPictureFile(FrameDocument &document, const QString &fileName, PictureRow &row)
+{
+    if (fileName.isEmpty())
+        return QCoreApplication::translate("QObject", "No file specified!");
+    QFile file;
+    if (!openRegularFile(file, fileName))
+        return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
+    const QString error = readPictureData(document, file, row);
+    if (error.isEmpty())
+        row.name = pictureRowName(fileName);
+    return error;
+}
+
 } // namespace ControllerFormat
 
-QString FrameDocument::readPicture(const QString &fileName, InfoWindow &infoWindow)
+QString FrameDocument::readPicture(const QString &fileName, InfoRowSink &rows)
 {
     PictureRow row;
     const QString error = readPictureFile(*this, fileName, row);
     if (error.isEmpty())
-        infoWindow.addRow(rowFormat(row.trueColor), row.name, QString(), row.records, QString());
+        rows.addRow(rowFormat(row.trueColor), row.name, QString(), row.records, QString());
+    return error;
+}
+
+QString FrameDocument::readPicture(QIODevice &device, const QString &rowName, InfoRowSink &rows)
+{
+    PictureRow row;
+    const QString error = readPictureData(*this, device, row);
+    if (error.isEmpty())
+        rows.addRow(rowFormat(row.trueColor), rowName, QString(), row.records, QString());
     return error;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include "model/framedocument.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPixmap>
@@ -74,6 +76,12 @@ AboutHandler setAboutHandler(AboutHandler handler)
     AboutHandler previous = std::move(aboutHandler());
     aboutHandler() = std::move(handler);
     return previous;
+}
+
+void showLoadErrorsInBoxes()
+{
+    FrameDocument::setErrorReporter(
+        [](QWidget *parent, const QString &message) { critical(parent, QStringLiteral("Quorvane"), message); });
 }
 
 } // namespace Dialogs

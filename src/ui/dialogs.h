@@ -37,4 +37,8 @@ using AboutHandler = std::function<void(QWidget *parent, const QString &title, c
 void about(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon);
 AboutHandler setAboutHandler(AboutHandler handler);
 
+// Makes failed loads of the document show their message in a critical box
+// titled "Quorvane" over the window that asked for the load.
+void showLoadErrorsInBoxes();
+
 } // namespace Dialogs
