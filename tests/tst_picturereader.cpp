@@ -316,6 +316,12 @@ void TestPictureReader::rowName_data()
     QTest::newRow("cut to 14") << "abcdefghijklmnopqrst.pic" << "abcdefghijklmn";
     QTest::newRow("dotted folder") << "my.folder/laser.pic" << "laser";
     QTest::newRow("non-ASCII") << "Grüße.pic" << "Grüße";
+    // U+1F3B5 (a musical note) is two UTF-16 units. Cut between them, the
+    // name keeps neither half.
+    QTest::newRow("pair across the cut") << "abcdefghijklm\U0001F3B5z.pic" << "abcdefghijklm";
+    QTest::newRow("pair ends at the cut") << "abcdefghijkl\U0001F3B5z.pic" << "abcdefghijkl\U0001F3B5";
+    QTest::newRow("pair before the cut") << "abcdefghijk\U0001F3B5zz.pic" << "abcdefghijk\U0001F3B5z";
+    QTest::newRow("pair of 14 units exactly") << "abcdefghijklm\U0001F3B5.pic" << "abcdefghijklm";
 }
 
 void TestPictureReader::rowName()

@@ -37,7 +37,7 @@ struct PictureRow
 };
 
 // The row name of a picture file: the file's base name, cut to 14 UTF-16
-// units.
+// units, or to 13 where the 14th would be the first half of a pair.
 QString pictureRowName(const QString &fileName);
 
 // Reads one picture from device and appends its frame to document. On

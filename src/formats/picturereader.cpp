@@ -107,7 +107,15 @@ bool skipFileCount(QIODevice &device, quint32 count)
 
 QString pictureRowName(const QString &fileName)
 {
-    return QFileInfo(fileName).baseName().left(MaxRowNameLength);
+    QString name = QFileInfo(fileName).baseName();
+    if (name.size() > MaxRowNameLength) {
+        name.truncate(MaxRowNameLength);
+        // Half of a character outside the basic plane would show as a
+        // replacement sign: the cut drops it.
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return name;
 }
 
 QString readPictureData(FrameDocument &document, QIODevice &device, PictureRow &row)
