@@ -18,6 +18,7 @@ private slots:
     void outOfRangePointIsBlankedBlackOrigin();
     void framesBehaveAsIndependentValues();
     void currentFrameIsASnapshot();
+    void clearingGivesTheFrameListsStorageBack();
     void resetPalettesLoadsDefaults();
     void startsWithBothOptionsOn();
 };
@@ -162,6 +163,23 @@ void TestFrameDocument::currentFrameIsASnapshot()
     QCOMPARE(snapshot.company(), QStringLiteral("c"));
     QCOMPARE(snapshot.frameNumber(), 1);
     QCOMPARE(snapshot.totalFrames(), 2);
+}
+
+// A load empties the document first: what a file of millions of frames made
+// the list hold must not stay behind for the small file loaded after it.
+void TestFrameDocument::clearingGivesTheFrameListsStorageBack()
+{
+    auto doc = std::make_unique<FrameDocument>();
+    for (int i = 0; i < 10000; ++i)
+        doc->addFrame(Frame());
+    QVERIFY(doc->frames().capacity() >= 10000);
+    const QList<Frame> copy = doc->frames();
+    doc->clearFrames();
+    QCOMPARE(doc->frameCount(), 0);
+    QCOMPARE(doc->frames().capacity(), 0);
+    QCOMPARE(copy.size(), 10000);
+    doc->clearFrames();
+    QCOMPARE(doc->frames().capacity(), 0);
 }
 
 void TestFrameDocument::resetPalettesLoadsDefaults()

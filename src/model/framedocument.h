@@ -39,7 +39,8 @@ public:
     const QList<Frame> &frames() const { return m_frames; }
     Frame currentFrame() const;
     void addFrame(const Frame &frame) { m_frames.append(frame); }
-    void clearFrames() { m_frames.clear(); }
+    // Removes all frames and gives the list's storage back.
+    void clearFrames() { m_frames = QList<Frame>(); }
 
     // Cursor
     int currentIndex() const { return m_currentIndex; }
