@@ -23,6 +23,9 @@ private slots:
     void dumpPrintsEveryPoint();
     void failurePrintsMessageOnly();
     void infoOfControllerFiles();
+    void escapeText_data();
+    void escapeText();
+    void infoKeepsOneLinePerRow();
     void binaryExitStatus_data();
     void binaryExitStatus();
     void specialFilesFailAtOnce_data();
@@ -118,6 +121,49 @@ void TestCommandLine::infoOfControllerFiles()
         QCOMPARE(CommandLine::printInfo(c.file, out, err), 0);
         QCOMPARE(QString::fromUtf8(out.data()), QString::fromUtf8(c.text));
     }
+}
+
+void TestCommandLine::escapeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("printable ASCII") << QStringLiteral("Laser 1 (x) ~ 'a' \"b\"") << QByteArray("Laser 1 (x) ~ 'a' \"b\"");
+    QTest::newRow("Latin-1 and beyond") << QStringLiteral("caf\u00e9 \u00a0\u20ac \U0001F3B5")
+                                        << QByteArray("caf\xc3\xa9 \xc2\xa0\xe2\x82\xac \xf0\x9f\x8e\xb5");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QByteArray("a\\tb");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QByteArray("a\\nb");
+    QTest::newRow("backslash") << QStringLiteral("a\\tb") << QByteArray("a\\\\tb");
+    QTest::newRow("carriage return") << QStringLiteral("a\rb") << QByteArray("a\\x0Db");
+    QTest::newRow("escape sequence") << QStringLiteral("\x1b[31mred") << QByteArray("\\x1B[31mred");
+    QTest::newRow("zero character") << QString(QChar(0)) << QByteArray("\\x00");
+    QTest::newRow("unit separator") << QStringLiteral("\x1f") << QByteArray("\\x1F");
+    QTest::newRow("delete") << QStringLiteral("\x7f") << QByteArray("\\x7F");
+    QTest::newRow("C1 controls") << QStringLiteral("\u0080\u0085\u009b\u009f") << QByteArray("\\x80\\x85\\x9B\\x9F");
+    QTest::newRow("space stays") << QStringLiteral(" ") << QByteArray(" ");
+}
+
+void TestCommandLine::escapeText()
+{
+    QFETCH(QString, text);
+    QTEST(CommandLine::escapeText(text), "written");
+}
+
+// Names in ILDA headers may hold any byte: each row stays one line of five
+// fields.
+void TestCommandLine::infoKeepsOneLinePerRow()
+{
+    HeaderFields forged;
+    forged.name = "a\tb\nc";
+    forged.company = "\x1b]0;\x85\\";
+    const QString path = files.write(QStringLiteral("forged.ild"), header(1, 1, forged) + point2(0, 0, 0, 0));
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    QCOMPARE(CommandLine::printInfo(path, out, err), 0);
+    QCOMPARE(out.data(), QByteArray("Format\tName\tCompany\tRecords\tProjector\n"
+                                    "1 = 2D Coordinates with Indexed Color\ta\\tb\\nc\t\\x1B]0;\\x85\\\\\t1\t0\n"
+                                    "1 frames, 1 points\n"));
 }
 
 void TestCommandLine::binaryExitStatus_data()

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +26,7 @@ constexpr int MaxRenderSide = 8192;
 
 [[noreturn]] void usageError(const QString &message)
 {
-    std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+    std::fputs((escapeText(message) + '\n').constData(), stderr);
     std::exit(1);
 }
 
@@ -60,7 +61,7 @@ bool loadQuietly(const QString &fileName, InfoRowSink &rows, QIODevice &err)
     const bool loaded = FrameDocument::instance().load(fileName, rows, nullptr);
     FrameDocument::setErrorReporter(previous);
     if (!loaded)
-        err.write(message.toUtf8() + '\n');
+        err.write(escapeText(message) + '\n');
     return loaded;
 }
 
@@ -82,6 +83,29 @@ void appendNumber(QByteArray &out, int value)
 }
 
 } // namespace
+
+QByteArray escapeText(const QString &text)
+{
+    const auto needsEscape = [](QChar c) { return c == QLatin1Char('\\') || c.category() == QChar::Other_Control; };
+    if (std::none_of(text.cbegin(), text.cend(), needsEscape))
+        return text.toUtf8();
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!needsEscape(c))
+            escaped += c;
+        else if (c == QLatin1Char('\\'))
+            escaped += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\t'))
+            escaped += QLatin1String("\\t");
+        else if (c == QLatin1Char('\n'))
+            escaped += QLatin1String("\\n");
+        else
+            escaped += QLatin1String("\\x")
+                + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    }
+    return escaped.toUtf8();
+}
 
 bool wantsNoDisplay(int argc, char **argv)
 {
@@ -219,7 +243,7 @@ int printInfo(const QString &fileName, QIODevice &out, QIODevice &err)
         for (int column = 0; column < 5; ++column) {
             if (column > 0)
                 text += '\t';
-            text += rows.cellText(row, column).toUtf8();
+            text += escapeText(rows.cellText(row, column));
         }
         text += '\n';
     }
@@ -265,7 +289,7 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
 {
     ViewRenderer::Layout layout;
     if (!renderLayout(render.view, layout)) {
-        err.write(QCoreApplication::translate("CommandLine", "Unknown view: %1").arg(render.view).toUtf8() + '\n');
+        err.write(escapeText(QCoreApplication::translate("CommandLine", "Unknown view: %1").arg(render.view)) + '\n');
         return 1;
     }
     InfoRowList rows;
@@ -273,10 +297,10 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
         return 1;
     FrameDocument &document = FrameDocument::instance();
     if (render.frame < 1 || render.frame > document.frameCount()) {
-        err.write(QCoreApplication::translate("CommandLine", "Frame %1 is out of range: the file has %n frame(s).",
-                                              nullptr, document.frameCount())
-                      .arg(render.frame)
-                      .toUtf8()
+        err.write(escapeText(QCoreApplication::translate("CommandLine",
+                                                         "Frame %1 is out of range: the file has %n frame(s).", nullptr,
+                                                         document.frameCount())
+                                 .arg(render.frame))
                   + '\n');
         return 1;
     }
@@ -309,9 +333,8 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
     viewState() = savedState;
 
     if (image.isNull() || !image.save(render.outputFile, "PNG")) {
-        err.write(QCoreApplication::translate("CommandLine", "Cannot write the image %1.")
-                      .arg(render.outputFile)
-                      .toUtf8()
+        err.write(escapeText(QCoreApplication::translate("CommandLine", "Cannot write the image %1.")
+                                 .arg(render.outputFile))
                   + '\n');
         return 1;
     }

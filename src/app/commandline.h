@@ -45,6 +45,13 @@ bool wantsNoDisplay(int argc, char **argv);
 // scripts. Critical and fatal messages still reach standard error.
 void quietMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
+// Text as the command-line modes write it, in UTF-8: control characters are
+// escaped ("\t", "\n", "\xHH" for the others, C1 controls included) and so is
+// the backslash ("\\"), so that a name from a file can neither split nor
+// forge an output line nor reach the terminal as an escape sequence.
+// Printable text stays as it is.
+QByteArray escapeText(const QString &text);
+
 // Parses the application's arguments. Handles --help, --version and usage
 // errors itself (they print and exit the process).
 Request parse(const QStringList &arguments);
