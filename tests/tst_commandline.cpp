@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
@@ -28,6 +29,8 @@ private slots:
     void infoKeepsOneLinePerRow();
     void binaryExitStatus_data();
     void binaryExitStatus();
+    void toolsNeedNoDisplay_data();
+    void toolsNeedNoDisplay();
     void specialFilesFailAtOnce_data();
     void specialFilesFailAtOnce();
     void corpus_data();
@@ -200,6 +203,79 @@ void TestCommandLine::binaryExitStatus()
     QTEST(process.exitCode(), "status");
     QVERIFY2(process.readAllStandardOutput().startsWith(stdoutStart), "standard output");
     QCOMPARE(process.readAllStandardError(), stderrText);
+}
+
+// --info, --dump and --version make no GUI application object at all, so no
+// display and no platform plugin is ever asked for; --render paints off
+// screen.
+void TestCommandLine::toolsNeedNoDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QByteArray>("stdoutStart");
+
+    const QString good = files.write(QStringLiteral("nodisplay.ild"), header(1, 1) + point2(1, 1, 0, 0));
+    const QString image = files.path(QStringLiteral("nodisplay.png"));
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QByteArray stdoutStart;
+    } modes[] = {
+        {"info", {"--info", good}, "Format\tName"},
+        {"dump", {"--dump", good}, "1\t1\t1\t0\t0\t255\t0\t0\n"},
+        {"render", {"--render", good, "-o", image}, ""},
+        {"version", {"--version"}, "Quorvane"},
+    };
+    const struct
+    {
+        const char *name;
+        const char *platform;
+        const char *display;
+    } environments[] = {
+        {"xcb without display", "xcb", nullptr},
+        {"xcb with a display that is not there", "xcb", ":4711"},
+        {"wayland without display", "wayland", nullptr},
+        {"an unknown platform", "no-such-platform", nullptr},
+    };
+    for (const auto &mode : modes) {
+        for (const auto &environment : environments) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(mode.name),
+                                                                   QLatin1String(environment.name))))
+                << mode.arguments << QString::fromLatin1(environment.platform)
+                << QString::fromLatin1(environment.display) << mode.stdoutStart;
+        }
+    }
+}
+
+void TestCommandLine::toolsNeedNoDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QByteArray, stdoutStart);
+    const QString image = files.path(QStringLiteral("nodisplay.png"));
+    QFile::remove(image);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (display.isEmpty())
+        environment.remove(QStringLiteral("DISPLAY"));
+    else
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray errors = process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, errors.constData());
+    QVERIFY2(process.readAllStandardOutput().startsWith(stdoutStart), "standard output");
+    QCOMPARE(errors, QByteArray());
+    if (arguments.contains(QStringLiteral("--render")))
+        QVERIFY(!QImage(image).isNull());
 }
 
 // A pipe without writer would block the open, /dev/zero named as an ILDA

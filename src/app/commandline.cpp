@@ -19,7 +19,7 @@ namespace CommandLine {
 
 namespace {
 
-const char *const noDisplayOptions[] = {"--info", "--dump", "--render", "--help", "-h", "--version", "-v"};
+const char *const coreOptions[] = {"--info", "--dump", "--help", "--help-all", "-h", "--version", "-v"};
 
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
@@ -107,17 +107,21 @@ QByteArray escapeText(const QString &text)
     return escaped.toUtf8();
 }
 
-bool wantsNoDisplay(int argc, char **argv)
+Application applicationFor(int argc, char **argv)
 {
+    Application needed = Application::Widgets;
     for (int i = 1; i < argc; ++i) {
-        for (const char *option : noDisplayOptions) {
+        // Everything behind "--" is a file name.
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        if (std::strcmp(argv[i], "--render") == 0 || std::strncmp(argv[i], "--render=", 9) == 0)
+            return Application::OffscreenWidgets;
+        for (const char *option : coreOptions) {
             if (std::strcmp(argv[i], option) == 0)
-                return true;
+                needed = Application::Core;
         }
-        if (std::strncmp(argv[i], "--render=", 9) == 0)
-            return true;
     }
-    return false;
+    return needed;
 }
 
 void quietMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)

@@ -37,9 +37,13 @@ struct Request
     RenderRequest render;
 };
 
-// True when argv asks for a mode that shows no window. Looked at before the
-// application object exists, so that such runs need no display.
-bool wantsNoDisplay(int argc, char **argv);
+// The application object a run needs, judged from argv before any exists:
+// the window needs widgets on the display; --render draws the views into an
+// image, widgets on the offscreen platform, which needs no display; --info,
+// --dump, --help and --version need nothing but the core, so they run
+// whatever the display variables say.
+enum class Application { Widgets, OffscreenWidgets, Core };
+Application applicationFor(int argc, char **argv);
 
 // Drops debug, info and warning messages; used where the output is read by
 // scripts. Critical and fatal messages still reach standard error.
