@@ -85,7 +85,7 @@ int load(const QString &fileName, bool shownInformation)
         infoWindow.show();
         QCoreApplication::processEvents();
     }
-    Dialogs::setCriticalHandler([](QWidget *, const QString &, const QString &text) {
+    FrameDocument::setErrorReporter([](QWidget *, const QString &text) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(text));
         std::exit(1);
     });

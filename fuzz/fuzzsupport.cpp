@@ -1,10 +1,9 @@
 #include "fuzzsupport.h"
 
 #include "model/framedocument.h"
-#include "ui/dialogs.h"
-#include "ui/infowindow.h"
+#include "model/inforowsink.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,16 +26,15 @@ void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
 
 void initialize()
 {
-    static QApplication *app = nullptr;
+    static QCoreApplication *app = nullptr;
     if (app)
         return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-    Dialogs::setCriticalHandler([](QWidget *, const QString &, const QString &text) { lastMessage = text; });
+    app = new QCoreApplication(argc, argv);
+    FrameDocument::setErrorReporter([](QWidget *, const QString &text) { lastMessage = text; });
 }
 
 QString scratchDir()
@@ -63,10 +61,10 @@ QString writeFile(const QString &name, const uint8_t *data, size_t size)
     return path;
 }
 
-InfoWindow &infoWindow()
+InfoRowList &rows()
 {
-    static InfoWindow *window = new InfoWindow;
-    return *window;
+    static InfoRowList *list = new InfoRowList;
+    return *list;
 }
 
 void checkFrames(const FrameDocument &document)
@@ -81,14 +79,14 @@ void loadAndCheck(const QString &fileName, const QStringList &allowedMessages)
 {
     FrameDocument &document = FrameDocument::instance();
     lastMessage.clear();
-    const bool loaded = document.load(fileName, infoWindow(), nullptr);
+    const bool loaded = document.load(fileName, rows(), nullptr);
     checkFrames(document);
     if (loaded) {
         if (!lastMessage.isEmpty())
             fail("a message box after a successful load", lastMessage);
         return;
     }
-    if (document.frameCount() != 0 || infoWindow().rowCount() != 0 || document.currentIndex() != 0)
+    if (document.frameCount() != 0 || rows().rowCount() != 0 || document.currentIndex() != 0)
         fail("a failed load left frames or rows");
     for (const QString &allowed : allowedMessages) {
         if (allowed.endsWith(QLatin1Char('*')) ? lastMessage.startsWith(allowed.chopped(1)) : lastMessage == allowed)

@@ -5,13 +5,14 @@
 #include <QStringList>
 
 class FrameDocument;
-class InfoWindow;
+class InfoRowList;
 
-// What the fuzz targets share: an offscreen application, a scratch folder
-// on a memory file system, and the checks that must hold after any input.
+// What the fuzz targets share: an application object without display, a
+// scratch folder on a memory file system, and the checks that must hold
+// after any input.
 namespace Fuzz {
 
-// Creates the application object once (readers fill an Information window).
+// Creates the application object once.
 void initialize();
 
 // The scratch folder for this process.
@@ -20,7 +21,8 @@ QString scratchDir();
 // Writes bytes to name inside the scratch folder and returns the full path.
 QString writeFile(const QString &name, const uint8_t *data, size_t size);
 
-InfoWindow &infoWindow();
+// The rows of the loads, collected without any widget.
+InfoRowList &rows();
 
 // Loads fileName through the front end and checks the outcome: either
 // success, or one of the readers' own messages with an empty document and no

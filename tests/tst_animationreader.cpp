@@ -1,7 +1,7 @@
 #include "model/framedocument.h"
+#include "model/inforowsink.h"
 #include "support/controllerwriter.h"
 #include "support/testfiles.h"
-#include "ui/infowindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,14 +51,14 @@ private:
     QString folder() const { return QFileInfo(files->path()).canonicalFilePath(); }
 
     std::unique_ptr<FrameDocument> doc;
-    std::unique_ptr<InfoWindow> info;
+    std::unique_ptr<InfoRowList> info;
     std::unique_ptr<TestFiles> files;
 };
 
 void TestAnimationReader::init()
 {
     doc = std::make_unique<FrameDocument>();
-    info = std::make_unique<InfoWindow>();
+    info = std::make_unique<InfoRowList>();
     files = std::make_unique<TestFiles>();
 }
 

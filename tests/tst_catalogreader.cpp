@@ -1,7 +1,7 @@
 #include "model/framedocument.h"
+#include "model/inforowsink.h"
 #include "support/controllerwriter.h"
 #include "support/testfiles.h"
-#include "ui/infowindow.h"
 
 #include <QTest>
 
@@ -45,14 +45,14 @@ private:
     QString read(const QByteArray &bytes);
 
     std::unique_ptr<FrameDocument> doc;
-    std::unique_ptr<InfoWindow> info;
+    std::unique_ptr<InfoRowList> info;
     std::unique_ptr<TestFiles> files;
 };
 
 void TestCatalogReader::init()
 {
     doc = std::make_unique<FrameDocument>();
-    info = std::make_unique<InfoWindow>();
+    info = std::make_unique<InfoRowList>();
     files = std::make_unique<TestFiles>();
 }
 

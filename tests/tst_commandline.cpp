@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Ilda;
 
@@ -23,8 +26,15 @@ private slots:
     void infoOfControllerFiles();
     void statsThroughTheBinary_data();
     void statsThroughTheBinary();
+    void escapeText_data();
+    void escapeText();
+    void infoKeepsOneLinePerRow();
     void binaryExitStatus_data();
     void binaryExitStatus();
+    void toolsNeedNoDisplay_data();
+    void toolsNeedNoDisplay();
+    void specialFilesFailAtOnce_data();
+    void specialFilesFailAtOnce();
     void corpus_data();
     void corpus();
 
@@ -177,6 +187,49 @@ void TestCommandLine::statsThroughTheBinary()
     QCOMPARE(process.readAllStandardOutput(), expected);
 }
 
+void TestCommandLine::escapeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("printable ASCII") << QStringLiteral("Laser 1 (x) ~ 'a' \"b\"") << QByteArray("Laser 1 (x) ~ 'a' \"b\"");
+    QTest::newRow("Latin-1 and beyond") << QStringLiteral("caf\u00e9 \u00a0\u20ac \U0001F3B5")
+                                        << QByteArray("caf\xc3\xa9 \xc2\xa0\xe2\x82\xac \xf0\x9f\x8e\xb5");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QByteArray("a\\tb");
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << QByteArray("a\\nb");
+    QTest::newRow("backslash") << QStringLiteral("a\\tb") << QByteArray("a\\\\tb");
+    QTest::newRow("carriage return") << QStringLiteral("a\rb") << QByteArray("a\\x0Db");
+    QTest::newRow("escape sequence") << QStringLiteral("\x1b[31mred") << QByteArray("\\x1B[31mred");
+    QTest::newRow("zero character") << QString(QChar(0)) << QByteArray("\\x00");
+    QTest::newRow("unit separator") << QStringLiteral("\x1f") << QByteArray("\\x1F");
+    QTest::newRow("delete") << QStringLiteral("\x7f") << QByteArray("\\x7F");
+    QTest::newRow("C1 controls") << QStringLiteral("\u0080\u0085\u009b\u009f") << QByteArray("\\x80\\x85\\x9B\\x9F");
+    QTest::newRow("space stays") << QStringLiteral(" ") << QByteArray(" ");
+}
+
+void TestCommandLine::escapeText()
+{
+    QFETCH(QString, text);
+    QTEST(CommandLine::escapeText(text), "written");
+}
+
+// Names in ILDA headers may hold any byte: each row stays one line of five
+// fields.
+void TestCommandLine::infoKeepsOneLinePerRow()
+{
+    HeaderFields forged;
+    forged.name = "a\tb\nc";
+    forged.company = "\x1b]0;\x85\\";
+    const QString path = files.write(QStringLiteral("forged.ild"), header(1, 1, forged) + point2(0, 0, 0, 0));
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    QCOMPARE(CommandLine::printInfo(path, out, err), 0);
+    QCOMPARE(out.data(), QByteArray("Format\tName\tCompany\tRecords\tProjector\n"
+                                    "1 = 2D Coordinates with Indexed Color\ta\\tb\\nc\t\\x1B]0;\\x85\\\\\t1\t0\n"
+                                    "1 frames, 1 points\n"));
+}
+
 void TestCommandLine::binaryExitStatus_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -232,6 +285,119 @@ void TestCommandLine::binaryExitStatus()
     QTEST(process.exitCode(), "status");
     QVERIFY2(process.readAllStandardOutput().startsWith(stdoutStart), "standard output");
     QCOMPARE(process.readAllStandardError(), stderrText);
+}
+
+// --info, --dump and --version make no GUI application object at all, so no
+// display and no platform plugin is ever asked for; --render paints off
+// screen.
+void TestCommandLine::toolsNeedNoDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QByteArray>("stdoutStart");
+
+    const QString good = files.write(QStringLiteral("nodisplay.ild"), header(1, 1) + point2(1, 1, 0, 0));
+    const QString image = files.path(QStringLiteral("nodisplay.png"));
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QByteArray stdoutStart;
+    } modes[] = {
+        {"info", {"--info", good}, "Format\tName"},
+        {"dump", {"--dump", good}, "1\t1\t1\t0\t0\t255\t0\t0\n"},
+        {"render", {"--render", good, "-o", image}, ""},
+        {"version", {"--version"}, "Quorvane"},
+    };
+    const struct
+    {
+        const char *name;
+        const char *platform;
+        const char *display;
+    } environments[] = {
+        {"xcb without display", "xcb", nullptr},
+        {"xcb with a display that is not there", "xcb", ":4711"},
+        {"wayland without display", "wayland", nullptr},
+        {"an unknown platform", "no-such-platform", nullptr},
+    };
+    for (const auto &mode : modes) {
+        for (const auto &environment : environments) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(mode.name),
+                                                                   QLatin1String(environment.name))))
+                << mode.arguments << QString::fromLatin1(environment.platform)
+                << QString::fromLatin1(environment.display) << mode.stdoutStart;
+        }
+    }
+}
+
+void TestCommandLine::toolsNeedNoDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QByteArray, stdoutStart);
+    const QString image = files.path(QStringLiteral("nodisplay.png"));
+    QFile::remove(image);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (display.isEmpty())
+        environment.remove(QStringLiteral("DISPLAY"));
+    else
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray errors = process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, errors.constData());
+    QVERIFY2(process.readAllStandardOutput().startsWith(stdoutStart), "standard output");
+    QCOMPARE(errors, QByteArray());
+    if (arguments.contains(QStringLiteral("--render")))
+        QVERIFY(!QImage(image).isNull());
+}
+
+// A pipe without writer would block the open, /dev/zero named as an ILDA
+// file would be searched for a header forever, /dev/urandom named as a
+// catalog would be read until memory runs out: only regular files open.
+void TestCommandLine::specialFilesFailAtOnce_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("ending");
+    for (const char *target : {"pipe", "/dev/zero", "/dev/urandom", "folder"}) {
+        for (const char *ending : {".ild", ".pic", ".ccat", ".ani"})
+            QTest::newRow(qPrintable(QFileInfo(QLatin1String(target)).fileName() + QLatin1String(ending)))
+                << target << ending;
+    }
+}
+
+void TestCommandLine::specialFilesFailAtOnce()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, ending);
+    const QString name = files.path(QStringLiteral("special-%1%2").arg(QFileInfo(target).fileName(), ending));
+    QFile::remove(name);
+    if (target == QLatin1String("pipe"))
+        QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    else if (target == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(name));
+    else
+        QVERIFY(QFile::link(target, name));
+
+    QProcess process;
+    process.start(QStringLiteral(QUORVANE_BINARY), {QStringLiteral("--info"), name});
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL("the program did not finish");
+    }
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QStringLiteral("Cannot open '%1'!\n").arg(name));
 }
 
 // Real files made by other programs, each with what --info must print.

@@ -18,6 +18,7 @@ private slots:
     void outOfRangePointIsBlankedBlackOrigin();
     void framesBehaveAsIndependentValues();
     void currentFrameIsASnapshot();
+    void clearingGivesTheFrameListsStorageBack();
     void resetPalettesLoadsDefaults();
     void startsWithBothOptionsOn();
 };
@@ -164,13 +165,29 @@ void TestFrameDocument::currentFrameIsASnapshot()
     QCOMPARE(snapshot.totalFrames(), 2);
 }
 
+// A load empties the document first: what a file of millions of frames made
+// the list hold must not stay behind for the small file loaded after it.
+void TestFrameDocument::clearingGivesTheFrameListsStorageBack()
+{
+    auto doc = std::make_unique<FrameDocument>();
+    for (int i = 0; i < 10000; ++i)
+        doc->addFrame(Frame());
+    QVERIFY(doc->frames().capacity() >= 10000);
+    const QList<Frame> copy = doc->frames();
+    doc->clearFrames();
+    QCOMPARE(doc->frameCount(), 0);
+    QCOMPARE(doc->frames().capacity(), 0);
+    QCOMPARE(copy.size(), 10000);
+    doc->clearFrames();
+    QCOMPARE(doc->frames().capacity(), 0);
+}
+
 void TestFrameDocument::resetPalettesLoadsDefaults()
 {
     auto doc = std::make_unique<FrameDocument>();
     doc->setPaletteEntry(7, 0, {1, 2, 3});
     doc->setPaletteEntry(255, 255, {4, 5, 6});
     doc->resetPalettes();
-    using Rgb = PaletteBank::Rgb;
     for (int p : {0, 7, 128, 255}) {
         QCOMPARE(doc->paletteEntry(p, 0), (Rgb{255, 0, 0}));
         QCOMPARE(doc->paletteEntry(p, 16), (Rgb{255, 255, 0}));
@@ -194,7 +211,7 @@ void TestFrameDocument::startsWithBothOptionsOn()
     QCOMPARE(doc->currentIndex(), 0);
     doc->setShowDots(false);
     QVERIFY(!doc->showDots());
-    QCOMPARE(FrameDocument::instance().paletteEntry(3, 0), (PaletteBank::Rgb{255, 0, 0}));
+    QCOMPARE(FrameDocument::instance().paletteEntry(3, 0), (Rgb{255, 0, 0}));
 }
 
 QTEST_GUILESS_MAIN(TestFrameDocument)

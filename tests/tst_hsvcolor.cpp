@@ -22,7 +22,7 @@ void TestHsvColor::matchesQColorForEveryInput()
         for (int saturation = 0; saturation < 256; ++saturation) {
             for (int value = 0; value < 256; ++value) {
                 const QColor expected = QColor::fromHsv(hue, saturation, value).toRgb();
-                const HsvColor::Rgb got = HsvColor::fromHsv(hue, saturation, value);
+                const Rgb got = HsvColor::fromHsv(hue, saturation, value);
                 if (got.red != expected.red() || got.green != expected.green() || got.blue != expected.blue()) {
                     if (mismatches++ == 0)
                         first = QStringLiteral("hsv(%1, %2, %3): (%4, %5, %6), QColor (%7, %8, %9)")
@@ -43,7 +43,7 @@ void TestHsvColor::outOfRangeIsBlack()
     for (const int hue : {360, 361, 1000, -2}) {
         QTest::ignoreMessage(QtWarningMsg, "QColor::fromHsv: HSV parameters out of range");
         const QColor refused = QColor::fromHsv(hue, 255, 255);
-        const HsvColor::Rgb got = HsvColor::fromHsv(hue, 255, 255);
+        const Rgb got = HsvColor::fromHsv(hue, 255, 255);
         QCOMPARE(int(got.red), refused.red());
         QCOMPARE(int(got.green), refused.green());
         QCOMPARE(int(got.blue), refused.blue());

@@ -1,7 +1,7 @@
 #include "model/framedocument.h"
+#include "model/inforowsink.h"
 #include "support/ildawriter.h"
 #include "support/testfiles.h"
-#include "ui/infowindow.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -41,14 +41,14 @@ private:
     QString read(const QByteArray &bytes);
 
     std::unique_ptr<FrameDocument> doc;
-    std::unique_ptr<InfoWindow> info;
+    std::unique_ptr<InfoRowList> info;
     std::unique_ptr<TestFiles> files;
 };
 
 void TestIldaReader::init()
 {
     doc = std::make_unique<FrameDocument>();
-    info = std::make_unique<InfoWindow>();
+    info = std::make_unique<InfoRowList>();
     files = std::make_unique<TestFiles>();
 }
 
@@ -201,7 +201,7 @@ void TestIldaReader::paletteSectionStoresAtMost256Entries()
 void TestIldaReader::secondLoadStartsFromDefaultPalettes()
 {
     QCOMPARE(read(header(2, 1) + colour(1, 2, 3) + eofHeader()), QString());
-    QCOMPARE(doc->paletteEntry(0, 0), (PaletteBank::Rgb{1, 2, 3}));
+    QCOMPARE(doc->paletteEntry(0, 0), (Rgb{1, 2, 3}));
     QCOMPARE(read(header(0, 1) + point3(0, 0, 0, 0, 0) + eofHeader()), QString());
     QCOMPARE(doc->frames().last().point(0), (FramePoint{0, 0, 0, 0, 255, 0, 0}));
 }

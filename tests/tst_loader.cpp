@@ -32,6 +32,7 @@ private slots:
     void messageBoxTitleAndText();
     void framesFromEarlierLoadsStayIntact();
     void smallLoadAfterLargeGivesMemoryBack();
+    void frameListShrinksForTheNextLoad();
 
 private:
     std::unique_ptr<FrameDocument> doc;
@@ -174,6 +175,9 @@ void TestLoader::messageBoxTitleAndText()
     QWidget parent;
     QWidget *seenParent = nullptr;
     QStringList boxes;
+    // The window installs the message box as the document's error reporter.
+    const FrameDocument::ErrorReporter previousReporter = FrameDocument::setErrorReporter({});
+    Dialogs::showLoadErrorsInBoxes();
     const auto previous = Dialogs::setCriticalHandler([&](QWidget *p, const QString &title, const QString &text) {
         seenParent = p;
         boxes << title + QLatin1Char('|') + text;
@@ -182,6 +186,7 @@ void TestLoader::messageBoxTitleAndText()
     QVERIFY(!doc->load(path, *info, &parent));
     QVERIFY(doc->load(files->write(QStringLiteral("ok.ild"), header(0, 1) + points3(1)), *info, &parent));
     Dialogs::setCriticalHandler(previous);
+    FrameDocument::setErrorReporter(previousReporter);
     QCOMPARE(boxes, QStringList{QStringLiteral("Quorvane|No ILDA header found!")});
     QCOMPARE(seenParent, &parent);
 }
@@ -243,6 +248,17 @@ void TestLoader::smallLoadAfterLargeGivesMemoryBack()
                             .arg(afterLarge / 1024)
                             .arg(afterSmall / 1024)));
     QCOMPARE(doc->frameCount(), 1);
+}
+
+void TestLoader::frameListShrinksForTheNextLoad()
+{
+    const QString many = files->write(QStringLiteral("many.ild"), (header(0, 1) + points3(1)).repeated(20000));
+    const QString one = files->write(QStringLiteral("one.ild"), header(0, 1) + points3(1));
+    QCOMPARE(loadReportingMessage(*doc, many, *info), QString());
+    QCOMPARE(doc->frameCount(), 20000);
+    QCOMPARE(loadReportingMessage(*doc, one, *info), QString());
+    QCOMPARE(doc->frameCount(), 1);
+    QVERIFY2(doc->frames().capacity() < 100, qPrintable(QString::number(doc->frames().capacity())));
 }
 
 QTEST_MAIN(TestLoader)

@@ -1,7 +1,7 @@
 #include "model/framedocument.h"
+#include "model/inforowsink.h"
 #include "support/controllerwriter.h"
 #include "support/testfiles.h"
-#include "ui/infowindow.h"
 
 #include <QColor>
 #include <QRegularExpression>
@@ -65,14 +65,14 @@ private:
     QString read(const QByteArray &bytes, const QString &name = QStringLiteral("test.pic"));
 
     std::unique_ptr<FrameDocument> doc;
-    std::unique_ptr<InfoWindow> info;
+    std::unique_ptr<InfoRowList> info;
     std::unique_ptr<TestFiles> files;
 };
 
 void TestPictureReader::init()
 {
     doc = std::make_unique<FrameDocument>();
-    info = std::make_unique<InfoWindow>();
+    info = std::make_unique<InfoRowList>();
     files = std::make_unique<TestFiles>();
 }
 
@@ -316,6 +316,12 @@ void TestPictureReader::rowName_data()
     QTest::newRow("cut to 14") << "abcdefghijklmnopqrst.pic" << "abcdefghijklmn";
     QTest::newRow("dotted folder") << "my.folder/laser.pic" << "laser";
     QTest::newRow("non-ASCII") << "Grüße.pic" << "Grüße";
+    // U+1F3B5 (a musical note) is two UTF-16 units. Cut between them, the
+    // name keeps neither half.
+    QTest::newRow("pair across the cut") << "abcdefghijklm\U0001F3B5z.pic" << "abcdefghijklm";
+    QTest::newRow("pair ends at the cut") << "abcdefghijkl\U0001F3B5z.pic" << "abcdefghijkl\U0001F3B5";
+    QTest::newRow("pair before the cut") << "abcdefghijk\U0001F3B5zz.pic" << "abcdefghijk\U0001F3B5z";
+    QTest::newRow("pair of 14 units exactly") << "abcdefghijklm\U0001F3B5.pic" << "abcdefghijklm";
 }
 
 void TestPictureReader::rowName()

@@ -2,9 +2,9 @@
 
 #include "model/framedocument.h"
 #include "model/framestats.h"
-#include "ui/dialogs.h"
-#include "ui/infowindow.h"
+#include "model/inforowsink.h"
 #include "views/viewgrid.h"
+#include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
 #include <QCommandLineParser>
@@ -22,15 +22,16 @@ namespace CommandLine {
 
 namespace {
 
-const char *const noDisplayOptions[] = {"--info",    "--dump", "--stats", "--render", "--convert",
-                                        "--check",   "--help", "-h",      "--version", "-v"};
+// Modes that need no GUI application object, and so no display.
+const char *const coreOptions[] = {"--info", "--dump",     "--stats", "--convert", "--check",
+                                   "--help", "--help-all", "-h",      "--version", "-v"};
 
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
 
 [[noreturn]] void usageError(const QString &message)
 {
-    std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+    std::fputs((escapeText(message) + '\n').constData(), stderr);
     std::exit(1);
 }
 
@@ -59,15 +60,15 @@ bool renderLayout(const QString &name, ViewRenderer::Layout &layout)
 
 // Loads fileName into the process's document; on failure writes the
 // reader's message to err. Returns whether the load succeeded.
-bool loadQuietly(const QString &fileName, InfoWindow &infoWindow, QIODevice &err)
+bool loadQuietly(const QString &fileName, InfoRowSink &rows, QIODevice &err)
 {
     QString message;
-    const Dialogs::CriticalHandler previous = Dialogs::setCriticalHandler(
-        [&message](QWidget *, const QString &, const QString &text) { message = text; });
-    const bool loaded = FrameDocument::instance().load(fileName, infoWindow, nullptr);
-    Dialogs::setCriticalHandler(previous);
+    const FrameDocument::ErrorReporter previous =
+        FrameDocument::setErrorReporter([&message](QWidget *, const QString &text) { message = text; });
+    const bool loaded = FrameDocument::instance().load(fileName, rows, nullptr);
+    FrameDocument::setErrorReporter(previous);
     if (!loaded)
-        err.write(message.toUtf8() + '\n');
+        err.write(escapeText(message) + '\n');
     return loaded;
 }
 
@@ -92,19 +93,46 @@ void appendNumber(QByteArray &out, int value)
 
 } // namespace
 
-bool wantsNoDisplay(int argc, char **argv)
+QByteArray escapeText(const QString &text)
 {
+    const auto needsEscape = [](QChar c) { return c == QLatin1Char('\\') || c.category() == QChar::Other_Control; };
+    if (std::none_of(text.cbegin(), text.cend(), needsEscape))
+        return text.toUtf8();
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!needsEscape(c))
+            escaped += c;
+        else if (c == QLatin1Char('\\'))
+            escaped += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\t'))
+            escaped += QLatin1String("\\t");
+        else if (c == QLatin1Char('\n'))
+            escaped += QLatin1String("\\n");
+        else
+            escaped += QLatin1String("\\x")
+                + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    }
+    return escaped.toUtf8();
+}
+
+Application applicationFor(int argc, char **argv)
+{
+    Application needed = Application::Widgets;
     for (int i = 1; i < argc; ++i) {
-        for (const char *option : noDisplayOptions) {
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-        }
-        for (const char *option : {"--render=", "--convert=", "--check="}) {
-            if (std::strncmp(argv[i], option, std::strlen(option)) == 0)
-                return true;
+        // Everything behind "--" is a file name.
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        if (std::strcmp(argv[i], "--render") == 0 || std::strncmp(argv[i], "--render=", 9) == 0)
+            return Application::OffscreenWidgets;
+        for (const char *option : coreOptions) {
+            const size_t length = std::strlen(option);
+            // Exactly the option, or the option with its value after "=".
+            if (std::strncmp(argv[i], option, length) == 0 && (argv[i][length] == '\0' || argv[i][length] == '='))
+                needed = Application::Core;
         }
     }
-    return false;
+    return needed;
 }
 
 void quietMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -290,16 +318,16 @@ Request parse(const QStringList &arguments)
 
 int printInfo(const QString &fileName, QIODevice &out, QIODevice &err)
 {
-    InfoWindow infoWindow;
-    if (!loadQuietly(fileName, infoWindow, err))
+    InfoRowList rows;
+    if (!loadQuietly(fileName, rows, err))
         return 1;
 
     QByteArray text = "Format\tName\tCompany\tRecords\tProjector\n";
-    for (int row = 0; row < infoWindow.rowCount(); ++row) {
+    for (int row = 0; row < rows.rowCount(); ++row) {
         for (int column = 0; column < 5; ++column) {
             if (column > 0)
                 text += '\t';
-            text += infoWindow.cellText(row, column).toUtf8();
+            text += escapeText(rows.cellText(row, column));
         }
         text += '\n';
     }
@@ -314,8 +342,8 @@ int printInfo(const QString &fileName, QIODevice &out, QIODevice &err)
 
 int printDump(const QString &fileName, QIODevice &out, QIODevice &err)
 {
-    InfoWindow infoWindow;
-    if (!loadQuietly(fileName, infoWindow, err))
+    InfoRowList rows;
+    if (!loadQuietly(fileName, rows, err))
         return 1;
 
     QByteArray text;
@@ -343,8 +371,8 @@ int printDump(const QString &fileName, QIODevice &out, QIODevice &err)
 
 int printStats(const QString &fileName, int scanRate, QIODevice &out, QIODevice &err)
 {
-    InfoWindow infoWindow;
-    if (!loadQuietly(fileName, infoWindow, err))
+    InfoRowList rows;
+    if (!loadQuietly(fileName, rows, err))
         return 1;
 
     // Every processor helps: the figures take about as long as the load.
@@ -366,18 +394,18 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
 {
     ViewRenderer::Layout layout;
     if (!renderLayout(render.view, layout)) {
-        err.write(QCoreApplication::translate("CommandLine", "Unknown view: %1").arg(render.view).toUtf8() + '\n');
+        err.write(escapeText(QCoreApplication::translate("CommandLine", "Unknown view: %1").arg(render.view)) + '\n');
         return 1;
     }
-    InfoWindow infoWindow;
-    if (!loadQuietly(fileName, infoWindow, err))
+    InfoRowList rows;
+    if (!loadQuietly(fileName, rows, err))
         return 1;
     FrameDocument &document = FrameDocument::instance();
     if (render.frame < 1 || render.frame > document.frameCount()) {
-        err.write(QCoreApplication::translate("CommandLine", "Frame %1 is out of range: the file has %n frame(s).",
-                                              nullptr, document.frameCount())
-                      .arg(render.frame)
-                      .toUtf8()
+        err.write(escapeText(QCoreApplication::translate("CommandLine",
+                                                         "Frame %1 is out of range: the file has %n frame(s).", nullptr,
+                                                         document.frameCount())
+                                 .arg(render.frame))
                   + '\n');
         return 1;
     }
@@ -410,9 +438,8 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
     viewState() = savedState;
 
     if (image.isNull() || !image.save(render.outputFile, "PNG")) {
-        err.write(QCoreApplication::translate("CommandLine", "Cannot write the image %1.")
-                      .arg(render.outputFile)
-                      .toUtf8()
+        err.write(escapeText(QCoreApplication::translate("CommandLine", "Cannot write the image %1.")
+                                 .arg(render.outputFile))
                   + '\n');
         return 1;
     }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class InfoWindow;
+class InfoRowSink;
 class QIODevice;
 
 // The command-line side of the program: inspecting a file without a window.
@@ -54,13 +54,24 @@ struct Request
     ConvertRequest convert;
 };
 
-// True when argv asks for a mode that shows no window. Looked at before the
-// application object exists, so that such runs need no display.
-bool wantsNoDisplay(int argc, char **argv);
+// The application object a run needs, judged from argv before any exists:
+// the window needs widgets on the display; --render draws the views into an
+// image, widgets on the offscreen platform, which needs no display; --info,
+// --dump, --help and --version need nothing but the core, so they run
+// whatever the display variables say.
+enum class Application { Widgets, OffscreenWidgets, Core };
+Application applicationFor(int argc, char **argv);
 
 // Drops debug, info and warning messages; used where the output is read by
 // scripts. Critical and fatal messages still reach standard error.
 void quietMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// Text as the command-line modes write it, in UTF-8: control characters are
+// escaped ("\t", "\n", "\xHH" for the others, C1 controls included) and so is
+// the backslash ("\\"), so that a name from a file can neither split nor
+// forge an output line nor reach the terminal as an escape sequence.
+// Printable text stays as it is.
+QByteArray escapeText(const QString &text);
 
 // Parses the application's arguments. Handles --help, --version and usage
 // errors itself (they print and exit the process).
@@ -80,7 +91,7 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
 
 // Loads fileName through the normal front end, with the reader's message
 // going to err instead of a message box. Returns whether it loaded.
-bool loadQuietly(const QString &fileName, InfoWindow &infoWindow, QIODevice &err);
+bool loadQuietly(const QString &fileName, InfoRowSink &rows, QIODevice &err);
 
 // Loads fileName and writes its frames as one ILDA file; what the format
 // cannot hold is listed on err, one line per kind. Returns the exit status.

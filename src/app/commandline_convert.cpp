@@ -4,7 +4,7 @@
 #include "formats/ildachecker.h"
 #include "formats/ildawriter.h"
 #include "model/framedocument.h"
-#include "ui/infowindow.h"
+#include "model/inforowsink.h"
 
 #include <QIODevice>
 
@@ -12,8 +12,8 @@ namespace CommandLine {
 
 int convertFile(const QString &fileName, const ConvertRequest &convert, QIODevice &err)
 {
-    InfoWindow infoWindow;
-    if (!loadQuietly(fileName, infoWindow, err))
+    InfoRowList rows;
+    if (!loadQuietly(fileName, rows, err))
         return 1;
     const QList<Frame> &frames = FrameDocument::instance().frames();
     const int format = convert.format >= 0 ? convert.format : IldaWriter::defaultFormat(frames);

@@ -2,21 +2,45 @@
 #include "app/quorvaneapp.h"
 #include "ui/mainwindow.h"
 
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+// The settings store is keyed by these; the main window reads it at once.
+void setIdentity()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    if (CommandLine::wantsNoDisplay(argc, argv)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+    const CommandLine::Application needed = CommandLine::applicationFor(argc, argv);
+    if (needed != CommandLine::Application::Widgets) {
         // Standard output and standard error carry the results alone.
         qInstallMessageHandler(CommandLine::quietMessageHandler);
+        std::unique_ptr<QCoreApplication> app;
+        if (needed == CommandLine::Application::OffscreenWidgets) {
+            // The views are drawn off screen, the same with or without a
+            // display and whatever the environment names.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            app = std::make_unique<QApplication>(argc, argv);
+        } else {
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+        setIdentity();
+        const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
+        return CommandLine::run(request);
     }
 
     // Qt 6 decodes C strings and translation sources as UTF-8 already.
     QuorvaneApp app(argc, argv);
-    // The settings store is keyed by these; the main window reads it at once.
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    setIdentity();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaryn.Quorvane"));
 
     const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());

@@ -4,8 +4,8 @@
 
 #include "formats/controllerformat.h"
 #include "formats/controllerstream.h"
+#include "formats/sourcefile.h"
 #include "model/framedocument.h"
-#include "ui/infowindow.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,14 +26,6 @@ bool isPlainName(const QString &name)
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
-// A reference may only open a regular file: a pipe or device that an
-// unpacked show happens to hold under a picture's name would block the read
-// or never end.
-bool isRegularFile(const QString &path)
-{
-    return QFileInfo(path).isFile();
-}
-
 struct LoadedPicture
 {
     Frame frame;
@@ -43,31 +35,35 @@ struct LoadedPicture
 
 } // namespace
 
-QString FrameDocument::readAnimation(const QString &fileName, InfoWindow &infoWindow)
+QString FrameDocument::readAnimation(const QString &fileName, InfoRowSink &rows)
 {
     if (fileName.isEmpty())
         return QCoreApplication::translate("QObject", "No file specified!");
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, fileName))
         return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
+    return readAnimation(file, QFileInfo(fileName).canonicalPath(), rows);
+}
 
+QString FrameDocument::readAnimation(QIODevice &device, const QString &folder, InfoRowSink &rows)
+{
     quint32 ignored;
     quint32 version;
-    if (!readVarUInt(file, ignored) || !readVarUInt(file, version))
+    if (!readVarUInt(device, ignored) || !readVarUInt(device, version))
         return unknownFormat();
     if (version != 0)
         return QCoreApplication::translate("QObject", "Unknown file version!");
     QString title;
     char fixed[FixedFieldSize];
     quint32 referenceCount;
-    if (!readVarString(file, title) || file.read(fixed, FixedFieldSize) != FixedFieldSize
-        || !readVarUInt(file, referenceCount))
+    if (!readVarString(device, title) || device.read(fixed, FixedFieldSize) != FixedFieldSize
+        || !readVarUInt(device, referenceCount))
         return unknownFormat();
     // No real file holds 2^31 references or more.
     if (referenceCount > quint32(std::numeric_limits<qint32>::max()))
         return unknownFormat();
 
-    const QString folder = QFileInfo(fileName).canonicalPath() + QLatin1Char('/');
+    const QString folderPath = folder + QLatin1Char('/');
     const QString catalogEnding = QStringLiteral(".catl/");
     const QString pictureEnding = QStringLiteral(".pic");
     // Animations name the same few pictures over and over: each picture file
@@ -77,12 +73,15 @@ QString FrameDocument::readAnimation(const QString &fileName, InfoWindow &infoWi
     for (quint32 i = 0; i < referenceCount; ++i) {
         QString catalog;
         QString picture;
-        if (!readVarString(file, catalog) || !readVarString(file, picture))
+        if (!readVarString(device, catalog) || !readVarString(device, picture))
             return unknownFormat();
-        const QString path = folder + catalog + catalogEnding + picture + pictureEnding;
+        const QString path = folderPath + catalog + catalogEnding + picture + pictureEnding;
         auto known = loaded.constFind(path);
         if (known == loaded.constEnd()) {
-            if (!isPlainName(catalog) || !isPlainName(picture) || !isRegularFile(path))
+            // readPictureFile opens regular files only: a pipe or device that
+            // an unpacked show happens to hold under a picture's name would
+            // block the read or never end.
+            if (!isPlainName(catalog) || !isPlainName(picture))
                 return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(path);
             PictureRow row;
             const QString error = readPictureFile(*this, path, row);
@@ -92,12 +91,11 @@ QString FrameDocument::readAnimation(const QString &fileName, InfoWindow &infoWi
         } else {
             addFrame(known->frame);
         }
-        infoWindow.addRow(known->format, known->row.name, QString(), known->row.records, QString());
+        rows.addRow(known->format, known->row.name, QString(), known->row.records, QString());
     }
 
     quint32 trailerLength;
-    if (!readVarUInt(file, trailerLength) || !skipFileCount(file, trailerLength))
+    if (!readVarUInt(device, trailerLength) || !skipFileCount(device, trailerLength))
         return unknownFormat();
-    file.close();
     return QString();
 }

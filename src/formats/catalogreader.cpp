@@ -4,10 +4,11 @@
 
 #include "formats/controllerformat.h"
 #include "formats/controllerstream.h"
+#include "formats/sourcefile.h"
 #include "model/framedocument.h"
-#include "ui/infowindow.h"
 
 #include <QFile>
+#include <QtEndian>
 
 using namespace ControllerFormat;
 
@@ -22,51 +23,54 @@ constexpr quint16 FirstTrueColorVersion = 22;
 
 } // namespace
 
-QString FrameDocument::readCatalog(const QString &fileName, InfoWindow &infoWindow)
+QString FrameDocument::readCatalog(const QString &fileName, InfoRowSink &rows)
 {
     if (fileName.isEmpty())
         return QCoreApplication::translate("QObject", "No file specified!");
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, fileName))
         return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
+    return readCatalog(file, rows);
+}
 
+QString FrameDocument::readCatalog(QIODevice &device, InfoRowSink &rows)
+{
     uchar header[HeaderSize];
-    if (file.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize)
+    if (device.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize)
         return unknownFormat();
-    const quint16 version = be16(header);
+    const quint16 version = qFromBigEndian<quint16>(header);
     if (version <= 3)
         return unknownFormat();
-    const quint16 groupCount = be16(header + 4);
-    if (!skipFileCount(file, be32(header + 12)))
+    const quint16 groupCount = qFromBigEndian<quint16>(header + 4);
+    if (!skipFileCount(device, qFromBigEndian<quint32>(header + 12)))
         return unknownFormat();
 
     const QString trueColorFormat = rowFormat(true);
     const QString indexedColorFormat = rowFormat(false);
     for (int group = 0; group < groupCount; ++group) {
         uchar groupRecord[GroupRecordSize];
-        if (file.read(reinterpret_cast<char *>(groupRecord), GroupRecordSize) != GroupRecordSize)
+        if (device.read(reinterpret_cast<char *>(groupRecord), GroupRecordSize) != GroupRecordSize)
             return unknownFormat();
-        const quint16 pictureCount = be16(groupRecord + 16);
+        const quint16 pictureCount = qFromBigEndian<quint16>(groupRecord + 16);
         for (int picture = 0; picture < pictureCount; ++picture) {
             char record[PictureRecordSize];
-            if (file.read(record, PictureRecordSize) != PictureRecordSize)
+            if (device.read(record, PictureRecordSize) != PictureRecordSize)
                 return unknownFormat();
             const QString name = decodeControllerText(record, PictureNameSize, QLatin1Char('?'));
             const bool trueColor = version >= FirstTrueColorVersion && (uchar(record[19]) & 0x08);
-            const quint16 count = be16(reinterpret_cast<const uchar *>(record) + 38);
+            const quint16 count = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(record) + 38);
 
             const qint64 pointBytes = qint64(count) * RawPointSize;
-            if (file.read(reinterpret_cast<char *>(m_rawPoints), pointBytes) != pointBytes)
+            if (device.read(reinterpret_cast<char *>(m_rawPoints), pointBytes) != pointBytes)
                 return unknownFormat();
             if (trueColor) {
                 const qint64 colorBytes = qint64(count) * RawColorSize;
-                if (file.read(reinterpret_cast<char *>(m_rawColors), colorBytes) != colorBytes)
+                if (device.read(reinterpret_cast<char *>(m_rawColors), colorBytes) != colorBytes)
                     return unknownFormat();
             }
             addRawFrame(count, trueColor);
-            infoWindow.addRow(trueColor ? trueColorFormat : indexedColorFormat, name, QString(), count, QString());
+            rows.addRow(trueColor ? trueColorFormat : indexedColorFormat, name, QString(), count, QString());
         }
     }
-    file.close();
     return QString();
 }

@@ -12,16 +12,6 @@ class QIODevice;
 
 namespace ControllerFormat {
 
-inline quint16 be16(const uchar *p)
-{
-    return quint16((p[0] << 8) | p[1]);
-}
-
-inline quint32 be32(const uchar *p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
 inline QString unknownFormat()
 {
     return QCoreApplication::translate("QObject", "Unknown file format!");
@@ -46,9 +36,17 @@ struct PictureRow
     quint16 records = 0;
 };
 
-// Reads one picture file and appends its frame to document. On success fills
-// row and returns an empty text; otherwise returns the message and changes
-// nothing but the scratch buffers.
+// The row name of a picture file: the file's base name, cut to 14 UTF-16
+// units, or to 13 where the 14th would be the first half of a pair.
+QString pictureRowName(const QString &fileName);
+
+// Reads one picture from device and appends its frame to document. On
+// success fills row (but its name) and returns an empty text; otherwise
+// returns the message and changes nothing but the scratch buffers.
+QString readPictureData(FrameDocument &document, QIODevice &device, PictureRow &row);
+
+// Opens a picture file (regular files only) and reads it as readPictureData
+// does; on success the row's name is the file's.
 QString readPictureFile(FrameDocument &document, const QString &fileName, PictureRow &row);
 
 } // namespace ControllerFormat

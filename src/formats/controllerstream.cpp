@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -39,12 +40,12 @@ bool readVarUInt(QIODevice &device, quint32 &value)
     case 0xFF:
         if (device.read(reinterpret_cast<char *>(bytes), 4) != 4)
             return false;
-        value = (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
+        value = qFromBigEndian<quint32>(bytes);
         return true;
     case 0xFE:
         if (device.read(reinterpret_cast<char *>(bytes), 2) != 2)
             return false;
-        value = (quint32(bytes[0]) << 8) | quint32(bytes[1]);
+        value = qFromBigEndian<quint16>(bytes);
         return true;
     default:
         value = uchar(first);

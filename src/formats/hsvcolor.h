@@ -1,19 +1,12 @@
 #pragma once
 
-#include <QtGlobal>
+#include "model/rgb.h"
 
 // The RGB components QColor::fromHsv(hue, saturation, value) yields, computed
 // without making a QColor: decoding true-colour controller pictures converts
 // one colour per point. hue is 0..359 or -1 (no hue), saturation and value
 // 0..255; other hues give black, as the invalid colour fromHsv returns.
 namespace HsvColor {
-
-struct Rgb
-{
-    quint8 red;
-    quint8 green;
-    quint8 blue;
-};
 
 Rgb fromHsv(int hue, int saturation, int value);
 

@@ -7,12 +7,13 @@
 // the previous section ended, a 28-byte rest of header, then exact records.
 
 #include "formats/blockinput.h"
+#include "formats/sourcefile.h"
 #include "model/framedocument.h"
-#include "ui/infowindow.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QtDebug>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -20,16 +21,6 @@
 namespace {
 
 constexpr int HeaderRestSize = 28; // a header's bytes after its "ILDA" signature
-
-inline quint16 be16(const uchar *p)
-{
-    return quint16((p[0] << 8) | p[1]);
-}
-
-inline quint32 be32(const uchar *p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
 
 QString latin1Field(const uchar *p, int size)
 {
@@ -80,9 +71,9 @@ void decodeRecords(const uchar *in, int count, FramePoint *out, const PaletteBan
     constexpr int statusAt = ThreeD ? 6 : 4;
     const int paletteBase = projector << 8;
     for (int i = 0; i < count; ++i, in += size, ++out) {
-        out->x = qint16(be16(in));
-        out->y = qint16(be16(in + 2));
-        out->z = ThreeD ? qint16(be16(in + 4)) : qint16(0);
+        out->x = qFromBigEndian<qint16>(in);
+        out->y = qFromBigEndian<qint16>(in + 2);
+        out->z = ThreeD ? qFromBigEndian<qint16>(in + 4) : qint16(0);
         out->blanked = (in[statusAt] & 0x40) ? 1 : 0;
         if (TrueColour) {
             out->blue = in[statusAt + 1];
@@ -160,16 +151,23 @@ QString incompleteSection(quint32 formatCode)
 
 } // namespace
 
-QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
+QString FrameDocument::readIlda(const QString &fileName, InfoRowSink &rows)
 {
     resetPalettes();
 
     if (fileName.isEmpty())
         return tr("No file specified!");
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // The reader walks the file in large blocks of its own.
+    QFile file;
+    if (!openRegularFile(file, fileName, QIODevice::Unbuffered))
         return tr("Cannot open '%1'!").arg(fileName);
+    return readIlda(file, rows);
+}
+
+QString FrameDocument::readIlda(QIODevice &device, InfoRowSink &rows)
+{
+    resetPalettes();
 
     const QString rowTexts[6] = {
         tr("0 = 3D Coordinates with Indexed Color"),
@@ -182,7 +180,7 @@ QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
 
     // The controller readers' scratch space is free while an ILDA file is
     // read; walking the file through it needs no memory of its own.
-    BlockInput input(file, m_rawPoints, sizeof m_rawPoints);
+    BlockInput input(device, m_rawPoints, sizeof m_rawPoints);
     bool sectionRead = false;
 
     for (;;) {
@@ -200,15 +198,15 @@ QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
         if (!header)
             return tr("Invalid ILDA header!");
 
-        const quint32 formatCode = be32(header);
+        const quint32 formatCode = qFromBigEndian<quint32>(header);
         if (formatCode > 5 || formatCode == 3)
             return tr("Unknown format (%1)!").arg(formatCode);
 
         const QString name = latin1Field(header + 4, 8);
         const QString company = latin1Field(header + 12, 8);
-        const int records = be16(header + 20);
-        const int frameNumber = be16(header + 22);
-        const int totalFrames = be16(header + 24);
+        const int records = qFromBigEndian<quint16>(header + 20);
+        const int frameNumber = qFromBigEndian<quint16>(header + 22);
+        const int totalFrames = qFromBigEndian<quint16>(header + 24);
         const int projector = header[26];
 
         if (records == 0) {
@@ -223,7 +221,7 @@ QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
                 if (!rgb)
                     return incompleteSection(formatCode);
                 if (j <= 255)
-                    m_palettes.setEntry(projector, j, PaletteBank::Rgb{rgb[0], rgb[1], rgb[2]});
+                    m_palettes.setEntry(projector, j, Rgb{rgb[0], rgb[1], rgb[2]});
             }
         } else {
             FormatInfo format{};
@@ -263,7 +261,7 @@ QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
             addFrame(frame);
         }
 
-        infoWindow.addRow(rowTexts[formatCode], name, company, quint16(records), QString::number(projector));
+        rows.addRow(rowTexts[formatCode], name, company, quint16(records), QString::number(projector));
         sectionRead = true;
     }
 }

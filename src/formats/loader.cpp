@@ -1,14 +1,13 @@
 // The file loading front end: the one way a file becomes the loaded show.
 
 #include "model/framedocument.h"
-#include "ui/dialogs.h"
-#include "ui/infowindow.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace {
 
-using Reader = QString (FrameDocument::*)(const QString &, InfoWindow &);
+using Reader = QString (FrameDocument::*)(const QString &, InfoRowSink &);
 
 // Only the end of the whole name counts, compared without regard to case.
 Reader readerFor(const QString &fileName)
@@ -22,16 +21,29 @@ Reader readerFor(const QString &fileName)
     return &FrameDocument::readIlda;
 }
 
+FrameDocument::ErrorReporter &errorReporter()
+{
+    static FrameDocument::ErrorReporter reporter;
+    return reporter;
+}
+
 } // namespace
 
-bool FrameDocument::load(const QString &fileName, InfoWindow &infoWindow, QWidget *parent)
+FrameDocument::ErrorReporter FrameDocument::setErrorReporter(ErrorReporter reporter)
+{
+    ErrorReporter previous = std::move(errorReporter());
+    errorReporter() = std::move(reporter);
+    return previous;
+}
+
+bool FrameDocument::load(const QString &fileName, InfoRowSink &rows, QWidget *parent)
 {
     m_currentIndex = 0;
     clearFrames();
-    infoWindow.clear();
+    rows.clear();
     m_pointArena.reset();
 
-    const QString error = (this->*readerFor(fileName))(fileName, infoWindow);
+    const QString error = (this->*readerFor(fileName))(fileName, rows);
     if (error.isEmpty()) {
         m_pointArena.trim();
         return true;
@@ -39,9 +51,12 @@ bool FrameDocument::load(const QString &fileName, InfoWindow &infoWindow, QWidge
 
     m_currentIndex = 0;
     clearFrames();
-    infoWindow.clear();
+    rows.clear();
     m_pointArena.reset();
     m_pointArena.trim();
-    Dialogs::critical(parent, QStringLiteral("Quorvane"), error);
+    if (const ErrorReporter &reporter = errorReporter())
+        reporter(parent, error);
+    else
+        qWarning("%s", qUtf8Printable(error));
     return false;
 }

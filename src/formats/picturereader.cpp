@@ -6,12 +6,13 @@
 #include "formats/controllerformat.h"
 #include "formats/controllerstream.h"
 #include "formats/hsvcolor.h"
+#include "formats/sourcefile.h"
 #include "model/framedocument.h"
-#include "ui/infowindow.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
+#include <QtEndian>
 
 #include <algorithm>
 #include <limits>
@@ -24,13 +25,6 @@ constexpr int HeaderSize = 14;
 constexpr int ChunkHeadSize = 8;
 constexpr quint32 TrueColorChunk = 2;
 constexpr int MaxRowNameLength = 14;
-
-struct Rgb
-{
-    quint8 red;
-    quint8 green;
-    quint8 blue;
-};
 
 // The controller's fixed colour table for indexed-colour pictures: sixteen
 // colours, then white.
@@ -87,8 +81,7 @@ private:
             return Rgb{0, 0, 0};
         // QColor's own conversion, without making a QColor (several times
         // faster, which matters with a new colour on every point).
-        const HsvColor::Rgb colour = HsvColor::fromHsv(hue, saturation, value);
-        return Rgb{colour.red, colour.green, colour.blue};
+        return HsvColor::fromHsv(hue, saturation, value);
     }
 
     struct Entry
@@ -112,41 +105,49 @@ bool skipFileCount(QIODevice &device, quint32 count)
     return skipBytes(device, qint32(count));
 }
 
-QString readPictureFile(FrameDocument &document, const QString &fileName, PictureRow &row)
+QString pictureRowName(const QString &fileName)
 {
-    if (fileName.isEmpty())
-        return QCoreApplication::translate("QObject", "No file specified!");
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
+    QString name = QFileInfo(fileName).baseName();
+    if (name.size() > MaxRowNameLength) {
+        name.truncate(MaxRowNameLength);
+        // Half of a character outside the basic plane would show as a
+        // replacement sign: the cut drops it.
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return name;
+}
 
+QString readPictureData(FrameDocument &document, QIODevice &device, PictureRow &row)
+{
     uchar header[HeaderSize];
-    if (file.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize || be16(header) <= 3)
+    if (device.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize
+        || qFromBigEndian<quint16>(header) <= 3)
         return unknownFormat();
-    const quint16 count = be16(header + 6);
+    const quint16 count = qFromBigEndian<quint16>(header + 6);
     const quint32 colorBytes = quint32(count) * FrameDocument::RawColorSize;
-    quint32 remaining = be32(header + 10);
+    quint32 remaining = qFromBigEndian<quint32>(header + 10);
     bool trueColor = false;
 
     while (remaining != 0) {
         if (remaining < ChunkHeadSize) {
             // Filler too short to hold a chunk.
-            if (!skipBytes(file, qint32(remaining)))
+            if (!skipBytes(device, qint32(remaining)))
                 return unknownFormat();
             break;
         }
         uchar head[ChunkHeadSize];
-        if (file.read(reinterpret_cast<char *>(head), ChunkHeadSize) != ChunkHeadSize)
+        if (device.read(reinterpret_cast<char *>(head), ChunkHeadSize) != ChunkHeadSize)
             return unknownFormat();
         remaining -= ChunkHeadSize;
-        const quint32 type = be32(head);
-        quint32 length = be32(head + 4);
+        const quint32 type = qFromBigEndian<quint32>(head);
+        quint32 length = qFromBigEndian<quint32>(head + 4);
         // A chunk that runs past the end of the extension area would leave the
         // rest of the walk reading point data as chunk heads.
         if (length > remaining)
             return unknownFormat();
         if (type == TrueColorChunk && length >= colorBytes) {
-            if (file.read(reinterpret_cast<char *>(document.rawColors()), colorBytes) != qint64(colorBytes))
+            if (device.read(reinterpret_cast<char *>(document.rawColors()), colorBytes) != qint64(colorBytes))
                 return unknownFormat();
             trueColor = true;
             length -= colorBytes;
@@ -155,32 +156,52 @@ QString readPictureFile(FrameDocument &document, const QString &fileName, Pictur
             qDebug("Unknown Extension Chunk!");
         }
         if (length != 0) {
-            if (!skipFileCount(file, length))
+            if (!skipFileCount(device, length))
                 return unknownFormat();
             remaining -= length;
         }
     }
 
     const qint64 pointBytes = qint64(count) * FrameDocument::RawPointSize;
-    if (pointBytes > 0 && file.read(reinterpret_cast<char *>(document.rawPoints()), pointBytes) != pointBytes)
+    if (pointBytes > 0 && device.read(reinterpret_cast<char *>(document.rawPoints()), pointBytes) != pointBytes)
         return unknownFormat();
     document.addRawFrame(count, trueColor);
-    file.close();
 
     row.trueColor = trueColor;
-    row.name = QFileInfo(fileName).baseName().left(MaxRowNameLength);
     row.records = count;
     return QString();
 }
 
+QString readPictureFile(FrameDocument &document, const QString &fileName, PictureRow &row)
+{
+    if (fileName.isEmpty())
+        return QCoreApplication::translate("QObject", "No file specified!");
+    QFile file;
+    if (!openRegularFile(file, fileName))
+        return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
+    const QString error = readPictureData(document, file, row);
+    if (error.isEmpty())
+        row.name = pictureRowName(fileName);
+    return error;
+}
+
 } // namespace ControllerFormat
 
-QString FrameDocument::readPicture(const QString &fileName, InfoWindow &infoWindow)
+QString FrameDocument::readPicture(const QString &fileName, InfoRowSink &rows)
 {
     PictureRow row;
     const QString error = readPictureFile(*this, fileName, row);
     if (error.isEmpty())
-        infoWindow.addRow(rowFormat(row.trueColor), row.name, QString(), row.records, QString());
+        rows.addRow(rowFormat(row.trueColor), row.name, QString(), row.records, QString());
+    return error;
+}
+
+QString FrameDocument::readPicture(QIODevice &device, const QString &rowName, InfoRowSink &rows)
+{
+    PictureRow row;
+    const QString error = readPictureData(*this, device, row);
+    if (error.isEmpty())
+        rows.addRow(rowFormat(row.trueColor), rowName, QString(), row.records, QString());
     return error;
 }
 
@@ -214,9 +235,9 @@ void FrameDocument::addRawFrame(int count, bool trueColor)
             const uchar *record = m_rawPoints + i * RawPointSize;
             // The file stores z negated; negating as a 16-bit number keeps
             // -32768 at -32768.
-            const quint16 storedZ = be16(record + 6);
-            out[i] = FramePoint{qint16(be16(record + 2)), qint16(be16(record + 4)), qint16(quint16(0u - storedZ)),
-                                blanked, colour.red, colour.green, colour.blue};
+            const quint16 storedZ = qFromBigEndian<quint16>(record + 6);
+            out[i] = FramePoint{qFromBigEndian<qint16>(record + 2), qFromBigEndian<qint16>(record + 4),
+                                qint16(quint16(0u - storedZ)), blanked, colour.red, colour.green, colour.blue};
         }
     }
     addFrame(frame);

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "model/frame.h"
+#include "model/inforowsink.h"
 #include "model/palettebank.h"
 #include "model/pointarena.h"
 
 #include <QList>
 #include <QString>
 
-class InfoWindow;
+#include <functional>
+
 class QIODevice;
 class QWidget;
 
@@ -37,7 +39,8 @@ public:
     const QList<Frame> &frames() const { return m_frames; }
     Frame currentFrame() const;
     void addFrame(const Frame &frame) { m_frames.append(frame); }
-    void clearFrames() { m_frames.clear(); }
+    // Removes all frames and gives the list's storage back.
+    void clearFrames() { m_frames = QList<Frame>(); }
 
     // Cursor
     int currentIndex() const { return m_currentIndex; }
@@ -57,19 +60,39 @@ public:
 
     // Palettes
     void resetPalettes() { m_palettes.reset(); }
-    PaletteBank::Rgb paletteEntry(int palette, int index) const { return m_palettes.entry(palette, index); }
-    void setPaletteEntry(int palette, int index, PaletteBank::Rgb colour) { m_palettes.setEntry(palette, index, colour); }
+    Rgb paletteEntry(int palette, int index) const { return m_palettes.entry(palette, index); }
+    void setPaletteEntry(int palette, int index, Rgb colour) { m_palettes.setEntry(palette, index, colour); }
     const PaletteBank &palettes() const { return m_palettes; }
 
     // Loading. load() is the single entry: it empties the document and the
-    // Information window, runs the reader that the name's ending selects and,
-    // on failure, empties both again and reports the reader's message. The
-    // readers return an empty text on success, else the message for the user.
-    bool load(const QString &fileName, InfoWindow &infoWindow, QWidget *parent);
-    QString readIlda(const QString &fileName, InfoWindow &infoWindow);
-    QString readPicture(const QString &fileName, InfoWindow &infoWindow);
-    QString readCatalog(const QString &fileName, InfoWindow &infoWindow);
-    QString readAnimation(const QString &fileName, InfoWindow &infoWindow);
+    // rows, runs the reader that the name's ending selects and, on failure,
+    // empties both again and reports the reader's message through the error
+    // reporter. The readers return an empty text on success, else the message
+    // for the user.
+    bool load(const QString &fileName, InfoRowSink &rows, QWidget *parent);
+
+    // Failed loads report their message through this hook; the user interface
+    // installs one that shows a message box over parent. Without one, the
+    // message goes to the warning channel. Returns the reporter installed
+    // before.
+    using ErrorReporter = std::function<void(QWidget *parent, const QString &message)>;
+    static ErrorReporter setErrorReporter(ErrorReporter reporter);
+
+    // The readers of a named file: "No file specified!" for an empty name,
+    // "Cannot open '%1'!" for a name that is not a regular file that can be
+    // read, else the reader of the opened file below.
+    QString readIlda(const QString &fileName, InfoRowSink &rows);
+    QString readPicture(const QString &fileName, InfoRowSink &rows);
+    QString readCatalog(const QString &fileName, InfoRowSink &rows);
+    QString readAnimation(const QString &fileName, InfoRowSink &rows);
+
+    // The readers of a device opened for reading. They never seek. A picture's
+    // row carries rowName; an animation's pictures lie in catalog folders in
+    // folder (a path without trailing separator).
+    QString readIlda(QIODevice &device, InfoRowSink &rows);
+    QString readPicture(QIODevice &device, const QString &rowName, InfoRowSink &rows);
+    QString readCatalog(QIODevice &device, InfoRowSink &rows);
+    QString readAnimation(QIODevice &device, const QString &folder, InfoRowSink &rows);
 
     // Turns the first count records of the scratch buffers into one frame.
     void addRawFrame(int count, bool trueColor);

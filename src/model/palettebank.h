@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/rgb.h"
+
 #include <QtGlobal>
 
 // 256 palettes of 256 colours, one palette per ILDA projector number, kept as
@@ -11,14 +13,6 @@ public:
     static constexpr int PaletteCount = 256;
     static constexpr int EntryCount = 256;
     static constexpr int PlaneSize = PaletteCount * EntryCount;
-
-    struct Rgb
-    {
-        quint8 red;
-        quint8 green;
-        quint8 blue;
-        friend bool operator==(Rgb a, Rgb b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
-    };
 
     // Loads the ILDA default palette into every palette: the 64 standard
     // colours at entries 0-63 and white at 64-255.

@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include "model/framedocument.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -145,6 +147,12 @@ IntegerHandler setIntegerHandler(IntegerHandler handler)
     IntegerHandler previous = std::move(integerHandler());
     integerHandler() = std::move(handler);
     return previous;
+}
+
+void showLoadErrorsInBoxes()
+{
+    FrameDocument::setErrorReporter(
+        [](QWidget *parent, const QString &message) { critical(parent, QStringLiteral("Quorvane"), message); });
 }
 
 } // namespace Dialogs

@@ -65,4 +65,8 @@ int getInteger(QWidget *parent, const QString &title, const QString &label, int 
                bool *ok);
 IntegerHandler setIntegerHandler(IntegerHandler handler);
 
+// Makes failed loads of the document show their message in a critical box
+// titled "Quorvane" over the window that asked for the load.
+void showLoadErrorsInBoxes();
+
 } // namespace Dialogs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/inforowsink.h"
+
 #include <QWidget>
 
 class InfoTableModel;
@@ -9,8 +11,9 @@ class QTableView;
 // The Information window: a table of every section or picture of the loaded
 // file. A row the user makes current is reported with selectionChanged();
 // selectRow() moves the selection without reporting it back, so the main
-// window and this table never chase each other.
-class InfoWindow : public QWidget
+// window and this table never chase each other. The readers fill it through
+// its row-sink side.
+class InfoWindow : public QWidget, public InfoRowSink
 {
     Q_OBJECT
 
@@ -18,9 +21,9 @@ public:
     InfoWindow();
     ~InfoWindow() override;
 
-    void clear();
+    void clear() override;
     void addRow(const QString &format, const QString &name, const QString &company, quint16 records,
-                const QString &projector);
+                const QString &projector) override;
     void selectRow(int row);
 
     // A palette section's row stands for no frame (-1); every other row

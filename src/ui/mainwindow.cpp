@@ -3,6 +3,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/dialogs.h"
 #include "views/ildaview.h"
 #include "views/viewgrid.h"
 #include "views/viewstate.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(const QString &fileName)
     : QMainWindow(nullptr)
 {
     initResources();
+    Dialogs::showLoadErrorsInBoxes();
 
     setWindowTitle(tr("Quorvane"));
     setWindowIcon(QIcon(QStringLiteral(":/res/Quorvane.png")));

@@ -1,18 +1,21 @@
 #include "support/ildawriter.h"
 
+#include <QtEndian>
+
 namespace Ilda {
 
 QByteArray be16(quint16 value)
 {
     QByteArray bytes(2, '\0');
-    bytes[0] = char(value >> 8);
-    bytes[1] = char(value);
+    qToBigEndian(value, bytes.data());
     return bytes;
 }
 
 QByteArray be32(quint32 value)
 {
-    return be16(quint16(value >> 16)) + be16(quint16(value));
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
 }
 
 static QByteArray field8(const QByteArray &text)

@@ -1,7 +1,6 @@
 #include "support/testfiles.h"
 
 #include "model/framedocument.h"
-#include "ui/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,20 +27,18 @@ QString TestFiles::path(const QString &relativePath) const
     return relativePath.isEmpty() ? m_dir.path() : m_dir.filePath(relativePath);
 }
 
-QString loadReportingMessage(FrameDocument &document, const QString &fileName, InfoWindow &infoWindow)
+QString loadReportingMessage(FrameDocument &document, const QString &fileName, InfoRowSink &rows)
 {
     QString message;
-    int boxes = 0;
-    const Dialogs::CriticalHandler previous =
-        Dialogs::setCriticalHandler([&](QWidget *, const QString &title, const QString &text) {
-            ++boxes;
-            if (title != QLatin1String("Quorvane"))
-                qWarning("message box titled %s", qPrintable(title));
+    int reports = 0;
+    const FrameDocument::ErrorReporter previous =
+        FrameDocument::setErrorReporter([&](QWidget *, const QString &text) {
+            ++reports;
             message = text;
         });
-    const bool loaded = document.load(fileName, infoWindow, nullptr);
-    Dialogs::setCriticalHandler(previous);
-    if (loaded != message.isEmpty() || boxes > 1)
-        qWarning("load() returned %d after %d message boxes", loaded, boxes);
+    const bool loaded = document.load(fileName, rows, nullptr);
+    FrameDocument::setErrorReporter(previous);
+    if (loaded != message.isEmpty() || reports > 1)
+        qWarning("load() returned %d after %d error reports", loaded, reports);
     return message;
 }

@@ -19,8 +19,8 @@ private:
 };
 
 class FrameDocument;
-class InfoWindow;
+class InfoRowSink;
 
-// Runs document.load() with the message box answered by the test: returns
+// Runs document.load() with its error reports taken by the test: returns
 // the message the load reported ("" on success).
-QString loadReportingMessage(FrameDocument &document, const QString &fileName, InfoWindow &infoWindow);
+QString loadReportingMessage(FrameDocument &document, const QString &fileName, InfoRowSink &rows);
