@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <new>
+
 namespace {
 
 using Reader = QString (FrameDocument::*)(const QString &, InfoRowSink &);
@@ -43,17 +45,27 @@ bool FrameDocument::load(const QString &fileName, InfoRowSink &rows, QWidget *pa
     rows.clear();
     m_pointArena.reset();
 
-    const QString error = (this->*readerFor(fileName))(fileName, rows);
-    if (error.isEmpty()) {
+    QString error;
+    bool outOfMemory = false;
+    try {
+        error = (this->*readerFor(fileName))(fileName, rows);
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
+    }
+    if (error.isEmpty() && !outOfMemory) {
         m_pointArena.trim();
         return true;
     }
 
+    // Emptied before the message is made: after running out of memory, this
+    // is what gives it back.
     m_currentIndex = 0;
     clearFrames();
     rows.clear();
     m_pointArena.reset();
     m_pointArena.trim();
+    if (outOfMemory)
+        error = QCoreApplication::translate("QObject", "Not enough memory to load '%1'!").arg(fileName);
     if (const ErrorReporter &reporter = errorReporter())
         reporter(parent, error);
     else

@@ -68,7 +68,8 @@ public:
     // rows, runs the reader that the name's ending selects and, on failure,
     // empties both again and reports the reader's message through the error
     // reporter. The readers return an empty text on success, else the message
-    // for the user.
+    // for the user. A load that runs out of memory fails with "Not enough
+    // memory to load '%1'!".
     bool load(const QString &fileName, InfoRowSink &rows, QWidget *parent);
 
     // Failed loads report their message through this hook; the user interface
