@@ -72,6 +72,7 @@ private slots:
     void longLoadsShowBytesReadOfFileSize();
     void cancelEndsTheLoadWithoutMessage_data();
     void cancelEndsTheLoadWithoutMessage();
+    void openRequestDuringALoadWaitsForIt();
     void commandLineShowsNoDialog();
     void runningOutOfMemoryIsAMessage();
 
@@ -232,6 +233,31 @@ void TestWindowLoad::cancelEndsTheLoadWithoutMessage()
     QVERIFY(FrameDocument::instance().frameCount() > 0);
     QCOMPARE(window->information().rowCount(), FrameDocument::instance().frameCount());
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvane - ") + name);
+}
+
+// The system's request to open a file may arrive while the progress dialog
+// lets events through: it must not start a load inside the running one.
+void TestWindowLoad::openRequestDuringALoadWaitsForIt()
+{
+    const QString big = files->write(QStringLiteral("big.ild"), bigIlda());
+    const QString next = files->write(QStringLiteral("next.ild"), ildaFile(3));
+    window = std::make_unique<MainWindow>(QString());
+    bool requested = false;
+    int framesWhenLoadEnded = -1;
+    useClock(100, [&](QProgressDialog *dialog) {
+        if (!dialog || requested)
+            return;
+        requested = true;
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "openFile", Q_ARG(QString, next)));
+    });
+    open(big);
+    framesWhenLoadEnded = FrameDocument::instance().frameCount();
+    QVERIFY(requested);
+    QCOMPARE(framesWhenLoadEnded, 100);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvane - big.ild"));
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("Quorvane - next.ild"));
+    QCOMPARE(FrameDocument::instance().frameCount(), 3);
+    QVERIFY(recorder->criticalMessages.isEmpty());
 }
 
 void TestWindowLoad::commandLineShowsNoDialog()
