@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Ilda;
@@ -33,6 +34,7 @@ private slots:
     void binaryExitStatus();
     void toolsNeedNoDisplay_data();
     void toolsNeedNoDisplay();
+    void runningOutOfMemoryIsAMessage();
     void specialFilesFailAtOnce_data();
     void specialFilesFailAtOnce();
     void corpus_data();
@@ -358,6 +360,40 @@ void TestCommandLine::toolsNeedNoDisplay()
     QCOMPARE(errors, QByteArray());
     if (arguments.contains(QStringLiteral("--render")))
         QVERIFY(!QImage(image).isNull());
+}
+
+// A program whose address space is too small for the file: the load fails
+// with a message instead of an abort. (The sanitizers reserve more address
+// space than any such limit allows; their builds skip this.)
+void TestCommandLine::runningOutOfMemoryIsAMessage()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer needs more address space than the limit");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+    QSKIP("the sanitizer needs more address space than the limit");
+#endif
+#endif
+    using namespace Controller;
+    // Three million references to one picture: a frame and a row each, far
+    // more than 256 MiB.
+    files.write(QStringLiteral("huge/C.catl/a.pic"), picture(1, points(1)));
+    const int references = 3000000;
+    const QString animation = files.write(QStringLiteral("huge/show.ani"), animationHead(references)
+                                                                              + reference("C", "a").repeated(references)
+                                                                              + trailer());
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(256) << 20, rlim_t(256) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(QStringLiteral(QUORVANE_BINARY), {QStringLiteral("--info"), animation});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("Not enough memory to load '%1'!\n").arg(animation));
 }
 
 // A pipe without writer would block the open, /dev/zero named as an ILDA

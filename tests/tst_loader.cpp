@@ -33,6 +33,8 @@ private slots:
     void framesFromEarlierLoadsStayIntact();
     void smallLoadAfterLargeGivesMemoryBack();
     void frameListShrinksForTheNextLoad();
+    void runningOutOfMemoryIsAMessage_data();
+    void runningOutOfMemoryIsAMessage();
 
 private:
     std::unique_ptr<FrameDocument> doc;
@@ -259,6 +261,37 @@ void TestLoader::frameListShrinksForTheNextLoad()
     QCOMPARE(loadReportingMessage(*doc, one, *info), QString());
     QCOMPARE(doc->frameCount(), 1);
     QVERIFY2(doc->frames().capacity() < 100, qPrintable(QString::number(doc->frames().capacity())));
+}
+
+void TestLoader::runningOutOfMemoryIsAMessage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    using namespace Controller;
+    QTest::newRow("ILDA") << "show.ild" << header(0, 2) + points3(2) + header(0, 3) + points3(3) + eofHeader();
+    QTest::newRow("picture") << "one.pic" << picture(3, points(3));
+    QTest::newRow("catalog") << "lib.ccat" << catalogHeader(4, 1) + groupRecord(1) + pictureRecord("a", 2) + points(2);
+    QTest::newRow("animation") << "show.ani" << animationHead(1) + reference("C", "a") + trailer();
+}
+
+// The point storage stands in for the system.
+void TestLoader::runningOutOfMemoryIsAMessage()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = files->write(name, bytes);
+    files->write(QStringLiteral("C.catl/a.pic"), Controller::picture(3, Controller::points(3)));
+
+    doc->pointArena().simulateOutOfMemory(true);
+    QCOMPARE(loadReportingMessage(*doc, path, *info), QStringLiteral("Not enough memory to load '%1'!").arg(path));
+    QCOMPARE(doc->frameCount(), 0);
+    QCOMPARE(doc->currentIndex(), 0);
+    QCOMPARE(info->rowCount(), 0);
+
+    doc->pointArena().simulateOutOfMemory(false);
+    QCOMPARE(loadReportingMessage(*doc, path, *info), QString());
+    QVERIFY(doc->frameCount() > 0);
+    QCOMPARE(info->rowCount(), doc->frameCount());
 }
 
 QTEST_MAIN(TestLoader)

@@ -7,7 +7,6 @@
 #include "formats/sourcefile.h"
 #include "model/framedocument.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -35,14 +34,16 @@ struct LoadedPicture
 
 } // namespace
 
-QString FrameDocument::readAnimation(const QString &fileName, InfoRowSink &rows)
+QString FrameDocument::readAnimation(const QString &fileName, InfoRowSink &rows, const Progress &progress)
 {
     if (fileName.isEmpty())
         return QCoreApplication::translate("QObject", "No file specified!");
-    QFile file;
-    if (!openRegularFile(file, fileName))
+    // Progress is that of the animation file; the pictures it names are read
+    // between its reads.
+    SourceFile file(progress);
+    if (!file.open(fileName))
         return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
-    return readAnimation(file, QFileInfo(fileName).canonicalPath(), rows);
+    return readAnimation(file.device(), QFileInfo(fileName).canonicalPath(), rows);
 }
 
 QString FrameDocument::readAnimation(QIODevice &device, const QString &folder, InfoRowSink &rows)

@@ -7,7 +7,6 @@
 #include "formats/sourcefile.h"
 #include "model/framedocument.h"
 
-#include <QFile>
 #include <QtEndian>
 
 using namespace ControllerFormat;
@@ -23,14 +22,14 @@ constexpr quint16 FirstTrueColorVersion = 22;
 
 } // namespace
 
-QString FrameDocument::readCatalog(const QString &fileName, InfoRowSink &rows)
+QString FrameDocument::readCatalog(const QString &fileName, InfoRowSink &rows, const Progress &progress)
 {
     if (fileName.isEmpty())
         return QCoreApplication::translate("QObject", "No file specified!");
-    QFile file;
-    if (!openRegularFile(file, fileName))
+    SourceFile file(progress);
+    if (!file.open(fileName))
         return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
-    return readCatalog(file, rows);
+    return readCatalog(file.device(), rows);
 }
 
 QString FrameDocument::readCatalog(QIODevice &device, InfoRowSink &rows)

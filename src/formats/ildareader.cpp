@@ -11,7 +11,6 @@
 #include "model/framedocument.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QtDebug>
 #include <QtEndian>
 
@@ -151,7 +150,7 @@ QString incompleteSection(quint32 formatCode)
 
 } // namespace
 
-QString FrameDocument::readIlda(const QString &fileName, InfoRowSink &rows)
+QString FrameDocument::readIlda(const QString &fileName, InfoRowSink &rows, const Progress &progress)
 {
     resetPalettes();
 
@@ -159,10 +158,10 @@ QString FrameDocument::readIlda(const QString &fileName, InfoRowSink &rows)
         return tr("No file specified!");
 
     // The reader walks the file in large blocks of its own.
-    QFile file;
-    if (!openRegularFile(file, fileName, QIODevice::Unbuffered))
+    SourceFile file(progress);
+    if (!file.open(fileName, QIODevice::Unbuffered))
         return tr("Cannot open '%1'!").arg(fileName);
-    return readIlda(file, rows);
+    return readIlda(file.device(), rows);
 }
 
 QString FrameDocument::readIlda(QIODevice &device, InfoRowSink &rows)

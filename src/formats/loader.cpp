@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <new>
+
 namespace {
 
-using Reader = QString (FrameDocument::*)(const QString &, InfoRowSink &);
+using Reader = QString (FrameDocument::*)(const QString &, InfoRowSink &, const FrameDocument::Progress &);
 
 // Only the end of the whole name counts, compared without regard to case.
 Reader readerFor(const QString &fileName)
@@ -36,24 +38,48 @@ FrameDocument::ErrorReporter FrameDocument::setErrorReporter(ErrorReporter repor
     return previous;
 }
 
-bool FrameDocument::load(const QString &fileName, InfoRowSink &rows, QWidget *parent)
+bool FrameDocument::load(const QString &fileName, InfoRowSink &rows, QWidget *parent, const Progress &progress)
 {
     m_currentIndex = 0;
     clearFrames();
     rows.clear();
     m_pointArena.reset();
 
-    const QString error = (this->*readerFor(fileName))(fileName, rows);
-    if (error.isEmpty()) {
+    // The caller's answer is remembered: once cancelled, the load stays
+    // cancelled whatever the reader makes of its failing reads.
+    bool cancelled = false;
+    Progress watched;
+    if (progress) {
+        watched = [&progress, &cancelled](qint64 bytesRead, qint64 totalBytes) {
+            if (!cancelled && !progress(bytesRead, totalBytes))
+                cancelled = true;
+            return !cancelled;
+        };
+    }
+
+    QString error;
+    bool outOfMemory = false;
+    try {
+        error = (this->*readerFor(fileName))(fileName, rows, watched);
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
+    }
+    if (error.isEmpty() && !outOfMemory && !cancelled) {
         m_pointArena.trim();
         return true;
     }
 
+    // Emptied before the message is made: after running out of memory, this
+    // is what gives it back.
     m_currentIndex = 0;
     clearFrames();
     rows.clear();
     m_pointArena.reset();
     m_pointArena.trim();
+    if (cancelled)
+        return false;
+    if (outOfMemory)
+        error = QCoreApplication::translate("QObject", "Not enough memory to load '%1'!").arg(fileName);
     if (const ErrorReporter &reporter = errorReporter())
         reporter(parent, error);
     else

@@ -187,13 +187,14 @@ QString readPictureFile(FrameDocument &document, const QString &fileName, Pictur
 
 } // namespace ControllerFormat
 
-QString FrameDocument::readPicture(const QString &fileName, InfoRowSink &rows)
+QString FrameDocument::readPicture(const QString &fileName, InfoRowSink &rows, const Progress &progress)
 {
-    PictureRow row;
-    const QString error = readPictureFile(*this, fileName, row);
-    if (error.isEmpty())
-        rows.addRow(rowFormat(row.trueColor), row.name, QString(), row.records, QString());
-    return error;
+    if (fileName.isEmpty())
+        return QCoreApplication::translate("QObject", "No file specified!");
+    SourceFile file(progress);
+    if (!file.open(fileName))
+        return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
+    return readPicture(file.device(), pictureRowName(fileName), rows);
 }
 
 QString FrameDocument::readPicture(QIODevice &device, const QString &rowName, InfoRowSink &rows)

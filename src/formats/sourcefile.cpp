@@ -45,3 +45,66 @@ bool openRegularFile(QFile &file, const QString &fileName, QIODevice::OpenMode m
     return true;
 #endif
 }
+
+class SourceFile::ProgressDevice : public QIODevice
+{
+public:
+    ProgressDevice(QIODevice &source, const FrameDocument::Progress &progress)
+        : m_source(source)
+        , m_progress(progress)
+        , m_total(source.size())
+    {
+    }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_stopped)
+            return -1;
+        const qint64 got = m_source.read(data, maxSize);
+        if (got > 0)
+            m_done += got;
+        if (!m_progress(m_done, m_total)) {
+            m_stopped = true;
+            return -1;
+        }
+        return got;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &m_source;
+    const FrameDocument::Progress &m_progress;
+    qint64 m_total;
+    qint64 m_done = 0;
+    bool m_stopped = false;
+};
+
+SourceFile::SourceFile(const FrameDocument::Progress &progress)
+    : m_progress(progress)
+{
+}
+
+SourceFile::~SourceFile() = default;
+
+bool SourceFile::open(const QString &fileName, QIODevice::OpenMode mode)
+{
+    if (!m_progress)
+        return openRegularFile(m_file, fileName, mode);
+    // The reporting device buffers (unless asked not to) for the reader; the
+    // file below it need not.
+    if (!openRegularFile(m_file, fileName, QIODevice::Unbuffered))
+        return false;
+    m_reporting = std::make_unique<ProgressDevice>(m_file, m_progress);
+    return m_reporting->open(QIODevice::ReadOnly | mode);
+}
+
+QIODevice &SourceFile::device()
+{
+    if (m_reporting)
+        return *m_reporting;
+    return m_file;
+}

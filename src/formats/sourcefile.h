@@ -2,7 +2,11 @@
 
 // Opening the files the readers read. Internal to src/formats.
 
+#include "model/framedocument.h"
+
 #include <QFile>
+
+#include <memory>
 
 // Opens fileName for reading (mode may add QIODevice::Unbuffered) when it is
 // a regular file. A pipe without writer, a device or a folder would block
@@ -10,3 +14,28 @@
 // taken on the opened handle: a name that is swapped for something else
 // between a check and the open cannot get through.
 bool openRegularFile(QFile &file, const QString &fileName, QIODevice::OpenMode mode = QIODevice::NotOpen);
+
+// A regular file opened for a reader. With a progress callback, the reader
+// reads through a device that reports the bytes read so far of the file's
+// size after every read from the file, and that fails every read once the
+// callback has returned false.
+class SourceFile
+{
+public:
+    explicit SourceFile(const FrameDocument::Progress &progress = FrameDocument::Progress());
+    ~SourceFile();
+    SourceFile(const SourceFile &) = delete;
+    SourceFile &operator=(const SourceFile &) = delete;
+
+    // mode may add QIODevice::Unbuffered, for readers that read in large
+    // blocks of their own.
+    bool open(const QString &fileName, QIODevice::OpenMode mode = QIODevice::NotOpen);
+    QIODevice &device();
+
+private:
+    class ProgressDevice;
+
+    FrameDocument::Progress m_progress;
+    QFile m_file;
+    std::unique_ptr<ProgressDevice> m_reporting;
+};

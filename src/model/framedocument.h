@@ -68,8 +68,14 @@ public:
     // rows, runs the reader that the name's ending selects and, on failure,
     // empties both again and reports the reader's message through the error
     // reporter. The readers return an empty text on success, else the message
-    // for the user.
-    bool load(const QString &fileName, InfoRowSink &rows, QWidget *parent);
+    // for the user. A load that runs out of memory fails with "Not enough
+    // memory to load '%1'!".
+    //
+    // progress, when given, hears of the bytes read so far of the file's size
+    // while the load runs; returning false from it cancels the load, which
+    // then ends like a failed one but reports nothing.
+    using Progress = std::function<bool(qint64 bytesRead, qint64 totalBytes)>;
+    bool load(const QString &fileName, InfoRowSink &rows, QWidget *parent, const Progress &progress = Progress());
 
     // Failed loads report their message through this hook; the user interface
     // installs one that shows a message box over parent. Without one, the
@@ -80,11 +86,13 @@ public:
 
     // The readers of a named file: "No file specified!" for an empty name,
     // "Cannot open '%1'!" for a name that is not a regular file that can be
-    // read, else the reader of the opened file below.
-    QString readIlda(const QString &fileName, InfoRowSink &rows);
-    QString readPicture(const QString &fileName, InfoRowSink &rows);
-    QString readCatalog(const QString &fileName, InfoRowSink &rows);
-    QString readAnimation(const QString &fileName, InfoRowSink &rows);
+    // read, else the reader of the opened file below, reading through a
+    // device that reports to progress (when given) and fails its reads once
+    // progress has returned false.
+    QString readIlda(const QString &fileName, InfoRowSink &rows, const Progress &progress = Progress());
+    QString readPicture(const QString &fileName, InfoRowSink &rows, const Progress &progress = Progress());
+    QString readCatalog(const QString &fileName, InfoRowSink &rows, const Progress &progress = Progress());
+    QString readAnimation(const QString &fileName, InfoRowSink &rows, const Progress &progress = Progress());
 
     // The readers of a device opened for reading. They never seek. A picture's
     // row carries rowName; an animation's pictures lie in catalog folders in

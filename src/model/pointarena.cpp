@@ -75,7 +75,7 @@ PointArena::~PointArena() = default;
 PointArena::Allocation PointArena::allocate(int count)
 {
     const size_t needed = count > 0 ? size_t(count) : 0;
-    if (needed > BlockPoints)
+    if (needed > BlockPoints || m_outOfMemory)
         throw std::bad_alloc();
     while (m_current < m_blocks.size() && m_blocks[m_current]->used + needed > BlockPoints)
         ++m_current;

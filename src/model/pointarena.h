@@ -28,7 +28,12 @@ public:
     PointArena &operator=(const PointArena &) = delete;
 
     // Room for count uninitialised points (count at most a block's size).
+    // Throws std::bad_alloc when the system has no memory for a new block.
     Allocation allocate(int count);
+
+    // While on, every allocation fails as if the system had no memory left.
+    // Tests use this to run a load out of memory.
+    void simulateOutOfMemory(bool on) { m_outOfMemory = on; }
 
     // Starts a new load: blocks that nothing refers to any more are reused
     // from their start; blocks still held by frames elsewhere are left to them.
@@ -41,4 +46,5 @@ private:
     struct Block;
     std::vector<std::shared_ptr<Block>> m_blocks;
     size_t m_current = 0; // index of the block being filled
+    bool m_outOfMemory = false;
 };

@@ -27,6 +27,12 @@ void InfoTableModel::clear()
 void InfoTableModel::addRow(const QString &format, const QString &name, const QString &company, quint16 records,
                             const QString &projector)
 {
+    // Room first: a load that runs out of memory here then leaves the model
+    // as it was, not in the middle of an insertion.
+    if (m_rows.size() == m_rows.capacity())
+        m_rows.reserve(m_rows.size() * 2 + 64);
+    if (m_frameRows.size() == m_frameRows.capacity())
+        m_frameRows.reserve(m_frameRows.size() * 2 + 64);
     const int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
     int frame = -1;

@@ -3,6 +3,7 @@
 
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
+#include "ui/loadprogress.h"
 #include "ui/playback.h"
 #include "views/viewstate.h"
 
@@ -12,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 void MainWindow::fileOpen()
@@ -33,11 +35,20 @@ void MainWindow::openFile(const QString &fileName)
 {
     if (fileName.isEmpty())
         return;
+    // A request that arrives while a load runs (its progress dialog lets
+    // events through) waits for the load to end.
+    if (LoadProgress::loadRunning()) {
+        QTimer::singleShot(100, this, [this, fileName] { openFile(fileName); });
+        return;
+    }
+
     // Another file, or none if it fails: nothing of the old one plays on.
     framePlayback->stop();
 
     stopAnalysis();
-    const bool loaded = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this);
+    LoadProgress progress(this, fileName);
+    const bool loaded = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this,
+                                                       progress.callback());
     // The recent list keeps full paths: a name given relative to the working
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
