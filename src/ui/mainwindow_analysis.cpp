@@ -119,11 +119,7 @@ void MainWindow::setScanRate(int pointsPerSecond)
 void MainWindow::frameSelectedAnalysisWindow(int frame)
 {
     FrameDocument::instance().setCurrentIndex(frame);
-    updateFrameActions();
-    updateStatusSlider();
-    updateStatusLabel();
-    updateInfoWindowSelection();
-    repaintAll();
+    updateFrameDisplays();
 }
 
 void MainWindow::showAnalysisWindow()
