@@ -578,7 +578,8 @@ void TestPlayWindow::hostileSettings_data()
                                             << "30 kpps · 100.0 Hz";
     QTest::newRow("a huge number") << QByteArray("[General]\nFrameRate=") + QByteArray(5000, '9') + "\n"
                                    << "30 fps";
-    QTest::newRow("not an INI file") << QByteArray("\x89PNG\r\n\x1a\n\0\0[[[\nFrameRate==\n", 30) << "30 fps";
+    static const char notIni[] = "\x89PNG\r\n\x1a\n\0\0[[[\nFrameRate==\n";
+    QTest::newRow("not an INI file") << QByteArray(notIni, sizeof notIni - 1) << "30 fps";
 }
 
 void TestPlayWindow::hostileSettings()
