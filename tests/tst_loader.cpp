@@ -6,8 +6,10 @@
 #include "ui/infowindow.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -35,6 +37,8 @@ private slots:
     void frameListShrinksForTheNextLoad();
     void runningOutOfMemoryIsAMessage_data();
     void runningOutOfMemoryIsAMessage();
+    void progressAndCancel_data();
+    void progressAndCancel();
 
 private:
     std::unique_ptr<FrameDocument> doc;
@@ -292,6 +296,51 @@ void TestLoader::runningOutOfMemoryIsAMessage()
     QCOMPARE(loadReportingMessage(*doc, path, *info), QString());
     QVERIFY(doc->frameCount() > 0);
     QCOMPARE(info->rowCount(), doc->frameCount());
+}
+
+void TestLoader::progressAndCancel_data()
+{
+    runningOutOfMemoryIsAMessage_data();
+}
+
+// Progress is the bytes read of the file's size, up to the whole file;
+// cancelling ends the load like a failure, but nothing is reported.
+void TestLoader::progressAndCancel()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = files->write(name, bytes);
+    files->write(QStringLiteral("C.catl/a.pic"), Controller::picture(3, Controller::points(3)));
+
+    QList<qint64> reported;
+    QSet<qint64> totals;
+    auto watch = [&reported, &totals](qint64 bytesRead, qint64 totalBytes) {
+        reported << bytesRead;
+        totals << totalBytes;
+        return true;
+    };
+    QVERIFY(doc->load(path, *info, nullptr, watch));
+    QCOMPARE(totals, QSet<qint64>{bytes.size()});
+    QVERIFY(std::is_sorted(reported.cbegin(), reported.cend()));
+    QCOMPARE(reported.last(), qint64(bytes.size()));
+    const int frames = doc->frameCount();
+    QVERIFY(frames > 0);
+
+    int reports = 0;
+    const FrameDocument::ErrorReporter previous =
+        FrameDocument::setErrorReporter([&reports](QWidget *, const QString &) { ++reports; });
+    int calls = 0;
+    const bool loaded = doc->load(path, *info, nullptr, [&calls](qint64, qint64) { return ++calls < 1; });
+    FrameDocument::setErrorReporter(previous);
+    QVERIFY(!loaded);
+    QCOMPARE(calls, 1);
+    QCOMPARE(reports, 0);
+    QCOMPARE(doc->frameCount(), 0);
+    QCOMPARE(info->rowCount(), 0);
+
+    // Without progress, the same file loads in full.
+    QCOMPARE(loadReportingMessage(*doc, path, *info), QString());
+    QCOMPARE(doc->frameCount(), frames);
 }
 
 QTEST_MAIN(TestLoader)

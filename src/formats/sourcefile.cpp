@@ -26,9 +26,9 @@ bool openRegularFile(QFile &file, const QString &fileName, QIODevice::OpenMode m
     if (fd < 0)
         return false;
     struct stat status;
-    const int blocking = fcntl(fd, F_GETFL);
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || blocking < 0
-        || fcntl(fd, F_SETFL, blocking & ~O_NONBLOCK) != 0
+    const int statusFlags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || statusFlags < 0
+        || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0
         || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
