@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     ildaSeeds(root + QStringLiteral("/fuzz_ilda"));
+    ildaSeeds(root + QStringLiteral("/fuzz_ildawrite"));
     pictureSeeds(root + QStringLiteral("/fuzz_picture"));
     catalogSeeds(root + QStringLiteral("/fuzz_catalog"));
     animationSeeds(root + QStringLiteral("/fuzz_animation"));

@@ -29,6 +29,7 @@ corpus_files="$root/../shared/corpus/files"
 if [ -d "$corpus_files" ]; then
     find "$corpus_files" -type f -size -256k | while read -r f; do
         cp "$f" "$seeds/fuzz_ilda/$(echo "$f" | md5sum | cut -c1-16)"
+        cp "$f" "$seeds/fuzz_ildawrite/$(echo "$f" | md5sum | cut -c1-16)"
     done
 fi
 

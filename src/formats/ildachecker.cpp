@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace IldaChecker {
@@ -44,7 +45,7 @@ class Window
 public:
     explicit Window(QIODevice &device)
         : m_device(device)
-        , m_buffer(size_t(4) << 20)
+        , m_buffer(new uchar[BufferSize]) // not cleared: only bytes read are looked at
     {
     }
 
@@ -66,7 +67,7 @@ public:
         while (m_size < n && fill(false)) {
         }
         *available = std::min(m_size, n);
-        return m_size >= n ? m_buffer.data() + m_begin : nullptr;
+        return m_size >= n ? m_buffer.get() + m_begin : nullptr;
     }
 
     bool failed() const { return m_failed; }
@@ -86,13 +87,13 @@ private:
             m_size = 0;
         }
         if (m_begin > 0) {
-            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size_t(m_size));
+            std::memmove(m_buffer.get(), m_buffer.get() + m_begin, size_t(m_size));
             m_begin = 0;
         }
-        const qint64 room = qint64(m_buffer.size()) - m_size;
+        const qint64 room = BufferSize - m_size;
         if (room == 0)
             return false;
-        const qint64 got = m_device.read(reinterpret_cast<char *>(m_buffer.data()) + m_size, room);
+        const qint64 got = m_device.read(reinterpret_cast<char *>(m_buffer.get()) + m_size, room);
         if (got <= 0) {
             m_finished = true;
             m_failed = got < 0;
@@ -102,8 +103,10 @@ private:
         return true;
     }
 
+    static constexpr qint64 BufferSize = qint64(4) << 20; // more than the largest section
+
     QIODevice &m_device;
-    std::vector<uchar> m_buffer;
+    std::unique_ptr<uchar[]> m_buffer;
     qint64 m_begin = 0; // where the held bytes start in the buffer
     qint64 m_start = 0; // the file offset of the first held byte
     qint64 m_size = 0;  // how many bytes are held

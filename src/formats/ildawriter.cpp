@@ -13,6 +13,7 @@
 #endif
 
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -159,12 +160,12 @@ class Output
 public:
     explicit Output(QIODevice &device)
         : m_device(device)
+        , m_buffer(new uchar[size_t(ChunkSize) + size_t(Frame::MaxPoints) * 10 + HeaderSize * 2])
     {
-        m_buffer.resize(size_t(ChunkSize) + size_t(Frame::MaxPoints) * 10 + HeaderSize * 2);
     }
 
     // Room for n more bytes (n at most a frame's records and a header).
-    uchar *reserve() { return m_buffer.data() + m_used; }
+    uchar *reserve() { return m_buffer.get() + m_used; }
     bool commit(qint64 n)
     {
         m_used += n;
@@ -174,7 +175,7 @@ public:
     {
         if (m_used == 0)
             return true;
-        const qint64 written = m_device.write(reinterpret_cast<const char *>(m_buffer.data()), m_used);
+        const qint64 written = m_device.write(reinterpret_cast<const char *>(m_buffer.get()), m_used);
         const bool ok = written == m_used;
         m_used = 0;
 #if defined(__linux__)
@@ -198,7 +199,7 @@ private:
     QIODevice &m_device;
     QFileDevice *m_file = qobject_cast<QFileDevice *>(&m_device);
     qint64 m_synced = 0;
-    std::vector<uchar> m_buffer;
+    std::unique_ptr<uchar[]> m_buffer;
     qint64 m_used = 0;
 };
 
