@@ -145,8 +145,11 @@ void TestFrameStats::figures()
     QFETCH(Frame, frame);
     QFETCH(int, scanRate);
     QFETCH(QString, expected);
-    const QByteArray line = FrameStats::line(1, FrameStats::analyze(frame), scanRate);
-    QCOMPARE(QString::fromLatin1(line), expected.replace(QLatin1Char(' '), QLatin1Char('\t')) + QLatin1Char('\n'));
+    expected.replace(QLatin1Char(' '), QLatin1Char('\t')) += QLatin1Char('\n');
+    QCOMPARE(QString::fromLatin1(FrameStats::line(1, FrameStats::analyze(frame), scanRate)), expected);
+    QCOMPARE(QString::fromLatin1(
+                 FrameStats::line(1, FrameStats::analyzePortable(frame.constData(), frame.pointCount()), scanRate)),
+             expected);
 }
 
 // A long path of short irrational moves: the sum is the true sum, rounded
@@ -278,6 +281,10 @@ void TestFrameStats::sameAsThePlainWay()
         long double litSum, blankedSum;
         FrameStats::Figures expected = plainFigures(frames.at(f), litSum, blankedSum);
         const FrameStats::Figures fast = FrameStats::analyze(frames.at(f));
+        const FrameStats::Figures portable =
+            FrameStats::analyzePortable(frames.at(f).constData(), frames.at(f).pointCount());
+        QCOMPARE(FrameStats::line(f + 1, portable, 30000), FrameStats::line(f + 1, fast, 30000));
+        QCOMPARE(portable.fixedWarnings, fast.fixedWarnings);
         // A sum within 10^-4 of a half may round either way; no such sum
         // is expected among these frames, but it would not be a fault.
         if (std::fabs(std::fabs(litSum - std::floor(litSum)) - 0.5L) < 1e-4L)

@@ -54,6 +54,10 @@ struct Figures
 
 // The figures of count points in drawing order.
 Figures analyze(const FramePoint *points, int count);
+// The same figures in plain C++, one point at a time: what analyze() does
+// where the processor offers no SSE2. Kept callable everywhere so that tests
+// hold both ways to the same answers.
+Figures analyzePortable(const FramePoint *points, int count);
 inline Figures analyze(const Frame &frame) { return analyze(frame.constData(), frame.pointCount()); }
 
 // The figures of every frame in order, worked out on up to `threads` threads
