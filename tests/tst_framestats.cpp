@@ -49,6 +49,7 @@ private slots:
     void lengthsAreSummedExactly();
     void sameAsThePlainWay();
     void threadsChangeNothing();
+    void sharedPointsAreWorkedOutOnce();
     void cancelStopsBetweenFrames();
     void texts_data();
     void texts();
@@ -304,6 +305,26 @@ void TestFrameStats::threadsChangeNothing()
     QCOMPARE(FrameStats::analyzeAll(frames).size(), size_t(130));
     for (int threads : {2, 3, 8, 1000})
         QCOMPARE(linesOf(FrameStats::analyzeAll(frames, nullptr, threads)), one);
+}
+
+// Frames that share their points (copies of one frame, as an animation
+// holds them) get the figures of their own points all the same.
+void TestFrameStats::sharedPointsAreWorkedOutOnce()
+{
+    const QList<Frame> distinct = randomFrames(20, 13);
+    QList<Frame> frames;
+    std::vector<FrameStats::Figures> expected;
+    for (int i = 0; i < 200; ++i) {
+        const Frame &frame = distinct.at((i * 7) % distinct.size());
+        frames << frame;
+        expected.push_back(FrameStats::analyze(frame));
+    }
+    // A frame whose points start where a longer one's do, but fewer of them.
+    Frame shorter;
+    shorter.setSharedPoints(nullptr, distinct.at(7).constData(), distinct.at(7).pointCount() / 2);
+    frames << shorter;
+    expected.push_back(FrameStats::analyze(shorter));
+    QCOMPARE(linesOf(FrameStats::analyzeAll(frames)), linesOf(expected));
 }
 
 void TestFrameStats::cancelStopsBetweenFrames()

@@ -1,10 +1,12 @@
 #include "model/framestats.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,16 +29,60 @@ qint64 roundFixed(qint64 sum)
     return (sum + (qint64(1) << (FractionBits - 1))) >> FractionBits;
 }
 
-void appendFixed(QByteArray &out, qint64 value, int decimals)
+// Builds one line of text in place: these are written for every frame of
+// files with a hundred thousand frames, so no piece allocates.
+class LineWriter
 {
-    qint64 unit = 1;
-    for (int i = 0; i < decimals; ++i)
-        unit *= 10;
-    out += QByteArray::number(value / unit);
-    out += '.';
-    const QByteArray fraction = QByteArray::number(value % unit);
-    out += QByteArray(decimals - fraction.size(), '0');
-    out += fraction;
+public:
+    void number(qint64 value) { m_at = std::to_chars(m_at, m_end, value).ptr; }
+    void text(const char *text)
+    {
+        while (*text && m_at < m_end)
+            *m_at++ = *text++;
+    }
+    void put(char c)
+    {
+        if (m_at < m_end)
+            *m_at++ = c;
+    }
+    // value / 10^decimals with exactly that many decimals (value >= 0).
+    void fixed(qint64 value, int decimals)
+    {
+        qint64 unit = 1;
+        for (int i = 0; i < decimals; ++i)
+            unit *= 10;
+        number(value / unit);
+        put('.');
+        char digits[24];
+        char *end = std::to_chars(digits, digits + sizeof digits, value % unit).ptr;
+        for (qsizetype pad = decimals - (end - digits); pad > 0; --pad)
+            put('0');
+        for (const char *d = digits; d < end; ++d)
+            put(*d);
+    }
+    void appendTo(QByteArray &out) const { out.append(m_buffer, qsizetype(m_at - m_buffer)); }
+
+private:
+    char m_buffer[320]; // a line is at most about 200 characters
+    char *m_at = m_buffer;
+    char *const m_end = m_buffer + sizeof m_buffer;
+};
+
+const char *const warningCodeTexts[WarningCount] = {"static-beam", "flicker", "long-jump", "lit-black"};
+
+void writeWarningCodes(LineWriter &writer, unsigned warnings)
+{
+    bool any = false;
+    for (int i = 0; i < WarningCount; ++i) {
+        if (!(warnings & (1u << i)))
+            continue;
+        if (any)
+            writer.put(',');
+        writer.text(warningCodeTexts[i]);
+        any = true;
+    }
+    if (!any)
+        writer.put('-');
 }
 
 static_assert(offsetof(FramePoint, x) == 0 && offsetof(FramePoint, y) == 2 && offsetof(FramePoint, z) == 4
@@ -283,34 +329,54 @@ std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bo
 {
     const int count = int(frames.size());
     std::vector<Figures> result(static_cast<size_t>(count));
+
+    // Frames that share their points (an animation shows the same picture
+    // many times) are worked out once: `own` lists the first frame of each
+    // set of points, `same[i]` the frame whose figures frame i takes.
+    std::vector<int> own;
+    std::vector<int> same(static_cast<size_t>(count));
+    own.reserve(static_cast<size_t>(count));
+    std::unordered_map<const FramePoint *, int> first;
+    qint64 points = 0;
+    for (int i = 0; i < count; ++i) {
+        const Frame &frame = frames.at(i);
+        same[size_t(i)] = i;
+        if (frame.pointCount() > 0) {
+            const auto known = first.emplace(frame.constData(), i);
+            if (!known.second && frames.at(known.first->second).pointCount() == frame.pointCount()) {
+                same[size_t(i)] = known.first->second;
+                continue;
+            }
+        }
+        own.push_back(i);
+        points += frame.pointCount();
+    }
+
     std::atomic<bool> stopped{false};
-    // Frames from..to-1, into their places in result.
-    auto work = [&](int from, int to) {
-        for (int i = from; i < to; ++i) {
+    // The frames own[from] to own[to - 1], into their places in result.
+    auto work = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
             if (cancel && cancel->load(std::memory_order_relaxed)) {
                 stopped = true;
                 return;
             }
-            result[size_t(i)] = analyze(frames.at(i));
+            result[size_t(own[k])] = analyze(frames.at(own[k]));
         }
     };
-
-    qint64 points = 0;
-    for (const Frame &frame : frames)
-        points += frame.pointCount();
-    threads = int(std::clamp<qint64>(std::min<qint64>(threads, points / MinPointsPerThread), 1, std::max(count, 1)));
+    threads = int(std::clamp<qint64>(std::min<qint64>(threads, points / MinPointsPerThread), 1,
+                                     std::max<qint64>(qint64(own.size()), 1)));
     if (threads == 1) {
-        work(0, count);
+        work(0, own.size());
     } else {
-        // Contiguous runs of frames with about the same number of points each.
+        // Runs of frames with about the same number of points each.
         std::vector<std::thread> helpers;
-        int from = 0;
+        size_t from = 0;
         qint64 done = 0;
         for (int t = 0; t < threads; ++t) {
             const qint64 until = points * (t + 1) / threads;
-            int to = from;
-            while (to < count && (done < until || t == threads - 1))
-                done += frames.at(to++).pointCount();
+            size_t to = from;
+            while (to < own.size() && (done < until || t == threads - 1))
+                done += frames.at(own[to++]).pointCount();
             if (t == threads - 1)
                 work(from, to);
             else
@@ -321,7 +387,11 @@ std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bo
             helper.join();
     }
     if (stopped)
-        result.clear();
+        return std::vector<Figures>();
+    for (int i = 0; i < count; ++i) {
+        if (same[size_t(i)] != i)
+            result[size_t(i)] = result[size_t(same[size_t(i)])];
+    }
     return result;
 }
 
@@ -343,8 +413,10 @@ qint64 refreshDeciHertz(int points, int scanRate)
 
 QByteArray scanMsText(int points, int scanRate)
 {
+    LineWriter writer;
+    writer.fixed(scanMicroseconds(points, scanRate), 3);
     QByteArray text;
-    appendFixed(text, scanMicroseconds(points, scanRate), 3);
+    writer.appendTo(text);
     return text;
 }
 
@@ -352,23 +424,20 @@ QByteArray refreshHzText(int points, int scanRate)
 {
     if (points <= 0)
         return QByteArrayLiteral("-");
+    LineWriter writer;
+    writer.fixed(refreshDeciHertz(points, scanRate), 1);
     QByteArray text;
-    appendFixed(text, refreshDeciHertz(points, scanRate), 1);
+    writer.appendTo(text);
     return text;
 }
 
 QByteArray warningCodes(unsigned warnings)
 {
-    static const char *const codes[WarningCount] = {"static-beam", "flicker", "long-jump", "lit-black"};
+    LineWriter writer;
+    writeWarningCodes(writer, warnings);
     QByteArray text;
-    for (int i = 0; i < WarningCount; ++i) {
-        if (!(warnings & (1u << i)))
-            continue;
-        if (!text.isEmpty())
-            text += ',';
-        text += codes[i];
-    }
-    return text.isEmpty() ? QByteArrayLiteral("-") : text;
+    writer.appendTo(text);
+    return text;
 }
 
 QByteArray headerLine()
@@ -377,13 +446,12 @@ QByteArray headerLine()
                              "lit_path\tblanked_path\tlongest_move\tlongest_dwell\tscan_ms\trefresh_hz\twarnings\n");
 }
 
-QByteArray line(int frameNumber, const Figures &f, int scanRate)
+void appendLine(QByteArray &out, int frameNumber, const Figures &f, int scanRate)
 {
-    QByteArray text;
-    text.reserve(160);
-    auto number = [&text](qint64 value) {
-        text += QByteArray::number(value);
-        text += '\t';
+    LineWriter writer;
+    auto number = [&writer](qint64 value) {
+        writer.number(value);
+        writer.put('\t');
     };
     number(frameNumber);
     number(f.points);
@@ -394,18 +462,28 @@ QByteArray line(int frameNumber, const Figures &f, int scanRate)
         for (int value : {f.minX, f.maxX, f.minY, f.maxY, f.minZ, f.maxZ})
             number(value);
     } else {
-        text += "-\t-\t-\t-\t-\t-\t";
+        writer.text("-\t-\t-\t-\t-\t-\t");
     }
     number(f.litPath);
     number(f.blankedPath);
     number(f.longestMove);
     number(f.longestDwell);
-    text += scanMsText(f.points, scanRate);
-    text += '\t';
-    text += refreshHzText(f.points, scanRate);
-    text += '\t';
-    text += warningCodes(warnings(f, scanRate));
-    text += '\n';
+    writer.fixed(scanMicroseconds(f.points, scanRate), 3);
+    writer.put('\t');
+    if (f.points > 0)
+        writer.fixed(refreshDeciHertz(f.points, scanRate), 1);
+    else
+        writer.put('-');
+    writer.put('\t');
+    writeWarningCodes(writer, warnings(f, scanRate));
+    writer.put('\n');
+    writer.appendTo(out);
+}
+
+QByteArray line(int frameNumber, const Figures &figures, int scanRate)
+{
+    QByteArray text;
+    appendLine(text, frameNumber, figures, scanRate);
     return text;
 }
 
