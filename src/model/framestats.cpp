@@ -17,9 +17,9 @@ namespace FrameStats {
 namespace {
 
 // Path lengths are summed as fixed-point numbers with 31 fraction bits: the
-// sum is exact, so it does not depend on the order of the segments, and the
-// rounding of each length to 2^-32 leaves the total within 10^-5 of the true
-// sum. The longest possible path, 32767 segments across the diagonal of the
+// sum is exact, so it does not depend on the order of the segments, and
+// rounding each length to the nearest 2^-31 (off by at most 2^-32) leaves the
+// total within 10^-5 of the true sum. The longest possible path, 32767 segments across the diagonal of the
 // whole field, stays below 2^63.
 constexpr int FractionBits = 31;
 constexpr double Scale = double(qint64(1) << FractionBits);
