@@ -543,7 +543,7 @@ int open(const QString &fileName, bool analysisShown)
         QCoreApplication::processEvents();
     const qint64 firstFrame = timer.nsecsElapsed();
     while (!window.analysis().hasFigures())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 figures = timer.nsecsElapsed();
     std::printf("open_frames %d\n", FrameDocument::instance().frameCount());
     std::printf("open_first_frame_seconds %.6f\n", firstFrame / 1e9);

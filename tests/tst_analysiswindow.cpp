@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSettings>
@@ -22,6 +23,7 @@
 #include <QSlider>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -475,12 +477,19 @@ void TestAnalysisWindow::newLoadDiscardsStaleResult()
     QSignalSpy finished(runner, &AnalysisRunner::finished);
     recorder->openAnswer = sixFramesFile();
     action(w, "fileOpenAction")->trigger();
+    // Let the first file's work finish and send its result, without
+    // handling events: the result waits while the next file opens.
+    QDeadlineTimer patience(30000);
+    while (runner->isRunning() && !patience.hasExpired())
+        QThread::yieldCurrentThread();
+    QVERIFY(!runner->isRunning());
     recorder->openAnswer = files->write(QStringLiteral("three.ild"), ildaFile(3));
     action(w, "fileOpenAction")->trigger();
 
     QTRY_VERIFY(analysis().hasFigures());
     QCOMPARE(shownFrames(), (QList<int>{1, 2, 3}));
-    QTest::qWait(100); // room for a late result of the first file, which must not come
+    // The first file's result was sent before the second file's work began,
+    // so it has been handled by now: it changed nothing.
     QCOMPARE(finished.count(), 1);
     QCOMPARE(shownFrames(), (QList<int>{1, 2, 3}));
     QCOMPARE(analysis().model()->index(2, AnalysisTableModel::PointsColumn).data().toString(), QStringLiteral("4"));
@@ -510,8 +519,9 @@ void TestAnalysisWindow::runnerGivesTheOnePassFigures()
 
         // A cancelled start reports nothing.
         runner.start(document.frames());
-        runner.cancel();
-        QTest::qWait(background ? 0 : 50);
+        runner.cancel(); // joins the thread: a result it sent waits among the events
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(finished.count(), background ? 2 : 1);
     }
 }

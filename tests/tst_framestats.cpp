@@ -49,6 +49,7 @@ private slots:
     void lengthsAreSummedExactly();
     void sameAsThePlainWay();
     void threadsChangeNothing();
+    void sharedPointsAreWorkedOutOnce();
     void cancelStopsBetweenFrames();
     void texts_data();
     void texts();
@@ -145,8 +146,11 @@ void TestFrameStats::figures()
     QFETCH(Frame, frame);
     QFETCH(int, scanRate);
     QFETCH(QString, expected);
-    const QByteArray line = FrameStats::line(1, FrameStats::analyze(frame), scanRate);
-    QCOMPARE(QString::fromLatin1(line), expected.replace(QLatin1Char(' '), QLatin1Char('\t')) + QLatin1Char('\n'));
+    expected.replace(QLatin1Char(' '), QLatin1Char('\t')) += QLatin1Char('\n');
+    QCOMPARE(QString::fromLatin1(FrameStats::line(1, FrameStats::analyze(frame), scanRate)), expected);
+    QCOMPARE(QString::fromLatin1(
+                 FrameStats::line(1, FrameStats::analyzePortable(frame.constData(), frame.pointCount()), scanRate)),
+             expected);
 }
 
 // A long path of short irrational moves: the sum is the true sum, rounded
@@ -278,6 +282,10 @@ void TestFrameStats::sameAsThePlainWay()
         long double litSum, blankedSum;
         FrameStats::Figures expected = plainFigures(frames.at(f), litSum, blankedSum);
         const FrameStats::Figures fast = FrameStats::analyze(frames.at(f));
+        const FrameStats::Figures portable =
+            FrameStats::analyzePortable(frames.at(f).constData(), frames.at(f).pointCount());
+        QCOMPARE(FrameStats::line(f + 1, portable, 30000), FrameStats::line(f + 1, fast, 30000));
+        QCOMPARE(portable.fixedWarnings, fast.fixedWarnings);
         // A sum within 10^-4 of a half may round either way; no such sum
         // is expected among these frames, but it would not be a fault.
         if (std::fabs(std::fabs(litSum - std::floor(litSum)) - 0.5L) < 1e-4L)
@@ -297,6 +305,26 @@ void TestFrameStats::threadsChangeNothing()
     QCOMPARE(FrameStats::analyzeAll(frames).size(), size_t(130));
     for (int threads : {2, 3, 8, 1000})
         QCOMPARE(linesOf(FrameStats::analyzeAll(frames, nullptr, threads)), one);
+}
+
+// Frames that share their points (copies of one frame, as an animation
+// holds them) get the figures of their own points all the same.
+void TestFrameStats::sharedPointsAreWorkedOutOnce()
+{
+    const QList<Frame> distinct = randomFrames(20, 13);
+    QList<Frame> frames;
+    std::vector<FrameStats::Figures> expected;
+    for (int i = 0; i < 200; ++i) {
+        const Frame &frame = distinct.at((i * 7) % distinct.size());
+        frames << frame;
+        expected.push_back(FrameStats::analyze(frame));
+    }
+    // A frame whose points start where a longer one's do, but fewer of them.
+    Frame shorter;
+    shorter.setSharedPoints(nullptr, distinct.at(7).constData(), distinct.at(7).pointCount() / 2);
+    frames << shorter;
+    expected.push_back(FrameStats::analyze(shorter));
+    QCOMPARE(linesOf(FrameStats::analyzeAll(frames)), linesOf(expected));
 }
 
 void TestFrameStats::cancelStopsBetweenFrames()

@@ -378,12 +378,17 @@ int printStats(const QString &fileName, int scanRate, QIODevice &out, QIODevice 
     // Every processor helps: the figures take about as long as the load.
     const std::vector<FrameStats::Figures> figures = FrameStats::analyzeAll(
         FrameDocument::instance().frames(), nullptr, int(std::max(1u, std::thread::hardware_concurrency())));
-    QByteArray text = FrameStats::headerLine();
+    // Written in pieces of a megabyte from one buffer that keeps its room:
+    // appending to a growing array moves all of it, again and again.
+    constexpr qsizetype Piece = 1 << 20;
+    QByteArray text;
+    text.reserve(Piece + 1024);
+    text += FrameStats::headerLine();
     for (size_t f = 0; f < figures.size(); ++f) {
-        text += FrameStats::line(int(f) + 1, figures[f], scanRate);
-        if (text.size() > (1 << 20)) {
+        FrameStats::appendLine(text, int(f) + 1, figures[f], scanRate);
+        if (text.size() > Piece) {
             out.write(text);
-            text.clear();
+            text.truncate(0);
         }
     }
     out.write(text);

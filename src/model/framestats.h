@@ -54,11 +54,16 @@ struct Figures
 
 // The figures of count points in drawing order.
 Figures analyze(const FramePoint *points, int count);
+// The same figures in plain C++, one point at a time: what analyze() does
+// where the processor offers no SSE2. Kept callable everywhere so that tests
+// hold both ways to the same answers.
+Figures analyzePortable(const FramePoint *points, int count);
 inline Figures analyze(const Frame &frame) { return analyze(frame.constData(), frame.pointCount()); }
 
 // The figures of every frame in order, worked out on up to `threads` threads
-// (each with at least MinPointsPerThread points). When cancel becomes true
-// the work stops early and the result is empty.
+// (each with at least MinPointsPerThread points); frames that share their
+// points are worked out once. When cancel becomes true the work stops early
+// and the result is empty.
 constexpr qint64 MinPointsPerThread = 1000000;
 std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bool> *cancel = nullptr,
                                 int threads = 1);
@@ -92,5 +97,6 @@ QByteArray warningCodes(unsigned warnings);
 // each ending in a newline.
 QByteArray headerLine();
 QByteArray line(int frameNumber, const Figures &figures, int scanRate);
+void appendLine(QByteArray &out, int frameNumber, const Figures &figures, int scanRate);
 
 } // namespace FrameStats

@@ -200,9 +200,11 @@ QVariant AnalysisTableModel::data(const QModelIndex &index, int role) const
         return index.column() == WarningsColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                                 : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::DecorationRole:
-        if (index.column() == WarningsColumn && warnings(index.row()) != 0)
-            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-        return QVariant();
+        if (index.column() != WarningsColumn || warnings(index.row()) == 0)
+            return QVariant();
+        if (m_warningIcon.isNull())
+            m_warningIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return m_warningIcon;
     case Qt::ToolTipRole:
         if (index.column() == WarningsColumn)
             return warningWords(warnings(index.row())).join(QLatin1Char('\n'));

@@ -3,6 +3,7 @@
 #include "model/framestats.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QStringList>
 
 #include <vector>
@@ -63,5 +64,6 @@ public:
 
 private:
     std::vector<FrameStats::Figures> m_figures;
+    mutable QIcon m_warningIcon; // made when first asked for
     int m_scanRate = FrameStats::DefaultScanRate;
 };

@@ -57,8 +57,29 @@ AnalysisWindow::AnalysisWindow()
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setHighlightSections(false);
+    // Widths fixed once, from the titles and the widest values a column can
+    // hold: measuring the cells of a hundred thousand frames would hold up
+    // the window each time the figures come in. The user may widen them.
+    {
+        QHeaderView *header = m_table->horizontalHeader();
+        const QFontMetrics cells = m_table->fontMetrics();
+        const QFontMetrics titles = header->fontMetrics();
+        const QString widest[AnalysisTableModel::ColumnCount] = {
+            QStringLiteral("100000"),     QStringLiteral("32768"),     QStringLiteral("32768"),
+            QStringLiteral("32768"),      QStringLiteral("32768"),     QStringLiteral("-32768"),
+            QStringLiteral("-32768"),     QStringLiteral("-32768"),    QStringLiteral("-32768"),
+            QStringLiteral("-32768"),     QStringLiteral("-32768"),    QStringLiteral("3036967880"),
+            QStringLiteral("3036967880"), QStringLiteral("92681"),     QStringLiteral("32768"),
+            QStringLiteral("32768.000"),  QStringLiteral("100000.0"),  QString()};
+        const int padding = 4 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 16;
+        for (int column = 0; column < AnalysisTableModel::WarningsColumn; ++column) {
+            const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+            header->resizeSection(column, std::max(titles.horizontalAdvance(title), cells.horizontalAdvance(widest[column]))
+                                              + padding);
+        }
+        header->setStretchLastSection(true);
+    }
     m_table->verticalHeader()->hide();
     // Frame order until the user clicks another column's title.
     m_table->horizontalHeader()->setSortIndicator(AnalysisTableModel::FrameColumn, Qt::AscendingOrder);
