@@ -142,6 +142,9 @@ shot "$work/wheel.png"
 changed=$(/usr/bin/compare -metric AE "$work/next.png" "$work/wheel.png" null: 2>&1 | cut -d' ' -f1)
 [ "${changed%.*}" -gt 0 ] 2>/dev/null || fail "a wheel turn over the slider changed nothing on the screen"
 echo "wheel over slider: $changed pixels changed"
+# Leave the slider: a handle under the pointer is drawn in its hover colour,
+# which the handle search below must not have to know.
+xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT / 3))
 
 # The frame slider's value, from its handle's place on the groove in the
 # row the slider runs through: "VALUE" for a slider of 0..MAXIMUM, or
