@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/thumbnail.h"
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
@@ -19,7 +20,7 @@ namespace CommandLine {
 
 namespace {
 
-const char *const noDisplayOptions[] = {"--info", "--dump", "--render", "--help", "-h", "--version", "-v"};
+const char *const noDisplayOptions[] = {"--info", "--dump", "--render", "--thumbnail", "--help", "-h", "--version", "-v"};
 
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
@@ -140,6 +141,15 @@ Request parse(const QStringList &arguments)
                                      QCoreApplication::translate("CommandLine", "Render the blanked moves too."));
     const QCommandLineOption noDots(QStringLiteral("no-dots"),
                                     QCoreApplication::translate("CommandLine", "Render no dots on the points."));
+    const QCommandLineOption thumbnail(
+        QStringLiteral("thumbnail"),
+        QCoreApplication::translate("CommandLine", "Write the thumbnail of <file> (its first frame with lit points, "
+                                                   "seen from the front) as a PNG image to <image> and exit; used "
+                                                   "as: --thumbnail -s <size> <file> <image>."));
+    const QCommandLineOption thumbnailSize(
+        QStringLiteral("s"),
+        QCoreApplication::translate("CommandLine", "The thumbnail's width and height in pixels (default 256)."),
+        QStringLiteral("size"), QStringLiteral("256"));
     parser.addOption(info);
     parser.addOption(dump);
     parser.addOption(render);
@@ -149,12 +159,32 @@ Request parse(const QStringList &arguments)
     parser.addOption(size);
     parser.addOption(blanked);
     parser.addOption(noDots);
+    parser.addOption(thumbnail);
+    parser.addOption(thumbnailSize);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QCoreApplication::translate("CommandLine", "The file to open."));
     parser.process(arguments);
 
     Request request;
     request.fileName = parser.positionalArguments().value(0);
+    if (parser.isSet(thumbnail)) {
+        if (parser.isSet(info) || parser.isSet(dump) || parser.isSet(render))
+            usageError(QCoreApplication::translate("CommandLine", "Use --thumbnail without --info, --dump and --render."));
+        const QStringList files = parser.positionalArguments();
+        if (files.size() != 2)
+            usageError(QCoreApplication::translate("CommandLine", "--thumbnail needs a file and an output image: "
+                                                                  "--thumbnail -s SIZE FILE OUT.png"));
+        bool ok = false;
+        const int side = parser.value(thumbnailSize).toInt(&ok);
+        if (!ok || side < 1 || side > Thumbnail::MaxSize)
+            usageError(QCoreApplication::translate("CommandLine", "Invalid thumbnail size: %1 (use 1 to %2)")
+                           .arg(parser.value(thumbnailSize))
+                           .arg(Thumbnail::MaxSize));
+        request.render.outputFile = files.at(1);
+        request.render.size = QSize(side, side);
+    } else if (parser.isSet(thumbnailSize)) {
+        usageError(QCoreApplication::translate("CommandLine", "-s goes only with --thumbnail."));
+    }
     if (parser.isSet(render) && (parser.isSet(info) || parser.isSet(dump)))
         usageError(QCoreApplication::translate("CommandLine", "Use only one of --info, --dump and --render."));
     if (parser.isSet(info) || parser.isSet(dump)) {
@@ -206,6 +236,8 @@ Request parse(const QStringList &arguments)
                                .arg(renderOnly->names().constLast()));
         }
     }
+    if (parser.isSet(thumbnail))
+        request.mode = Mode::Thumbnail;
     return request;
 }
 
@@ -332,6 +364,8 @@ int run(const Request &request)
         return printDump(request.fileName, out, err);
     case Mode::Render:
         return renderImage(request.fileName, request.render, err);
+    case Mode::Thumbnail:
+        return Thumbnail::write(request.fileName, request.render.size.width(), request.render.outputFile, err);
     case Mode::Window:
         break;
     }

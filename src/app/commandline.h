@@ -13,11 +13,13 @@ class QIODevice;
 //   quorvane --render FILE -o OUT.png [--frame N] [--view front|side|top|perspective|all]
 //            [--size WxH] [--blanked] [--no-dots]
 //                          one frame drawn exactly as the window's views draw it
+//   quorvane --thumbnail -s SIZE FILE OUT.png
+//                          the thumbnail of a file for file managers
 //
 // A bare FILE argument is the file to open in the window.
 namespace CommandLine {
 
-enum class Mode { Window, Info, Dump, Render };
+enum class Mode { Window, Info, Dump, Render, Thumbnail };
 
 // What --render draws and where.
 struct RenderRequest
@@ -34,7 +36,7 @@ struct Request
 {
     Mode mode = Mode::Window;
     QString fileName; // the file to inspect, or to open in the window
-    RenderRequest render;
+    RenderRequest render; // also the output image and size of a thumbnail
 };
 
 // True when argv asks for a mode that shows no window. Looked at before the

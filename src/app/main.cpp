@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/quorvaneapp.h"
+#include "app/thumbnail.h"
 #include "ui/mainwindow.h"
 
 int main(int argc, char *argv[])
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
     if (CommandLine::wantsNoDisplay(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        Thumbnail::prepareEnvironment();
         // Standard output and standard error carry the results alone.
         qInstallMessageHandler(CommandLine::quietMessageHandler);
     }

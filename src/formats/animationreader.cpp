@@ -93,6 +93,8 @@ QString FrameDocument::readAnimation(const QString &fileName, InfoWindow &infoWi
             addFrame(known->frame);
         }
         infoWindow.addRow(known->format, known->row.name, QString(), known->row.records, QString());
+        if (loadStopsHere())
+            return QString();
     }
 
     quint32 trailerLength;

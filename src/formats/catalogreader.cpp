@@ -65,6 +65,8 @@ QString FrameDocument::readCatalog(const QString &fileName, InfoWindow &infoWind
             }
             addRawFrame(count, trueColor);
             infoWindow.addRow(trueColor ? trueColorFormat : indexedColorFormat, name, QString(), count, QString());
+            if (loadStopsHere())
+                return QString();
         }
     }
     file.close();

@@ -265,5 +265,7 @@ QString FrameDocument::readIlda(const QString &fileName, InfoWindow &infoWindow)
 
         infoWindow.addRow(rowTexts[formatCode], name, company, quint16(records), QString::number(projector));
         sectionRead = true;
+        if (loadStopsHere())
+            return QString();
     }
 }
