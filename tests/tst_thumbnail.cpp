@@ -154,7 +154,8 @@ void TestThumbnail::loadStopsAfterFirstLitFrame()
     FrameDocument document;
     InfoWindow info;
     if (fullLoadMessage.contains(QLatin1String("%1")))
-        fullLoadMessage = fullLoadMessage.arg(QDir(files->path()).canonicalPath() + QStringLiteral("/C.catl/missing.pic"));
+        fullLoadMessage =
+            fullLoadMessage.arg(QDir(files->path()).canonicalPath() + QStringLiteral("/C.catl/missing.pic"));
     QCOMPARE(loadReportingMessage(document, path, info), fullLoadMessage);
 
     document.setLoadStop(Thumbnail::hasLitPoint);

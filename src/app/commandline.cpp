@@ -20,7 +20,8 @@ namespace CommandLine {
 
 namespace {
 
-const char *const noDisplayOptions[] = {"--info", "--dump", "--render", "--thumbnail", "--help", "-h", "--version", "-v"};
+const char *const noDisplayOptions[] = {"--info", "--dump", "--render", "--thumbnail",
+                                        "--help", "-h",     "--version", "-v"};
 
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
@@ -169,7 +170,8 @@ Request parse(const QStringList &arguments)
     request.fileName = parser.positionalArguments().value(0);
     if (parser.isSet(thumbnail)) {
         if (parser.isSet(info) || parser.isSet(dump) || parser.isSet(render))
-            usageError(QCoreApplication::translate("CommandLine", "Use --thumbnail without --info, --dump and --render."));
+            usageError(
+                QCoreApplication::translate("CommandLine", "Use --thumbnail without --info, --dump and --render."));
         const QStringList files = parser.positionalArguments();
         if (files.size() != 2)
             usageError(QCoreApplication::translate("CommandLine", "--thumbnail needs a file and an output image: "
