@@ -176,7 +176,8 @@ void TestMainWindow::constructionDefaults()
     QCOMPARE(slider()->focusPolicy(), Qt::NoFocus);
     QVERIFY(label()->minimumWidth() > 0);
 
-    QCOMPARE(visibleMenuEntries(w, QStringLiteral("&File")), (QStringList{"&Open...", "-", "E&xit"}));
+    QCOMPARE(visibleMenuEntries(w, QStringLiteral("&File")),
+             (QStringList{"&Open...", "Nex&t File", "Pre&vious File", "-", "E&xit"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&View")),
              (QStringList{"Zoom &In", "Zoom &Out", "&Reset", "-", "&Front", "&Side", "&Top", "&Perspective", "-",
                           "&All"}));

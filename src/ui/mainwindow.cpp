@@ -72,6 +72,7 @@ MainWindow::MainWindow(const QString &fileName)
     createMenus();
     createShortcuts();
     createStatusBar();
+    createDesktopParts();
     updateFrameActions();
 
     QString view;
@@ -115,6 +116,10 @@ void MainWindow::createActions()
 
     fileOpenAction = make("fileOpenAction", tr("&Open..."), &MainWindow::fileOpen);
     fileOpenAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+O")));
+    fileNextAction = make("fileNextAction", tr("Nex&t File"), &MainWindow::fileNext);
+    fileNextAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+PgDown")));
+    filePreviousAction = make("filePreviousAction", tr("Pre&vious File"), &MainWindow::filePrevious);
+    filePreviousAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+PgUp")));
 
     for (int i = 0; i < MaxRecentFiles; ++i) {
         fileOpenRecentActions[i] = make("fileOpenRecentAction", QString(), &MainWindow::fileOpenRecent);
@@ -185,6 +190,8 @@ void MainWindow::createMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(fileOpenAction);
+    file->addAction(fileNextAction);
+    file->addAction(filePreviousAction);
     file->addSeparator();
     for (QAction *action : fileOpenRecentActions)
         file->addAction(action);
@@ -257,6 +264,7 @@ void MainWindow::updateCentralWidget()
     } else {
         setCentralWidget(connectView(createView(viewState().activeView)));
     }
+    updateAccessibleTexts();
 }
 
 void MainWindow::activeViewChanged()
@@ -384,6 +392,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         settings.setValue(QStringLiteral("ViewAll"), showAllViews);
         settings.sync();
     }
+    if (infoWindow.isVisible())
+        saveInfoWindowGeometry();
     event->accept();
     if (const ExitHandler &handler = exitHandler()) {
         handler(0);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class FileWatcher;
 class QAction;
 class QLabel;
 
@@ -86,6 +87,7 @@ private:
 
     protected:
         void wheelEvent(QWheelEvent *event) override;
+        void paintEvent(QPaintEvent *event) override;
     };
 
     void createActions();
@@ -103,6 +105,21 @@ private:
     void setActiveView(int kind);
     void showInfoWindow();
     void repaintAll();
+
+    // Desktop comforts (mainwindow_desktop.cpp): the next and previous file,
+    // reading the file again when it changes, the Information window's
+    // place, the texts for screen readers.
+    void createDesktopParts();
+    void fileNext();
+    void filePrevious();
+    void openSibling(int step);
+    void updateFileActions();
+    void followFile(const QString &path, bool loaded);
+    void reloadFile();
+    void setFileStatus(const QString &text);
+    void placeInfoWindow();
+    void saveInfoWindowGeometry();
+    void updateAccessibleTexts();
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
@@ -127,4 +144,10 @@ private:
     QLabel *statusLabel = nullptr;
     bool showAllViews = true;
     InfoWindow infoWindow;
+    QAction *fileNextAction = nullptr;
+    QAction *filePreviousAction = nullptr;
+    QLabel *fileStatusLabel = nullptr;
+    FileWatcher *fileWatcher = nullptr;
+    QString currentFilePath; // the file opened last, also when it failed
+    bool infoWindowPlaced = false;
 };

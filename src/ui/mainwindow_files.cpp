@@ -37,6 +37,7 @@ void MainWindow::openFile(const QString &fileName)
     // The recent list keeps full paths: a name given relative to the working
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
+    followFile(QFileInfo(fileName).absoluteFilePath(), loaded);
 
     updateFrameActions();
     updateStatusSlider();
