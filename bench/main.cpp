@@ -2,6 +2,7 @@
 // "name value unit" lines for bench/run.sh to collect.
 #include "generators.h"
 
+#include "app/thumbnail.h"
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
@@ -53,7 +54,8 @@ int usage()
 {
     std::fputs("usage: quorvane-bench generate-ilda OUT MEGABYTES | generate-catalog OUT PICTURES POINTS\n"
                "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
-               "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE\n",
+               "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE\n"
+               "       | thumbnail FILE OUT.png\n",
                stderr);
     return 2;
 }
@@ -224,6 +226,21 @@ int step(const QString &fileName)
     return 0;
 }
 
+// The work of one thumbnail inside the process: loading as far as the first
+// lit frame, drawing it at 256 x 256 and writing the PNG.
+int thumbnail(const QString &fileName, const QString &output)
+{
+    QFile err;
+    err.open(stderr, QIODevice::WriteOnly);
+    QElapsedTimer timer;
+    timer.start();
+    const int status = Thumbnail::write(fileName, 256, output, err);
+    const qint64 nanoseconds = timer.nsecsElapsed();
+    std::printf("thumbnail_ms %.3f\n", nanoseconds / 1e6);
+    std::printf("thumbnail_frames_read %d\n", FrameDocument::instance().frameCount());
+    return status;
+}
+
 // The floor a load is measured against: stream the file through one small
 // buffer and fill fresh memory of the size the decoded points need.
 int floorRun(const char *fileName, long long points)
@@ -289,5 +306,7 @@ int main(int argc, char *argv[])
         return paint(std::max(1, std::atoi(argv[2])));
     if (command == "step" && argc == 3)
         return step(QString::fromLocal8Bit(argv[2]));
+    if (command == "thumbnail" && argc == 4)
+        return thumbnail(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     return usage();
 }

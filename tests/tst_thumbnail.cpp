@@ -332,7 +332,7 @@ void TestThumbnail::programFailures()
 }
 
 // File managers run thumbnailers in a sandbox without the session's runtime
-// folder, where the writable /tmp must be left empty.
+// folder or a font configuration, where the writable /tmp must be left empty.
 void TestThumbnail::leavesTemporaryFolderEmpty()
 {
     QTemporaryDir tmp;
@@ -340,6 +340,8 @@ void TestThumbnail::leavesTemporaryFolderEmpty()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    // Fonts are never set up: a thumbnail has no text.
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), tmp.path() + QStringLiteral("/missing-fonts.conf"));
     const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
     const QString out = files->path(QStringLiteral("in.png"));
     const Run run = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("128"), in, out},

@@ -6,9 +6,9 @@
 int main(int argc, char *argv[])
 {
     if (CommandLine::wantsNoDisplay(argc, argv)) {
+        Thumbnail::prepareEnvironment(argc, argv);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        Thumbnail::prepareEnvironment();
         // Standard output and standard error carry the results alone.
         qInstallMessageHandler(CommandLine::quietMessageHandler);
     }

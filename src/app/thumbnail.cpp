@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Thumbnail {
@@ -100,8 +101,14 @@ QImage render(const Frame &frame, int size)
     return image;
 }
 
-void prepareEnvironment()
+void prepareEnvironment(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--thumbnail") == 0)
+                qputenv("QT_QPA_PLATFORM", "minimal");
+        }
+    }
     const QString current = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!current.isEmpty() && QFileInfo(current).isDir())
         return;
@@ -113,6 +120,9 @@ void prepareEnvironment()
 
 int write(const QString &fileName, int size, const QString &outputFile, QIODevice &err)
 {
+    // The PNG writer is built in: no plugin needs to be looked for or loaded
+    // (file managers start a process per thumbnail; start-up is most of it).
+    QCoreApplication::setLibraryPaths({});
     FrameDocument &document = FrameDocument::instance();
     InfoWindow infoWindow;
     QString message;
@@ -136,7 +146,9 @@ int write(const QString &fileName, int size, const QString &outputFile, QIODevic
             break;
         }
     }
-    if (!render(shown, size).save(outputFile, "PNG")) {
+    // Quality 80 is zlib's fastest compression, ample for a small picture
+    // that is mostly black.
+    if (!render(shown, size).save(outputFile, "PNG", 80)) {
         err.write(QCoreApplication::translate("CommandLine", "Cannot write the image %1.").arg(outputFile).toUtf8()
                   + '\n');
         return 1;

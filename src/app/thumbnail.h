@@ -26,9 +26,10 @@ QImage render(const Frame &frame, int size);
 // missing: file managers start thumbnailers in a sandbox in which only an
 // empty /tmp is writable, and it must be left empty. Then a private runtime
 // folder is made for the run and removed when the process ends, instead of
-// the one Qt would make under /tmp and leave behind. Call before the
-// application object exists.
-void prepareEnvironment();
+// the one Qt would make under /tmp and leave behind. A thumbnail run that
+// names no platform gets Qt's minimal one: thumbnails draw no text, and it
+// spares the set-up of the fonts. Call before the application object exists.
+void prepareEnvironment(int argc, char **argv);
 
 // Reads fileName only as far as its first frame with a lit point and writes
 // that frame's thumbnail as a PNG image to outputFile; a file without lit
