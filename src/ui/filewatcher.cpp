@@ -15,6 +15,9 @@ FileWatcher::FileWatcher(QObject *parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &FileWatcher::settled);
+    // A folder where many files change at once is looked at once.
+    m_folderTimer.setSingleShot(true);
+    connect(&m_folderTimer, &QTimer::timeout, this, &FileWatcher::folderChanged);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FileWatcher::fileEvent);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileWatcher::folderEvent);
 }
@@ -35,6 +38,7 @@ void FileWatcher::watch(const QString &path)
     if (!watched.isEmpty())
         m_watcher.removePaths(watched);
     m_timer.stop();
+    m_folderTimer.stop();
     m_dirty = false;
     m_path = path;
     m_stamp = stampOf(path);
@@ -77,7 +81,7 @@ void FileWatcher::fileEvent()
 
 void FileWatcher::folderEvent()
 {
-    emit folderChanged();
+    m_folderTimer.start(delay());
     // Most changes in the folder concern other files. A file replaced by a
     // rename shows here, with another inode the file watch no longer sees.
     if (m_dirty || !(stampOf(m_path) == m_stamp))

@@ -34,7 +34,8 @@ public:
 signals:
     // The file changed, or went, or came back, and has been quiet since.
     void changed();
-    // Something in the file's folder changed.
+    // Something in the file's folder changed (reported once a burst of
+    // changes is over).
     void folderChanged();
 
 private:
@@ -59,6 +60,7 @@ private:
 
     QFileSystemWatcher m_watcher;
     QTimer m_timer;
+    QTimer m_folderTimer;
     QString m_path;
     Stamp m_stamp;        // the file as last reported
     bool m_dirty = false; // a change is waiting for the writing to settle

@@ -114,8 +114,9 @@ void MainWindow::openSibling(int step)
 void MainWindow::updateFileActions()
 {
     // No wrapping: at either end of the folder the command is off.
-    fileNextAction->setEnabled(!SiblingFiles::neighbour(currentFilePath, 1).isEmpty());
-    filePreviousAction->setEnabled(!SiblingFiles::neighbour(currentFilePath, -1).isEmpty());
+    const SiblingFiles::Neighbours neighbours = SiblingFiles::neighbours(currentFilePath);
+    fileNextAction->setEnabled(!neighbours.next.isEmpty());
+    filePreviousAction->setEnabled(!neighbours.previous.isEmpty());
 }
 
 void MainWindow::followFile(const QString &path, bool loaded)

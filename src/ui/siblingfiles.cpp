@@ -57,24 +57,29 @@ QStringList list(const QString &folder)
     return names;
 }
 
-QString neighbour(const QString &path, int step)
+Neighbours neighbours(const QString &path)
 {
-    if (path.isEmpty() || step == 0)
-        return QString();
+    Neighbours found;
+    if (path.isEmpty())
+        return found;
     const QFileInfo info(path);
     const QString name = info.fileName();
     const QStringList names = list(info.absolutePath());
-    QString found;
-    if (step > 0) {
-        const auto next = std::upper_bound(names.begin(), names.end(), name, comesBefore);
-        if (next != names.end())
-            found = *next;
-    } else {
-        const auto at = std::lower_bound(names.begin(), names.end(), name, comesBefore);
-        if (at != names.begin())
-            found = *(at - 1);
-    }
-    return found.isEmpty() ? QString() : info.absoluteDir().filePath(found);
+    const auto after = std::upper_bound(names.begin(), names.end(), name, comesBefore);
+    if (after != names.end())
+        found.next = info.absoluteDir().filePath(*after);
+    const auto at = std::lower_bound(names.begin(), names.end(), name, comesBefore);
+    if (at != names.begin())
+        found.previous = info.absoluteDir().filePath(*(at - 1));
+    return found;
+}
+
+QString neighbour(const QString &path, int step)
+{
+    if (step == 0)
+        return QString();
+    const Neighbours found = neighbours(path);
+    return step > 0 ? found.next : found.previous;
 }
 
 } // namespace SiblingFiles

@@ -20,8 +20,16 @@ bool comesBefore(const QString &a, const QString &b);
 // in that order.
 QStringList list(const QString &folder);
 
-// The file after (step 1) or before (step -1) path in its folder, in that
-// order, whether or not path itself still exists; empty at either end.
+// The files before and after path in its folder, in that order, whether or
+// not path itself still exists; empty at either end.
+struct Neighbours
+{
+    QString previous;
+    QString next;
+};
+Neighbours neighbours(const QString &path);
+
+// The file after (step 1) or before (step -1) path: one of its neighbours.
 QString neighbour(const QString &path, int step);
 
 } // namespace SiblingFiles
