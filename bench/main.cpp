@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -55,7 +57,7 @@ int usage()
     std::fputs("usage: quorvane-bench generate-ilda OUT MEGABYTES | generate-catalog OUT PICTURES POINTS\n"
                "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
                "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE\n"
-               "       | thumbnail FILE OUT.png\n",
+               "       | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n",
                stderr);
     return 2;
 }
@@ -241,6 +243,36 @@ int thumbnail(const QString &fileName, const QString &output)
     return status;
 }
 
+// Runs a program RUNS times, one process after the other, and prints the
+// medians of its wall time and of the processor time it used (user and
+// system): the second is what the machine's other work changes least.
+int processRuns(int runs, char **command)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        const pid_t child = fork();
+        if (child == 0) {
+            execv(command[0], command);
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "%s failed\n", command[0]);
+            return 1;
+        }
+        wall.push_back(timer.nsecsElapsed() / 1e6);
+        cpu.push_back((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                      + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+    }
+    std::printf("process_wall_ms %.3f\n", median(wall));
+    std::printf("process_cpu_ms %.3f\n", median(cpu));
+    return 0;
+}
+
 // The floor a load is measured against: stream the file through one small
 // buffer and fill fresh memory of the size the decoded points need.
 int floorRun(const char *fileName, long long points)
@@ -291,12 +323,15 @@ int main(int argc, char *argv[])
                                                           std::atoi(argv[4]), std::atoi(argv[5]))));
         return 0;
     }
+    if (command == "process" && argc >= 4)
+        return processRuns(std::max(1, std::atoi(argv[2])), argv + 3);
     if (command == "generate-frames" && argc == 5) {
         BenchFiles::writeIldaFrames(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
         return 0;
     }
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Thumbnails are made on Qt's minimal platform, as the program makes them.
+    qputenv("QT_QPA_PLATFORM", command == "thumbnail" ? "minimal" : "offscreen");
     QApplication app(argc, argv);
     if (command == "load" && argc == 3)
         return load(QString::fromLocal8Bit(argv[2]), false);

@@ -81,14 +81,15 @@ done
 median <"$work/step" | awk '{ printf "Frame step with repaint (2000 frames of 1000 points, main window): %.0f steps per second\n", $1 }'
 
 # 7: the thumbnail of the 200 MB file as a file manager asks for it: the
-# whole process from its start to the PNG written, and the work inside it.
-: >"$work/thumbnail" ; : >"$work/thumbnail_inside"
+# whole process from its start to the PNG written (wall and processor time),
+# the work inside it, and for scale a process that only starts Qt and ends.
+process=$("$bench" process $((runs * 3)) "$build_dir/src/quorvane" --thumbnail -s 256 "$work/big.ild" "$work/thumbnail.png")
+baseline=$("$bench" process $((runs * 3)) "$build_dir/src/quorvane" --version)
+: >"$work/thumbnail_inside"
 for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    "$build_dir/src/quorvane" --thumbnail -s 256 "$work/big.ild" "$work/thumbnail.png"
-    end=$(date +%s%N)
-    echo "$(( (end - start) / 1000 ))" >>"$work/thumbnail"
     "$bench" thumbnail "$work/big.ild" "$work/thumbnail.png" | field thumbnail_ms >>"$work/thumbnail_inside"
 done
-awk -v p="$(median <"$work/thumbnail")" -v i="$(median <"$work/thumbnail_inside")" -v b="$bytes" 'BEGIN {
-    printf "Thumbnail of the %.0f MB ILDA file at 256 x 256: %.1f ms per process (target 50 ms), %.1f ms of it loading, drawing and writing\n", b / 1e6, p / 1000, i }'
+awk -v w="$(echo "$process" | field process_wall_ms)" -v c="$(echo "$process" | field process_cpu_ms)" \
+    -v i="$(median <"$work/thumbnail_inside")" -v bw="$(echo "$baseline" | field process_wall_ms)" \
+    -v bc="$(echo "$baseline" | field process_cpu_ms)" -v b="$bytes" 'BEGIN {
+    printf "Thumbnail of the %.0f MB ILDA file at 256 x 256: %.1f ms per process (%.1f ms processor time; target 50 ms), %.1f ms of it loading, drawing and writing; a process that only starts Qt: %.1f ms (%.1f ms processor time)\n", b / 1e6, w, c, i, bw, bc }'
