@@ -2,6 +2,7 @@
 // "name value unit" lines for bench/run.sh to collect.
 #include "generators.h"
 
+#include "app/thumbnail.h"
 #include "model/framedocument.h"
 #include "model/framestats.h"
 #include "ui/analysiswindow.h"
@@ -32,6 +33,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -64,7 +67,7 @@ int usage()
                "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
                "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE | open FILE [analysis]\n"
                "       | analyze FILE REPEATS | play FILE FPS SECONDS | play-path FPS SECONDS\n"
-               "       | play-scan FILE POINTS_PER_SECOND\n",
+               "       | play-scan FILE POINTS_PER_SECOND | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n",
                stderr);
     return 2;
 }
@@ -551,6 +554,51 @@ int open(const QString &fileName, bool analysisShown)
     return 0;
 }
 
+// The work of one thumbnail inside the process: loading as far as the first
+// lit frame, drawing it at 256 x 256 and writing the PNG.
+int thumbnail(const QString &fileName, const QString &output)
+{
+    QFile err;
+    err.open(stderr, QIODevice::WriteOnly);
+    QElapsedTimer timer;
+    timer.start();
+    const int status = Thumbnail::write(fileName, 256, output, err);
+    const qint64 nanoseconds = timer.nsecsElapsed();
+    std::printf("thumbnail_ms %.3f\n", nanoseconds / 1e6);
+    std::printf("thumbnail_frames_read %d\n", FrameDocument::instance().frameCount());
+    return status;
+}
+
+// Runs a program RUNS times, one process after the other, and prints the
+// medians of its wall time and of the processor time it used (user and
+// system): the second is what the machine's other work changes least.
+int processRuns(int runs, char **command)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        const pid_t child = fork();
+        if (child == 0) {
+            execv(command[0], command);
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "%s failed\n", command[0]);
+            return 1;
+        }
+        wall.push_back(timer.nsecsElapsed() / 1e6);
+        cpu.push_back((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                      + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+    }
+    std::printf("process_wall_ms %.3f\n", median(wall));
+    std::printf("process_cpu_ms %.3f\n", median(cpu));
+    return 0;
+}
+
 // The floor a load is measured against: stream the file through one small
 // buffer and fill fresh memory of the size the decoded points need.
 int floorRun(const char *fileName, long long points)
@@ -601,11 +649,19 @@ int main(int argc, char *argv[])
                                                           std::atoi(argv[4]), std::atoi(argv[5]))));
         return 0;
     }
+    if (command == "process" && argc >= 4)
+        return processRuns(std::max(1, std::atoi(argv[2])), argv + 3);
     if (command == "generate-frames" && argc == 5) {
         BenchFiles::writeIldaFrames(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
         return 0;
     }
 
+    // Thumbnails are made without any graphical platform, as the program
+    // makes them.
+    if (command == "thumbnail" && argc == 4) {
+        QCoreApplication app(argc, argv);
+        return thumbnail(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (command == "load" && argc == 3)

@@ -183,7 +183,7 @@ void TestMainWindow::constructionDefaults()
     QVERIFY(label()->minimumWidth() > 0);
 
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&File")),
-             (QStringList{"&Open...", "Save &As...", "&Check File...", "-", "E&xit"}));
+             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-", "E&xit"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&View")),
              (QStringList{"Zoom &In", "Zoom &Out", "&Reset", "-", "&Front", "&Side", "&Top", "&Perspective", "-",
                           "&All"}));

@@ -6,7 +6,10 @@ rainbow colours with a soft glow, and the beam running from the projector at
 the bottom to the point being drawn. Standard library only, so it runs
 anywhere Python 3 does.
 
-Usage: tools/make-icon.py [output.png]
+The same picture at other sizes (the desktop's icons) is drawn on the same
+96-unit design, scaled: at 96 pixels it is res/Quorvane.png to the byte.
+
+Usage: tools/make-icon.py [output.png] [--size PIXELS]
 """
 import colorsys
 import math
@@ -46,17 +49,24 @@ def over(dst, src):
             (sb * sa + db * da * (1 - sa)) / a, a)
 
 
-def tile_alpha(x, y):
-    # Rounded square with a radius of 18 px, anti-aliased over one pixel.
+def tile_alpha(x, y, scale=1.0):
+    # Rounded square with a radius of 18 units, anti-aliased over one pixel.
     r, lo, hi = 18.0, 2.0, SIZE - 2.0
     cx = min(max(x, lo + r), hi - r)
     cy = min(max(y, lo + r), hi - r)
     d = math.hypot(x - cx, y - cy) - r
-    return max(0.0, min(1.0, 0.5 - d))
+    return max(0.0, min(1.0, 0.5 - d * scale))
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "res/Quorvane.png"
+    args = sys.argv[1:]
+    pixels = SIZE
+    if "--size" in args:
+        at = args.index("--size")
+        pixels = int(args[at + 1])
+        del args[at:at + 2]
+    out = args[0] if args else "res/Quorvane.png"
+    scale = pixels / SIZE  # pixels per design unit
     figure = lissajous()
     drawn = figure[: int(len(figure) * 0.82)]  # the beam is part-way round
     head = drawn[-1]
@@ -64,11 +74,11 @@ def main():
     segments = [(a[0], a[1], b[0], b[1], b[2]) for a, b in zip(drawn, drawn[1:])]
 
     rows = []
-    for y in range(SIZE):
+    for y in range(pixels):
         row = bytearray([0])  # filter byte: none
-        for x in range(SIZE):
-            px, py = x + 0.5, y + 0.5
-            ta = tile_alpha(px, py)
+        for x in range(pixels):
+            px, py = (x + 0.5) / scale, (y + 0.5) / scale
+            ta = tile_alpha(px, py, scale)
             shade = 0.10 + 0.06 * (1 - py / SIZE)
             pixel = (shade * 0.5, shade * 0.55, shade, ta)
             if ta > 0:
@@ -103,7 +113,7 @@ def main():
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))  # 8-bit RGBA
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", pixels, pixels, 8, 6, 0, 0, 0))  # 8-bit RGBA
     png += chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
     png += chunk(b"IEND", b"")
     with open(out, "wb") as f:

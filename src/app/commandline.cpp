@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/thumbnail.h"
 #include "model/framedocument.h"
 #include "model/framestats.h"
 #include "model/inforowsink.h"
@@ -9,9 +10,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,9 +26,10 @@ namespace CommandLine {
 
 namespace {
 
-// Modes that need no GUI application object, and so no display.
-const char *const coreOptions[] = {"--info", "--dump",     "--stats", "--convert", "--check",
-                                   "--help", "--help-all", "-h",      "--version", "-v"};
+// Modes that need no GUI application object, and so no display. A
+// thumbnail draws into an image without text, which needs no platform.
+const char *const coreOptions[] = {"--info",     "--dump", "--stats",    "--convert", "--check", "--thumbnail",
+                                   "--help",     "-h",     "--help-all", "--version", "-v"};
 
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
@@ -135,6 +140,17 @@ Application applicationFor(int argc, char **argv)
     return needed;
 }
 
+void preparePrivateRuntimeFolder()
+{
+    const QString current = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!current.isEmpty() && QFileInfo(current).isDir())
+        return;
+    // Static: removed when the process ends, also by exit().
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quorvane-runtime-XXXXXX"));
+    if (folder.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+}
+
 void quietMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -203,6 +219,15 @@ Request parse(const QStringList &arguments)
     parser.addOption(convert);
     parser.addOption(format);
     parser.addOption(check);
+    const QCommandLineOption thumbnail(
+        QStringLiteral("thumbnail"),
+        QCoreApplication::translate("CommandLine", "Write the thumbnail of <file> (its first frame with lit points, "
+                                                   "seen from the front) as a PNG image to <image> and exit; used "
+                                                   "as: --thumbnail -s <size> <file> <image>."));
+    const QCommandLineOption thumbnailSize(
+        QStringLiteral("s"),
+        QCoreApplication::translate("CommandLine", "The thumbnail's width and height in pixels (default 256)."),
+        QStringLiteral("size"), QStringLiteral("256"));
     parser.addOption(info);
     parser.addOption(dump);
     parser.addOption(stats);
@@ -214,6 +239,8 @@ Request parse(const QStringList &arguments)
     parser.addOption(size);
     parser.addOption(blanked);
     parser.addOption(noDots);
+    parser.addOption(thumbnail);
+    parser.addOption(thumbnailSize);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QCoreApplication::translate("CommandLine", "The file to open."));
     parser.process(arguments);
@@ -237,6 +264,26 @@ Request parse(const QStringList &arguments)
         request.mode = Mode::Stats;
     } else if (parser.isSet(scanRate)) {
         usageError(QCoreApplication::translate("CommandLine", "--scan-rate goes only with --stats."));
+    }
+    if (parser.isSet(thumbnail)) {
+        if (parser.isSet(info) || parser.isSet(dump) || parser.isSet(render) || parser.isSet(stats)
+            || parser.isSet(convert) || parser.isSet(check))
+            usageError(
+                QCoreApplication::translate("CommandLine", "Use --thumbnail without --info, --dump, --stats, --render, --convert and --check."));
+        const QStringList files = parser.positionalArguments();
+        if (files.size() != 2)
+            usageError(QCoreApplication::translate("CommandLine", "--thumbnail needs a file and an output image: "
+                                                                  "--thumbnail -s SIZE FILE OUT.png"));
+        bool ok = false;
+        const int side = parser.value(thumbnailSize).toInt(&ok);
+        if (!ok || side < 1 || side > Thumbnail::MaxSize)
+            usageError(QCoreApplication::translate("CommandLine", "Invalid thumbnail size: %1 (use 1 to %2)")
+                           .arg(parser.value(thumbnailSize))
+                           .arg(Thumbnail::MaxSize));
+        request.render.outputFile = files.at(1);
+        request.render.size = QSize(side, side);
+    } else if (parser.isSet(thumbnailSize)) {
+        usageError(QCoreApplication::translate("CommandLine", "-s goes only with --thumbnail."));
     }
     if (parser.isSet(render) && (parser.isSet(info) || parser.isSet(dump)))
         usageError(QCoreApplication::translate("CommandLine", "Use only one of --info, --dump and --render."));
@@ -313,6 +360,8 @@ Request parse(const QStringList &arguments)
                                .arg(renderOnly->names().constLast()));
         }
     }
+    if (parser.isSet(thumbnail))
+        request.mode = Mode::Thumbnail;
     return request;
 }
 
@@ -470,6 +519,8 @@ int run(const Request &request)
         return convertFile(request.fileName, request.convert, err);
     case Mode::Check:
         return checkFile(request.fileName, out, err);
+    case Mode::Thumbnail:
+        return Thumbnail::write(request.fileName, request.render.size.width(), request.render.outputFile, err);
     case Mode::Window:
         break;
     }

@@ -21,11 +21,13 @@ class QIODevice;
 //   quorvane --convert FILE -o OUT.ild [--format 0|1|4|5]
 //                          the loaded frames written as one ILDA file
 //   quorvane --check FILE  the file's departures from the ILDA standard
+//   quorvane --thumbnail -s SIZE FILE OUT.png
+//                          the thumbnail of a file for file managers
 //
 // A bare FILE argument is the file to open in the window.
 namespace CommandLine {
 
-enum class Mode { Window, Info, Dump, Render, Stats, Convert, Check };
+enum class Mode { Window, Info, Dump, Render, Stats, Convert, Check, Thumbnail };
 
 // What --render draws and where.
 struct RenderRequest
@@ -49,7 +51,7 @@ struct Request
 {
     Mode mode = Mode::Window;
     QString fileName; // the file to inspect, or to open in the window
-    RenderRequest render;
+    RenderRequest render; // also the output image and size of a thumbnail
     int scanRate = FrameStats::DefaultScanRate; // points per second, for --stats
     ConvertRequest convert;
 };
@@ -61,6 +63,14 @@ struct Request
 // whatever the display variables say.
 enum class Application { Widgets, OffscreenWidgets, Core };
 Application applicationFor(int argc, char **argv);
+
+// Runs that draw off screen (--render) may run where the session's runtime
+// folder is missing, as in a sandbox in which only an empty /tmp is writable
+// and must be left empty. Then a private runtime folder is made for the run
+// and removed when the process ends, instead of the one the offscreen
+// platform would make under /tmp and leave behind. Call before the
+// application object exists.
+void preparePrivateRuntimeFolder();
 
 // Drops debug, info and warning messages; used where the output is read by
 // scripts. Critical and fatal messages still reach standard error.

@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
             // The views are drawn off screen, the same with or without a
             // display and whatever the environment names.
             qputenv("QT_QPA_PLATFORM", "offscreen");
+            CommandLine::preparePrivateRuntimeFolder();
             app = std::make_unique<QApplication>(argc, argv);
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);

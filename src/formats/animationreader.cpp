@@ -93,6 +93,8 @@ QString FrameDocument::readAnimation(QIODevice &device, const QString &folder, I
             addFrame(known->frame);
         }
         rows.addRow(known->format, known->row.name, QString(), known->row.records, QString());
+        if (loadStopsHere())
+            return QString();
     }
 
     quint32 trailerLength;

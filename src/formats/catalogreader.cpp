@@ -69,6 +69,8 @@ QString FrameDocument::readCatalog(QIODevice &device, InfoRowSink &rows)
             }
             addRawFrame(count, trueColor);
             rows.addRow(trueColor ? trueColorFormat : indexedColorFormat, name, QString(), count, QString());
+            if (loadStopsHere())
+                return QString();
         }
     }
     return QString();

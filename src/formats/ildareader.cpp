@@ -262,5 +262,7 @@ QString FrameDocument::readIlda(QIODevice &device, InfoRowSink &rows)
 
         rows.addRow(rowTexts[formatCode], name, company, quint16(records), QString::number(projector));
         sectionRead = true;
+        if (loadStopsHere())
+            return QString();
     }
 }

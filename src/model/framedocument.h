@@ -102,6 +102,13 @@ public:
     QString readCatalog(QIODevice &device, InfoRowSink &rows);
     QString readAnimation(QIODevice &device, const QString &folder, InfoRowSink &rows);
 
+    // A load may end early: while a condition is set, the readers ask it about
+    // each frame they add, and a true answer ends the read there as if the
+    // file ended after that frame (a thumbnail needs only the first frames).
+    using LoadStop = std::function<bool(const Frame &frame)>;
+    void setLoadStop(LoadStop stop) { m_loadStop = std::move(stop); }
+    bool loadStopsHere() const { return m_loadStop && !m_frames.isEmpty() && m_loadStop(m_frames.constLast()); }
+
     // Turns the first count records of the scratch buffers into one frame.
     void addRawFrame(int count, bool trueColor);
 
@@ -118,6 +125,7 @@ private:
     bool m_showDots = true;
     PaletteBank m_palettes;
     PointArena m_pointArena;
+    LoadStop m_loadStop;
     quint8 m_rawPoints[MaxRawRecords * RawPointSize];
     quint8 m_rawColors[MaxRawRecords * RawColorSize];
 };

@@ -183,8 +183,11 @@ FrameFiguresLabel::FrameFiguresLabel(QWidget *parent)
     // No taller than a line of text, so the status bar keeps its height.
     const int side = std::min(style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this), fontMetrics().height());
     m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side, side));
-    // Long lists of warnings give way to the slider; the tip has them all.
+    // In a narrow window the figures and long lists of warnings give way to
+    // the slider; the tip has the warnings all.
+    m_figures->setMinimumWidth(1);
     m_warnings->setMinimumWidth(1);
+    setMinimumWidth(1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_figures);

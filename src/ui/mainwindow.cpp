@@ -3,6 +3,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
 #include "views/ildaview.h"
 #include "views/viewgrid.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(const QString &fileName)
     createStatusBar();
     createPlayStatus();
     createAnalysis();
+    createDesktopParts();
     updateFrameActions();
 
     QString view;
@@ -120,6 +122,10 @@ void MainWindow::createActions()
 
     fileOpenAction = make("fileOpenAction", tr("&Open..."), &MainWindow::fileOpen);
     fileOpenAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+O")));
+    fileNextAction = make("fileNextAction", tr("Nex&t File"), &MainWindow::fileNext);
+    fileNextAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+PgDown")));
+    filePreviousAction = make("filePreviousAction", tr("Pre&vious File"), &MainWindow::filePrevious);
+    filePreviousAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+PgUp")));
 
     for (int i = 0; i < MaxRecentFiles; ++i) {
         fileOpenRecentActions[i] = make("fileOpenRecentAction", QString(), &MainWindow::fileOpenRecent);
@@ -193,6 +199,8 @@ void MainWindow::createMenus()
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(fileOpenAction);
     addFileWriteActions(file);
+    file->addAction(fileNextAction);
+    file->addAction(filePreviousAction);
     file->addSeparator();
     for (QAction *action : fileOpenRecentActions)
         file->addAction(action);
@@ -267,6 +275,7 @@ void MainWindow::updateCentralWidget()
     } else {
         setCentralWidget(connectView(createView(viewState().activeView)));
     }
+    updateAccessibleTexts();
 }
 
 void MainWindow::activeViewChanged()
@@ -394,6 +403,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         settings.setValue(QStringLiteral("ViewAll"), showAllViews);
         settings.sync();
     }
+    if (infoWindow.isVisible())
+        saveToolWindowGeometry(infoWindow, infoWindowGeometryKey);
+    if (analysisWindow->isVisible())
+        saveToolWindowGeometry(*analysisWindow, analysisWindowGeometryKey);
     event->accept();
     if (const ExitHandler &handler = exitHandler()) {
         handler(0);

@@ -12,6 +12,7 @@ class Playback;
 class AnalysisRunner;
 class AnalysisWindow;
 class FrameFiguresLabel;
+class FileWatcher;
 class QAction;
 class QLabel;
 class QMenu;
@@ -120,6 +121,7 @@ private:
 
     protected:
         void wheelEvent(QWheelEvent *event) override;
+        void paintEvent(QPaintEvent *event) override;
     };
 
     void createActions();
@@ -161,6 +163,26 @@ private:
     void stopAnalysis();
     void updateAnalysis();
     void showAnalysisWindow();
+
+    // Desktop comforts (mainwindow_desktop.cpp): the next and previous file,
+    // reading the file again when it changes, the Information window's
+    // place, the texts for screen readers.
+    void createDesktopParts();
+    void fileNext();
+    void filePrevious();
+    void openSibling(int step);
+    void updateFileActions();
+    void followFile(const QString &path, bool loaded);
+    void reloadFile();
+    void setFileStatus(const QString &text);
+    // The Information and Analysis windows open first beside this one where
+    // the screen has room, later where the user left them (kept under
+    // settingsKey).
+    void placeToolWindow(QWidget &window, const QString &settingsKey, bool &placed);
+    static void saveToolWindowGeometry(const QWidget &window, const QString &settingsKey);
+    static const QString infoWindowGeometryKey;
+    static const QString analysisWindowGeometryKey;
+    void updateAccessibleTexts();
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
@@ -205,4 +227,11 @@ private:
     AnalysisRunner *analysisRunner = nullptr;
     FrameFiguresLabel *analysisStatus = nullptr;
     int currentScanRate = FrameStats::DefaultScanRate;
+    QAction *fileNextAction = nullptr;
+    QAction *filePreviousAction = nullptr;
+    QLabel *fileStatusLabel = nullptr;
+    FileWatcher *fileWatcher = nullptr;
+    QString currentFilePath; // the file opened last, also when it failed
+    bool infoWindowPlaced = false;
+    bool analysisWindowPlaced = false;
 };

@@ -124,6 +124,7 @@ void MainWindow::frameSelectedAnalysisWindow(int frame)
 
 void MainWindow::showAnalysisWindow()
 {
+    placeToolWindow(*analysisWindow, analysisWindowGeometryKey, analysisWindowPlaced);
     if (analysisWindow->isMinimized())
         analysisWindow->showNormal();
     else
@@ -143,4 +144,5 @@ void MainWindow::optionsShowAnalysis()
 void MainWindow::analysisWindowClosed()
 {
     optionsShowAnalysisAction->setChecked(false);
+    saveToolWindowGeometry(*analysisWindow, analysisWindowGeometryKey);
 }

@@ -53,6 +53,7 @@ void MainWindow::openFile(const QString &fileName)
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
     startAnalysis();
+    followFile(QFileInfo(fileName).absoluteFilePath(), loaded);
 
     // The views' navigation starts afresh; the frame displays follow the
     // new document (resetting first changes nothing they show).

@@ -3,6 +3,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/positionlabel.h"
 
 #include <QAction>
 #include <QLabel>
@@ -32,10 +33,11 @@ void MainWindow::createStatusBar()
     statusSlider->setFocusPolicy(Qt::NoFocus);
     connect(statusSlider, &QSlider::valueChanged, this, &MainWindow::frameSelectedStatusSlider);
 
-    statusLabel = new QLabel(QStringLiteral(" 99999 / 99999 "));
+    // Wide enough for any count, so the label does not jump as numbers
+    // change; at the smallest window width it gives way to the slider.
+    statusLabel = new PositionLabel(QStringLiteral(" 99999 / 99999 "));
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    // Wide enough for any count, so the label does not jump as numbers change.
-    statusLabel->setMinimumWidth(statusLabel->sizeHint().width());
+    statusLabel->setMinimumWidth(statusLabel->fontMetrics().horizontalAdvance(QStringLiteral(" 9 / 9 ")));
     statusLabel->setAlignment(Qt::AlignCenter);
 
     statusBar()->setSizeGripEnabled(false);
@@ -79,10 +81,12 @@ void MainWindow::updateStatusLabel()
     const int count = document.frameCount();
     if (count < 1) {
         statusLabel->setText(tr("- / -"));
+        updateAccessibleTexts();
         return;
     }
     const int index = std::clamp(document.currentIndex(), 0, count - 1);
     statusLabel->setText(tr("%1 / %2").arg(index + 1).arg(count));
+    updateAccessibleTexts();
 }
 
 void MainWindow::updateInfoWindowSelection()

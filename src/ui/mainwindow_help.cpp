@@ -19,6 +19,7 @@ void MainWindow::quitFullScreen()
 
 void MainWindow::showInfoWindow()
 {
+    placeToolWindow(infoWindow, infoWindowGeometryKey, infoWindowPlaced);
     if (infoWindow.isMinimized())
         infoWindow.showNormal();
     else
@@ -44,6 +45,7 @@ void MainWindow::openInfoWindow()
 void MainWindow::infoWindowClosed()
 {
     optionsShowInformationAction->setChecked(false);
+    saveToolWindowGeometry(infoWindow, infoWindowGeometryKey);
 }
 
 QString MainWindow::compilerText()

@@ -7,6 +7,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <vector>
 
@@ -59,20 +60,34 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, boo
     options.showDots = showDots;
     options.active = viewKind() == viewState().activeView;
     const QPaintDevice *device = painter.device();
-    if (device && device->devicePixelRatioF() == 1.0 && !size.isEmpty()) {
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    if (device && ratio >= 1.0 && !size.isEmpty()) {
         // The view is drawn into an image of its own and copied in one go:
         // most of it is written straight into the image's memory, and its
         // pixels do not depend on where the view lies in the window.
-        if (m_image.size() != size)
-            m_image = QImage(size, QImage::Format_RGB32);
+        QSize imageSize = size;
+        if (ratio > 1.0) {
+            // High-density screens: the same picture in the device's pixels,
+            // each point at the device pixel in the middle of its pixel, so
+            // that lines are sharp and one device pixel wide.
+            for (int i = 0; i < n; ++i)
+                pixels[size_t(i)] = ViewGeometry::devicePixel(pixels[size_t(i)], ratio);
+            imageSize = QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
+            options.devicePixelRatio = ratio;
+        }
+        if (m_image.size() != imageSize)
+            m_image = QImage(imageSize, QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(1.0);
         // The title's font is sized for the device's resolution.
         m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
         m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
         ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options);
-        painter.drawImage(0, 0, m_image);
+        // Copied one to one onto the device's pixels.
+        m_image.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(0, 0), m_image);
         return;
     }
-    // Scaled screens: drawn by the painter at the device's resolution.
+    // Other devices: drawn by the painter at the device's resolution.
     painter.setFont(font());
     ViewRenderer::paintView(painter, size, viewTitle(), frame, pixels.data(), options);
 }
@@ -174,14 +189,23 @@ void IldaView::mouseMoveEvent(QMouseEvent *event)
 
 IldaView *createView(int kind)
 {
+    IldaView *view;
     switch (kind) {
     case ViewSide:
-        return new IldaViewSide;
+        view = new IldaViewSide;
+        break;
     case ViewTop:
-        return new IldaViewTop;
+        view = new IldaViewTop;
+        break;
     case ViewPerspective:
-        return new IldaViewPerspective;
+        view = new IldaViewPerspective;
+        break;
     default:
-        return new IldaViewFront;
+        view = new IldaViewFront;
+        break;
     }
+    // Screen readers name a view by its title; the main window describes the
+    // frame it shows.
+    view->setAccessibleName(view->viewTitle());
+    return view;
 }

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -139,6 +140,15 @@ void rotationMatrix(float pitch, float yaw, float rotation[3][3])
     rotation[2][0] = -cp * sy;
     rotation[2][1] = sp;
     rotation[2][2] = cp * cy;
+}
+
+QPoint devicePixel(QPoint pixel, qreal devicePixelRatio)
+{
+    auto scaled = [devicePixelRatio](int v) {
+        const double d = std::floor((double(v) + 0.5) * devicePixelRatio);
+        return int(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    };
+    return QPoint(scaled(pixel.x()), scaled(pixel.y()));
 }
 
 } // namespace ViewGeometry

@@ -53,6 +53,10 @@ QPoint panTop(QPoint pixel, const ViewState &state);
 // projection, pixel mapping and pan together.
 QPoint pixelOf(int kind, const ViewState &state, const FramePoint &point, QSize widgetSize);
 
+// The device pixel in the middle of a pixel of the view on a screen with the
+// given device pixel ratio (1 or more); saturates at the int range.
+QPoint devicePixel(QPoint pixel, qreal devicePixelRatio);
+
 // Fills rotation from pitch and yaw (degrees): Rx(pitch) * Ry(yaw).
 void rotationMatrix(float pitch, float yaw, float rotation[3][3]);
 

@@ -3,9 +3,11 @@
 #include "model/frame.h"
 #include "views/pixelwriter.h"
 
+#include <QCoreApplication>
 #include <QLine>
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace ViewRenderer {
@@ -32,6 +34,27 @@ namespace {
 QRgb colourOf(const FramePoint &point)
 {
     return qRgb(point.red, point.green, point.blue);
+}
+
+// The hint in a smaller font, grey, along the bottom edge of a view of the
+// given size (in the painter's coordinates), wrapped onto more lines when the
+// view is narrow, and never over the title.
+void drawBlankedHint(QPainter &painter, const QFont &viewFont, QSizeF size)
+{
+    const QRectF area(6.0, 20.0, size.width() - 12.0, size.height() - 25.0);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+    QFont font = viewFont;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, font.pixelSize() * 85 / 100));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor(titleColour()));
+    painter.setClipRect(area);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, blankedHint());
+    painter.restore();
 }
 
 // Sets the pen only when the colour changes, and collects consecutive lines
@@ -96,6 +119,20 @@ private:
 
 } // namespace
 
+QString blankedHint()
+{
+    return QCoreApplication::translate("IldaView", "All points blanked: Options > Show Blanked Lines");
+}
+
+bool showsBlankedHint(const Frame &frame, const ViewPaintOptions &options)
+{
+    const int n = frame.pointCount();
+    const FramePoint *points = frame.constData();
+    if (options.showBlankedLines || n == 0 || !points)
+        return false;
+    return std::all_of(points, points + n, [](const FramePoint &p) { return p.blanked; });
+}
+
 void paintView(QPainter &painter, QSize size, const QString &title, const Frame &frame, const QPoint *pixels,
                const ViewPaintOptions &options)
 {
@@ -143,6 +180,9 @@ void paintView(QPainter &painter, QSize size, const QString &title, const Frame 
         }
     }
 
+    if (showsBlankedHint(frame, options))
+        drawBlankedHint(painter, painter.font(), QSizeF(size));
+
     painter.setPen(QColor(options.active ? activeBorderColour() : borderColour()));
     painter.drawRect(0, 0, w - 1, h - 1);
     painter.drawRect(1, 1, w - 3, h - 3);
@@ -160,7 +200,19 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
     painter.setFont(font);
     QRgb penColour = titleColour();
     painter.setPen(QColor(penColour));
-    painter.drawText(QPointF(6.0, 15.0), title);
+    // On a high-density screen the image has more pixels than the view: the
+    // lines stay one device pixel wide, the rest keeps its size on screen.
+    const qreal ratio = options.devicePixelRatio > 1.0 ? options.devicePixelRatio : 1.0;
+    const QSizeF viewSize(w / ratio, h / ratio);
+    if (ratio > 1.0) {
+        painter.save();
+        painter.scale(ratio, ratio);
+        painter.drawText(QPointF(6.0, 15.0), title);
+        painter.restore();
+    } else {
+        painter.drawText(QPointF(6.0, 15.0), title);
+    }
+    const int dotRadius = std::max(1, qRound(ratio));
 
     // Lines go straight into the image, clipped as the painter clips them;
     // so do dots away from the edges, and dots wholly outside the image are
@@ -179,11 +231,13 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
             writer.clippedLine(a.x(), a.y(), b.x(), b.y(), PixelWriter::pixelValue(colour));
     };
     auto dot = [&](const QPoint &p, QRgb colour) {
-        if (!writer.dot(p.x(), p.y(), PixelWriter::pixelValue(colour)) && !writer.dotOutside(p.x(), p.y())) {
+        if (dotRadius > 1
+            || (!writer.dot(p.x(), p.y(), PixelWriter::pixelValue(colour)) && !writer.dotOutside(p.x(), p.y()))) {
             usePen(colour);
             const int x = p.x();
             const int y = p.y();
-            const QPoint corners[5] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}, {x - 1, y - 1}};
+            const int r = dotRadius;
+            const QPoint corners[5] = {{x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}, {x - r, y - r}};
             painter.drawPolyline(corners, 5);
         }
     };
@@ -217,9 +271,18 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
         }
     }
 
+    if (showsBlankedHint(frame, options)) {
+        painter.save();
+        painter.scale(ratio, ratio);
+        drawBlankedHint(painter, font, viewSize);
+        painter.restore();
+    }
+
     painter.setPen(QColor(options.active ? activeBorderColour() : borderColour()));
-    painter.drawRect(0, 0, w - 1, h - 1);
-    painter.drawRect(1, 1, w - 3, h - 3);
+    // Two pixels of the view wide, in as many device pixels as cover them.
+    const int border = std::max(2, qRound(2 * ratio));
+    for (int i = 0; i < border; ++i)
+        painter.drawRect(i, i, w - 1 - 2 * i, h - 1 - 2 * i);
 }
 
 } // namespace ViewRenderer

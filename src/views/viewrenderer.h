@@ -15,6 +15,10 @@ struct ViewPaintOptions
     bool showBlankedLines = true;
     bool showDots = true;
     bool active = false; // the border marks the active view
+    // Device pixels per pixel of the view (paintViewImage only): the image
+    // and the point pixels are in device pixels, lines stay one device pixel
+    // wide, and the title, hint, dots and border keep their size on screen.
+    qreal devicePixelRatio = 1.0;
 };
 
 namespace ViewRenderer {
@@ -25,10 +29,16 @@ QRgb titleColour();        // (128, 128, 128)
 QRgb activeBorderColour(); // (60, 140, 240)
 QRgb borderColour();       // (192, 192, 192)
 
+// The quiet hint a view shows for a frame whose points are all blanked while
+// blanked moves are hidden, so that the view does not look broken.
+QString blankedHint();
+// True when frame has points, all of them blanked, and options hide blanked moves.
+bool showsBlankedHint(const Frame &frame, const ViewPaintOptions &options);
+
 // Paints one view of the given size with the painter's font: black
 // background, the title, the frame's blanked segments, lit segments, blanked
 // dots, lit dots (in that order, each pass from the first point to the last),
-// and the two-pixel border. pixels holds the pixel position of every point of
+// the blanked hint when it applies, and the two-pixel border. pixels holds the pixel position of every point of
 // frame. The painter must have no render hints.
 //
 // The pen is set only when the colour changes and consecutive lines of one

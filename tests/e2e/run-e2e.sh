@@ -3,7 +3,9 @@
 # opens on the example show with its title and size, the views show the
 # frame's colours, Page Down and the mouse wheel over the frame slider
 # change the picture, and Space plays the frames at about the default rate
-# until Space stops them.
+# until Space stops them. Then the same show on a screen of device pixel
+# ratio 1.5: the window one and a half times as large, its lines still one
+# device pixel wide.
 #
 # Usage: tests/e2e/run-e2e.sh QUORVANE_BINARY [FILE]
 # Exit status 0: passed; 77: skipped (no X tools and none installable);
@@ -41,7 +43,7 @@ trap cleanup EXIT
 # Xvfb picks a display number nobody uses and writes it to fd 5. Without
 # -noreset the server resets whenever its last client leaves (the xdotool
 # probes below), and a program connecting during the reset is refused.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp -noreset 5>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 display=""
 for _ in $(seq 100); do
@@ -95,7 +97,8 @@ shot() {
 
 # Counts the strongly coloured pixels of a picture by hue: the frame's lines
 # are saturated colours, the rest of the window (black views, grey menus,
-# white or grey titles and borders) is not.
+# white or grey titles and borders) is not. The blue border of the active
+# view is left out.
 colours() {
     /usr/bin/convert "$1" -depth 8 ppm:- | python3 -c '
 import colorsys, sys
@@ -109,6 +112,8 @@ for i in range(0, width * height * 3, 3):
     r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
     if max(r, g, b) > 24:
         lit += 1
+    if (r, g, b) == (60, 140, 240):
+        continue
     h, s, v = colorsys.rgb_to_hsv(r / 255, g / 255, b / 255)
     if s > 0.6 and v > 0.4:
         bands[int(h * 6) % 6] += 1
@@ -161,7 +166,9 @@ y = height - 10
 # The status bar is plain light grey; the slider is one unbroken span of
 # other colours (groove, its filled part, borders, the handle, which is
 # lighter than the bar), while letters of texts beside it are separated by
-# the grey of the bar.
+# the grey of the bar. The texts beside it change while playing (a count of
+# skipped frames appears), so the slider may be narrower in one shot than in
+# another.
 def bar(i):
     return all(0xe6 <= pixels[i + c] <= 0xf4 for c in range(3))
 def handle(i):
@@ -175,7 +182,7 @@ for x in range(width + 1):
     if not inside and start is not None:
         spans.append((start, x - 1))
         start = None
-spans = [sp for sp in spans if sp[1] - sp[0] >= 60]
+spans = [sp for sp in spans if sp[1] - sp[0] >= 30]
 if not spans:
     print("none"); sys.exit()
 left, right = max(spans, key=lambda sp: sp[1] - sp[0])
@@ -243,4 +250,48 @@ changed=$(/usr/bin/compare -metric AE "$work/stop-a.png" "$work/stop-b.png" null
 echo "Space again: stopped with the slider at $vs"
 
 kill -0 "$program" 2>/dev/null || fail "the program ended unexpectedly"
+kill "$program"
+wait "$program" 2>/dev/null
+
+# --- A screen of device pixel ratio 1.5 ---------------------------------------
+# Dots off, so that the picture is lines alone; the same show at ratio 1 and
+# at ratio 1.5.
+mkdir -p "$XDG_CONFIG_HOME/Tessaryn"
+printf '[General]\nShowDots=false\n' >"$XDG_CONFIG_HOME/Tessaryn/Quorvane.conf"
+scaled_run() { # SCALE OUTPUT.png: the window's screenshot at that scale
+    QT_SCALE_FACTOR=$1 "$binary" "$file" >"$work/quorvane-$1.log" 2>&1 &
+    program=$!
+    pids+=("$program")
+    window=""
+    for _ in $(seq 150); do
+        window=$(xdotool search --onlyvisible --name "^Quorvane - " 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        kill -0 "$program" 2>/dev/null || fail "the program ended early at scale $1: $(cat "$work/quorvane-$1.log")"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window at scale $1"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    shot "$2"
+    kill "$program"
+    wait "$program" 2>/dev/null
+}
+scaled_run 1 "$work/ratio1.png"
+[ "$WIDTH" = 650 ] && [ "$HEIGHT" = 650 ] || fail "window at ratio 1 is ${WIDTH}x$HEIGHT"
+read -r _ r1 y1 g1 c1 b1 m1 <<<"$(colours "$work/ratio1.png")"
+scaled_run 1.5 "$work/ratio15.png"
+[ "$WIDTH" = 975 ] && [ "$HEIGHT" = 975 ] || fail "window at ratio 1.5 is ${WIDTH}x$HEIGHT, expected 975x975"
+read -r _ r2 y2 g2 c2 b2 m2 <<<"$(colours "$work/ratio15.png")"
+bands=0
+for count in $r2 $y2 $g2 $c2 $b2 $m2; do
+    [ "$count" -ge 20 ] && bands=$((bands + 1))
+done
+[ "$bands" -ge 3 ] || fail "at ratio 1.5 the views show the frame's colours in only $bands hue bands"
+# One and a half times as long and as thin as before: about 1.5 times the
+# coloured pixels. Lines scaled as a whole (1.5 pixels wide, smoothed or
+# doubled) would give 2.25 times or more.
+lit1=$((r1 + y1 + g1 + c1 + b1 + m1))
+lit2=$((r2 + y2 + g2 + c2 + b2 + m2))
+echo "coloured pixels: $lit1 at ratio 1, $lit2 at ratio 1.5"
+awk -v a="$lit1" -v b="$lit2" 'BEGIN { exit !(a > 500 && b >= 1.2 * a && b <= 1.9 * a) }' ||
+    fail "at ratio 1.5 the lines are not sharp: $lit2 coloured pixels against $lit1 at ratio 1"
 echo "PASS"

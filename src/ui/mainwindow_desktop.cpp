@@ -1,0 +1,262 @@
+// The main window's desktop comforts: the next and previous file of the
+// folder, reading the open file again when it changes on disk, the place of
+// the Information window, the slider's look when there is nothing to step
+// through, and the texts that screen readers give for the views and the
+// status bar.
+#include "ui/mainwindow.h"
+
+#include "model/framedocument.h"
+#include "ui/filewatcher.h"
+#include "ui/infotablemodel.h"
+#include "ui/loadprogress.h"
+#include "ui/siblingfiles.h"
+#include "views/ildaview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyleOptionSlider>
+#include <QTimer>
+
+#include <algorithm>
+
+const QString MainWindow::infoWindowGeometryKey = QStringLiteral("InfoWindowGeometry");
+const QString MainWindow::analysisWindowGeometryKey = QStringLiteral("AnalysisWindowGeometry");
+
+namespace {
+
+// Whether rect fits on a screen and enough of it lies there to be seen and
+// grabbed: what a stored place must give to be used again.
+bool fitsSomeScreen(const QRect &rect)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const QRect visible = area.intersected(rect);
+        if (visible.width() >= 50 && visible.height() >= 50 && rect.width() <= area.width()
+            && rect.height() <= area.height())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void MainWindow::MySlider::paintEvent(QPaintEvent *event)
+{
+    if (isEnabled()) {
+        QSlider::paintEvent(event);
+        return;
+    }
+    // Nothing to step through: a faint groove without a handle, which many
+    // styles would otherwise draw just as for an enabled slider.
+    QPainter painter(this);
+    painter.setOpacity(0.45);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderGroove;
+    option.activeSubControls = QStyle::SC_None;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+}
+
+void MainWindow::createDesktopParts()
+{
+    fileWatcher = new FileWatcher(this);
+    connect(fileWatcher, &FileWatcher::changed, this, &MainWindow::reloadFile);
+    connect(fileWatcher, &FileWatcher::folderChanged, this, &MainWindow::updateFileActions);
+    // The File menu shows whether there is a next or previous file now.
+    for (QAction *menuAction : menuBar()->actions()) {
+        if (QMenu *menu = menuAction->menu(); menu && menu->actions().contains(fileNextAction))
+            connect(menu, &QMenu::aboutToShow, this, &MainWindow::updateFileActions);
+    }
+
+    // Reports about the open file, such as a failed reload, stand at the
+    // left of the status bar; the slider keeps a usable width beside them.
+    fileStatusLabel = new QLabel;
+    fileStatusLabel->setObjectName(QStringLiteral("fileStatusLabel"));
+    fileStatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileStatusLabel->setAccessibleName(tr("File status"));
+    statusBar()->addWidget(fileStatusLabel, 2);
+    fileStatusLabel->hide();
+    statusSlider->setMinimumWidth(40);
+
+    statusSlider->setAccessibleName(tr("Frame"));
+    statusLabel->setAccessibleName(tr("Frame position"));
+    updateFileActions();
+    updateAccessibleTexts();
+}
+
+void MainWindow::fileNext()
+{
+    openSibling(1);
+}
+
+void MainWindow::filePrevious()
+{
+    openSibling(-1);
+}
+
+void MainWindow::openSibling(int step)
+{
+    const QString sibling = SiblingFiles::neighbour(currentFilePath, step);
+    if (!sibling.isEmpty())
+        openFile(sibling);
+}
+
+void MainWindow::updateFileActions()
+{
+    // No wrapping: at either end of the folder the command is off.
+    const SiblingFiles::Neighbours neighbours = SiblingFiles::neighbours(currentFilePath);
+    fileNextAction->setEnabled(!neighbours.next.isEmpty());
+    filePreviousAction->setEnabled(!neighbours.previous.isEmpty());
+}
+
+void MainWindow::followFile(const QString &path, bool loaded)
+{
+    // The folder stays the place to step through even when the file failed.
+    currentFilePath = path;
+    fileWatcher->watch(loaded ? path : QString());
+    setFileStatus(QString());
+    updateFileActions();
+}
+
+void MainWindow::reloadFile()
+{
+    const QString path = fileWatcher->path();
+    if (path.isEmpty())
+        return;
+    // A change noticed while a load runs (its progress dialog lets events
+    // through) is looked at once that load has ended.
+    if (LoadProgress::loadRunning()) {
+        QTimer::singleShot(100, this, &MainWindow::reloadFile);
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo(path).isFile()) {
+        setFileStatus(tr("%1 is gone; the views show it as last read.").arg(name));
+        return;
+    }
+
+    // Read again over what is shown, which comes back if the file now fails:
+    // the frames share their points, so keeping them costs little.
+    FrameDocument &document = FrameDocument::instance();
+    const int index = document.currentIndex();
+    const QList<Frame> shownFrames = document.frames();
+    QList<InfoTableModel::Row> shownRows;
+    const InfoTableModel *rows = infoWindow.model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shownRows.append(rows->row(row));
+
+    stopAnalysis();
+    QString message;
+    const FrameDocument::ErrorReporter previous =
+        FrameDocument::setErrorReporter([&message](QWidget *, const QString &text) { message = text; });
+    const bool loaded = document.load(QDir::toNativeSeparators(path), infoWindow, this);
+    FrameDocument::setErrorReporter(previous);
+
+    if (loaded) {
+        // The frame number stays where it still exists; the views stay as
+        // they are.
+        document.setCurrentIndex(std::min(index, document.frameCount() - 1));
+        setFileStatus(QString());
+    } else {
+        for (const Frame &frame : shownFrames)
+            document.addFrame(frame);
+        for (const InfoTableModel::Row &row : shownRows)
+            infoWindow.addRow(row.format, row.name, row.company, row.records, row.projector);
+        document.setCurrentIndex(index);
+        setFileStatus(tr("%1 could not be read again: %2 The views show it as last read.").arg(name, message));
+    }
+    startAnalysis();
+    updateFrameDisplays();
+}
+
+void MainWindow::setFileStatus(const QString &text)
+{
+    fileStatusLabel->setText(text);
+    fileStatusLabel->setToolTip(text);
+    fileStatusLabel->setAccessibleDescription(text);
+    fileStatusLabel->setVisible(!text.isEmpty());
+}
+
+void MainWindow::placeToolWindow(QWidget &window, const QString &settingsKey, bool &placed)
+{
+    if (placed)
+        return;
+    placed = true;
+
+    // Where the user left it, when the stored value is a geometry that puts
+    // the window where it can be seen.
+    const QVariant stored = QSettings().value(settingsKey);
+    if (stored.typeId() == QMetaType::QByteArray) {
+        const QRect before = window.geometry();
+        if (window.restoreGeometry(stored.toByteArray()) && fitsSomeScreen(window.frameGeometry()))
+            return;
+        window.setWindowState(Qt::WindowNoState);
+        window.setGeometry(before);
+    }
+
+    // First time: beside the main window (not on top of it), on the side where the screen has
+    // room; without room, at the screen's edge on the roomier side.
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect main = frameGeometry();
+    // The window's frame is not known before it is shown; it
+    // is taken to be like the main window's. A window larger than the
+    // screen is made to fit it.
+    const QSize frame = main.size() - geometry().size();
+    window.resize(window.size().boundedTo(area.size() - frame).expandedTo(window.minimumSizeHint()));
+    const QSize size = window.size() + frame;
+    const int roomRight = area.right() - main.right();
+    const int roomLeft = main.left() - area.left();
+    int x;
+    if (roomRight >= size.width())
+        x = main.right() + 1;
+    else if (roomLeft >= size.width())
+        x = main.left() - size.width();
+    else if (roomRight >= roomLeft)
+        x = area.right() + 1 - size.width();
+    else
+        x = area.left();
+    x = std::max(x, area.left());
+    const int y = std::clamp(main.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    window.move(x, y);
+}
+
+void MainWindow::saveToolWindowGeometry(const QWidget &window, const QString &settingsKey)
+{
+    QSettings().setValue(settingsKey, window.saveGeometry());
+}
+
+void MainWindow::updateAccessibleTexts()
+{
+    const FrameDocument &document = FrameDocument::instance();
+    const int count = document.frameCount();
+    QString frame;
+    if (count < 1) {
+        frame = tr("No frame loaded");
+    } else {
+        const int index = std::clamp(document.currentIndex(), 0, count - 1);
+        const QString name = document.frames().at(index).name();
+        frame = name.isEmpty() ? tr("Frame %1 of %2").arg(index + 1).arg(count)
+                               : tr("Frame %1 of %2: %3").arg(index + 1).arg(count).arg(name);
+    }
+    statusSlider->setAccessibleDescription(frame);
+    statusLabel->setAccessibleDescription(frame);
+    if (QWidget *central = centralWidget()) {
+        QList<IldaView *> views = central->findChildren<IldaView *>();
+        if (auto *single = qobject_cast<IldaView *>(central))
+            views.append(single);
+        for (IldaView *view : views)
+            view->setAccessibleDescription(frame);
+    }
+}

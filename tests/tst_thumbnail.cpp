@@ -1,0 +1,356 @@
+// Thumbnails: loads that end after the first frame with a lit point, the
+// picture drawn, and --thumbnail through the real program.
+#include "app/thumbnail.h"
+#include "model/framedocument.h"
+#include "support/controllerwriter.h"
+#include "support/ildawriter.h"
+#include "support/testfiles.h"
+#include "ui/infowindow.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint8 IldaBlanked = 0x40;
+constexpr quint8 ControllerBlanked = 0x40;
+
+FramePoint lit(int x, int y, QRgb colour)
+{
+    return FramePoint{qint16(x), qint16(y), 0, 0, quint8(qRed(colour)), quint8(qGreen(colour)),
+                      quint8(qBlue(colour))};
+}
+
+FramePoint blank(int x, int y)
+{
+    return FramePoint{qint16(x), qint16(y), 0, 1, 0, 0, 0};
+}
+
+Frame makeFrame(const QList<FramePoint> &points)
+{
+    Frame frame(QStringLiteral("t"), QString(), 0, 1);
+    for (const FramePoint &p : points)
+        frame.addPoint(p);
+    return frame;
+}
+
+// An ILDA frame of n points, all blanked or all lit.
+QByteArray ildaFrame(int n, bool blanked)
+{
+    QByteArray bytes = Ilda::header(0, quint16(n));
+    for (int i = 0; i < n; ++i)
+        bytes += Ilda::point3(qint16(i * 1000), qint16(-i * 1000), 0, blanked ? IldaBlanked : 0, 1);
+    return bytes;
+}
+
+// A catalog picture of n points, all blanked or all lit.
+QByteArray catalogPicture(const QByteArray &name, int n, bool blanked)
+{
+    QByteArray bytes = Controller::pictureRecord(name, quint16(n));
+    for (int i = 0; i < n; ++i)
+        bytes += Controller::point(qint16(i * 1000), 0, 0, blanked ? ControllerBlanked : 4);
+    return bytes;
+}
+
+QByteArray pictureFile(int n, bool blanked)
+{
+    QByteArray points;
+    for (int i = 0; i < n; ++i)
+        points += Controller::point(qint16(i * 1000), 0, 0, blanked ? ControllerBlanked : 4);
+    return Controller::picture(quint16(n), points);
+}
+
+int litPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) != 0;
+    return count;
+}
+
+struct Run
+{
+    int status = -1;
+    QByteArray standardError;
+};
+
+} // namespace
+
+class TestThumbnail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void loadStopsAfterFirstLitFrame_data();
+    void loadStopsAfterFirstLitFrame();
+
+    void picture_data();
+    void picture();
+    void sizesAndEmptyFrame();
+
+    void programWritesThumbnail();
+    void programStopsAtFirstLitFrame();
+    void programFailures_data();
+    void programFailures();
+    void leavesTemporaryFolderEmpty();
+
+private:
+    // Runs the program without a display unless withDisplay (the window's
+    // arguments need one to reach their usage errors).
+    Run runProgram(const QStringList &arguments, const QProcessEnvironment &environment = {},
+                   bool withDisplay = false);
+    QString write(const QString &name, const QByteArray &bytes) { return files->write(name, bytes); }
+
+    std::unique_ptr<TestFiles> files;
+};
+
+void TestThumbnail::init()
+{
+    files = std::make_unique<TestFiles>();
+}
+
+// Each file: a frame without lit points, one with, a third, then bytes the
+// reader rejects. A load that stops at the first lit frame never meets them.
+void TestThumbnail::loadStopsAfterFirstLitFrame_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows"); // rows of the stopped load
+    QTest::addColumn<QString>("fullLoadMessage");
+
+    QTest::newRow("ILDA") << "show.ild"
+                          << ildaFrame(3, true) + Ilda::header(2, 1) + Ilda::colour(1, 2, 3) + ildaFrame(2, false)
+                                 + ildaFrame(2, false) + Ilda::header(0, 5) + Ilda::point3(0, 0, 0, 0, 0)
+                          << 3 << "Invalid data section (Format 0)!";
+    QTest::newRow("catalog") << "show.ccat"
+                             << Controller::catalogHeader(4, 1) + Controller::groupRecord(4)
+                                    + catalogPicture("dark", 3, true) + catalogPicture("lit", 2, false)
+                                    + catalogPicture("more", 2, false) + Controller::pictureRecord("cut", 9)
+                             << 2 << "Unknown file format!";
+    QTest::newRow("animation") << "Main.ani"
+                               << Controller::animationHead(4) + Controller::reference("C", "dark")
+                                      + Controller::reference("C", "lit") + Controller::reference("C", "lit")
+                                      + Controller::reference("C", "missing") + Controller::trailer()
+                               << 2 << "Cannot open '%1'!";
+}
+
+void TestThumbnail::loadStopsAfterFirstLitFrame()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    QFETCH(QString, fullLoadMessage);
+    write(QStringLiteral("C.catl/dark.pic"), pictureFile(3, true));
+    write(QStringLiteral("C.catl/lit.pic"), pictureFile(2, false));
+    const QString path = write(name, bytes);
+
+    FrameDocument document;
+    InfoWindow info;
+    if (fullLoadMessage.contains(QLatin1String("%1")))
+        fullLoadMessage =
+            fullLoadMessage.arg(QDir(files->path()).canonicalPath() + QStringLiteral("/C.catl/missing.pic"));
+    QCOMPARE(loadReportingMessage(document, path, info), fullLoadMessage);
+
+    document.setLoadStop(Thumbnail::hasLitPoint);
+    QCOMPARE(loadReportingMessage(document, path, info), QString());
+    QCOMPARE(document.frameCount(), 2);
+    QVERIFY(!Thumbnail::hasLitPoint(document.frames().at(0)));
+    QVERIFY(Thumbnail::hasLitPoint(document.frames().at(1)));
+    QCOMPARE(info.rowCount(), rows);
+
+    // Without the condition the whole file is read again.
+    document.setLoadStop({});
+    QVERIFY(!loadReportingMessage(document, path, info).isEmpty());
+}
+
+void TestThumbnail::picture_data()
+{
+    QTest::addColumn<Frame>("frame");
+    QTest::addColumn<QPoint>("litAt");
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<QPoint>("blackAt");
+
+    // 101 pixels: laser 0 falls in the middle of pixel 50, the extremes in
+    // the first and the last pixel.
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb green = qRgb(0, 255, 0);
+    QTest::newRow("line across the middle")
+        << makeFrame({lit(-32768, 0, red), lit(32767, 0, red)}) << QPoint(50, 50) << red << QPoint(50, 45);
+    QTest::newRow("whole range") << makeFrame({lit(-32768, 32767, red), lit(32767, 32767, red)}) << QPoint(0, 0)
+                                 << red << QPoint(0, 3);
+    QTest::newRow("y up") << makeFrame({lit(0, 20000, green), lit(0, 32767, green)}) << QPoint(50, 10) << green
+                          << QPoint(50, 90);
+    QTest::newRow("a segment takes the colour of its end")
+        << makeFrame({lit(-32768, 0, green), lit(32767, 0, red)}) << QPoint(20, 50) << red << QPoint(20, 40);
+    QTest::newRow("blanked moves stay dark")
+        << makeFrame({lit(-20000, 0, red), lit(0, 0, red), blank(0, -32768), lit(0, -30000, red)}) << QPoint(40, 50)
+        << red << QPoint(50, 70);
+    QTest::newRow("lit first point, then a blanked move: a dot")
+        << makeFrame({lit(0, 0, green), blank(30000, 0)}) << QPoint(50, 50) << green << QPoint(70, 50);
+    QTest::newRow("segment of no length: a dot") << makeFrame({blank(0, 0), lit(0, 0, green), blank(30000, 0)})
+                                                 << QPoint(50, 50) << green << QPoint(70, 50);
+    QTest::newRow("lit first point") << makeFrame({lit(0, 0, green)}) << QPoint(50, 50) << green << QPoint(40, 50);
+}
+
+void TestThumbnail::picture()
+{
+    QFETCH(Frame, frame);
+    QFETCH(QPoint, litAt);
+    QFETCH(QRgb, colour);
+    QFETCH(QPoint, blackAt);
+    const QImage image = Thumbnail::render(frame, 101);
+    QCOMPARE(image.size(), QSize(101, 101));
+    // Smoothed edges may dim a line a little; its hue stays.
+    const QRgb at = image.pixel(litAt);
+    QVERIFY2(qRed(at) >= qRed(colour) * 3 / 4 && qGreen(at) >= qGreen(colour) * 3 / 4
+                 && qRed(at) <= qRed(colour) && qGreen(at) <= qGreen(colour) && qBlue(at) == 0,
+             qPrintable(QStringLiteral("%1").arg(at, 8, 16)));
+    QCOMPARE(image.pixel(blackAt), qRgb(0, 0, 0));
+}
+
+void TestThumbnail::sizesAndEmptyFrame()
+{
+    const Frame line = makeFrame({lit(-30000, -30000, qRgb(255, 255, 255)), lit(30000, 30000, qRgb(255, 255, 255))});
+    for (int size : {1, 16, 128, 256, 1024}) {
+        const QImage image = Thumbnail::render(line, size);
+        QCOMPARE(image.size(), QSize(size, size));
+        QVERIFY(litPixels(image) >= size * 9 / 10);
+    }
+    // Large thumbnails draw wider lines, so the picture reads alike.
+    QVERIFY(litPixels(Thumbnail::render(line, 1024)) > 3 * 1024);
+    QCOMPARE(Thumbnail::render(line, 100000).size(), QSize(Thumbnail::MaxSize, Thumbnail::MaxSize));
+    QCOMPARE(litPixels(Thumbnail::render(Frame(), 64)), 0);
+    QCOMPARE(litPixels(Thumbnail::render(makeFrame({blank(0, 0), blank(100, 100)}), 64)), 0);
+}
+
+Run TestThumbnail::runProgram(const QStringList &arguments, const QProcessEnvironment &environment,
+                              bool withDisplay)
+{
+    QProcess process;
+    QProcessEnvironment env = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
+    if (!withDisplay) {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // must not need a display
+        env.remove(QStringLiteral("DISPLAY"));
+    }
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    Run run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.standardError = process.readAllStandardError();
+    return run;
+}
+
+void TestThumbnail::programWritesThumbnail()
+{
+    const Frame first = makeFrame({lit(-20000, 0, qRgb(255, 0, 0)), lit(20000, 10000, qRgb(0, 0, 255))});
+    QByteArray bytes = ildaFrame(2, true) + Ilda::header(4, 2);
+    for (int i = 0; i < 2; ++i) {
+        const FramePoint p = first.point(i);
+        bytes += Ilda::truePoint3(p.x, p.y, 0, 0, p.red, p.green, p.blue);
+    }
+    const QString path = write(QStringLiteral("two.ild"), bytes + ildaFrame(5, false) + Ilda::eofHeader());
+    const QString out = files->path(QStringLiteral("two.png"));
+
+    const Run run = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("96"), path, out});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.standardError, QByteArray());
+    QImage image(out);
+    QCOMPARE(image.format() == QImage::Format_Invalid, false);
+    QCOMPARE(image.convertToFormat(QImage::Format_RGB32), Thumbnail::render(first, 96));
+}
+
+void TestThumbnail::programStopsAtFirstLitFrame()
+{
+    // After the first lit frame the file breaks off in the middle of a
+    // section: a full load fails, the thumbnail never reads that far.
+    const QString path = write(QStringLiteral("cut.ild"), ildaFrame(2, false) + Ilda::header(0, 100)
+                                                              + Ilda::point3(0, 0, 0, 0, 0));
+    const QString out = files->path(QStringLiteral("cut.png"));
+    QCOMPARE(runProgram({QStringLiteral("--info"), path}).status, 1);
+    const Run run = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("32"), path, out});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QImage(out).size(), QSize(32, 32));
+    QVERIFY(litPixels(QImage(out)) > 0);
+
+    // A file without lit points reads to its end and gives a black image.
+    const QString dark = write(QStringLiteral("dark.ild"), ildaFrame(3, true) + ildaFrame(2, true) + Ilda::eofHeader());
+    QCOMPARE(runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("32"), dark, out}).status,
+             0);
+    QCOMPARE(QImage(out).size(), QSize(32, 32));
+    QCOMPARE(litPixels(QImage(out)), 0);
+}
+
+void TestThumbnail::programFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    // @IN@ becomes a readable file, @OUT@ an image path.
+    const QString in = QStringLiteral("@IN@");
+    const QString out = QStringLiteral("@OUT@");
+    QTest::newRow("missing file") << QStringList{"--thumbnail", "-s", "64", "@MISSING@", out} << "Cannot open '";
+    QTest::newRow("no size value") << QStringList{"--thumbnail", in, out, "-s"} << "Missing value after '-s'";
+    QTest::newRow("size 0") << QStringList{"--thumbnail", "-s", "0", in, out} << "Invalid thumbnail size: 0";
+    QTest::newRow("size too large") << QStringList{"--thumbnail", "-s", "4097", in, out}
+                                    << "Invalid thumbnail size: 4097";
+    QTest::newRow("size not a number") << QStringList{"--thumbnail", "-s", "big", in, out}
+                                       << "Invalid thumbnail size: big";
+    QTest::newRow("no output") << QStringList{"--thumbnail", "-s", "64", in} << "--thumbnail needs a file";
+    QTest::newRow("three files") << QStringList{"--thumbnail", "-s", "64", in, out, out} << "--thumbnail needs a file";
+    QTest::newRow("-s alone") << QStringList{"-s", "64", in} << "-s goes only with --thumbnail.";
+    QTest::newRow("with --info") << QStringList{"--thumbnail", "--info", "-s", "64", in, out}
+                                 << "Use --thumbnail without";
+    QTest::newRow("with render options") << QStringList{"--thumbnail", "-s", "64", "--frame", "2", in, out}
+                                         << "--frame goes only with --render.";
+    QTest::newRow("unwritable output") << QStringList{"--thumbnail", "-s", "64", in, "@NODIR@"}
+                                       << "Cannot write the image";
+}
+
+void TestThumbnail::programFailures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
+    const QString out = files->path(QStringLiteral("out.png"));
+    arguments.replaceInStrings(QStringLiteral("@MISSING@"), files->path(QStringLiteral("missing.ild")));
+    arguments.replaceInStrings(QStringLiteral("@NODIR@"), files->path(QStringLiteral("no/such/folder/out.png")));
+    arguments.replaceInStrings(QStringLiteral("@IN@"), in);
+    arguments.replaceInStrings(QStringLiteral("@OUT@"), out);
+    const Run run = runProgram(arguments, {}, !arguments.contains(QStringLiteral("--thumbnail")));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.standardError.contains(message.toUtf8()), run.standardError.constData());
+    QVERIFY(!QFile::exists(out));
+}
+
+// File managers run thumbnailers in a sandbox without the session's runtime
+// folder or a font configuration, where the writable /tmp must be left empty.
+void TestThumbnail::leavesTemporaryFolderEmpty()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    // Fonts are never set up: a thumbnail has no text.
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), tmp.path() + QStringLiteral("/missing-fonts.conf"));
+    const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
+    const QString out = files->path(QStringLiteral("in.png"));
+    const Run run = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("128"), in, out},
+                               environment);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.standardError, QByteArray());
+    QVERIFY(QFile::exists(out));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+QTEST_MAIN(TestThumbnail)
+#include "tst_thumbnail.moc"
