@@ -3,7 +3,9 @@
 # Usage: tools/install-deps.sh [extra packages...]
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build qt6-base-dev "$@")
+# qt6-tools-dev and qt6-l10n-tools build the translation; qt6-translations-l10n
+# holds Qt's own German texts, which the program loads beside its own.
+packages=(build-essential cmake ninja-build qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/quorvaneapp.h"
+#include "app/translation.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     if (request.mode != CommandLine::Mode::Window)
         return CommandLine::run(request);
 
+    Translation::install(app);
     MainWindow window(request.fileName);
     window.show();
     // Connected after construction: the command-line file is opened by the

@@ -142,6 +142,9 @@ int recordSize(int format)
 
 class Checker
 {
+    // The same context as the free functions' messages, for lupdate too.
+    Q_DECLARE_TR_FUNCTIONS(IldaChecker)
+
 public:
     Checker(QIODevice &device, Report &report)
         : m_window(device)

@@ -28,10 +28,12 @@ QString latin1Field(const uchar *p, int size)
     return QString::fromLatin1(reinterpret_cast<const char *>(p), length);
 }
 
-QString tr(const char *text)
+// The reader's messages share the context "QObject" with those of the other
+// readers; a class of its own lets lupdate file them there too.
+struct ReaderText
 {
-    return QCoreApplication::translate("QObject", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(QObject)
+};
 
 struct FormatInfo
 {
@@ -136,15 +138,15 @@ QString incompleteSection(quint32 formatCode)
 {
     switch (formatCode) {
     case 0:
-        return tr("Invalid data section (Format 0)!");
+        return ReaderText::tr("Invalid data section (Format 0)!");
     case 1:
-        return tr("Invalid data section (Format 1)!");
+        return ReaderText::tr("Invalid data section (Format 1)!");
     case 2:
-        return tr("Invalid data section (Format 2)!");
+        return ReaderText::tr("Invalid data section (Format 2)!");
     case 4:
-        return tr("Invalid data section (Format 4)!");
+        return ReaderText::tr("Invalid data section (Format 4)!");
     default:
-        return tr("Invalid data section (Format 5)!");
+        return ReaderText::tr("Invalid data section (Format 5)!");
     }
 }
 
@@ -155,12 +157,12 @@ QString FrameDocument::readIlda(const QString &fileName, InfoRowSink &rows, cons
     resetPalettes();
 
     if (fileName.isEmpty())
-        return tr("No file specified!");
+        return ReaderText::tr("No file specified!");
 
     // The reader walks the file in large blocks of its own.
     SourceFile file(progress);
     if (!file.open(fileName, QIODevice::Unbuffered))
-        return tr("Cannot open '%1'!").arg(fileName);
+        return ReaderText::tr("Cannot open '%1'!").arg(fileName);
     return readIlda(file.device(), rows);
 }
 
@@ -169,12 +171,12 @@ QString FrameDocument::readIlda(QIODevice &device, InfoRowSink &rows)
     resetPalettes();
 
     const QString rowTexts[6] = {
-        tr("0 = 3D Coordinates with Indexed Color"),
-        tr("1 = 2D Coordinates with Indexed Color"),
-        tr("2 = Color Palette for Indexed Color Frames"),
+        ReaderText::tr("0 = 3D Coordinates with Indexed Color"),
+        ReaderText::tr("1 = 2D Coordinates with Indexed Color"),
+        ReaderText::tr("2 = Color Palette for Indexed Color Frames"),
         QString(),
-        tr("4 = 3D Coordinates with True Color"),
-        tr("5 = 2D Coordinates with True Color"),
+        ReaderText::tr("4 = 3D Coordinates with True Color"),
+        ReaderText::tr("5 = 2D Coordinates with True Color"),
     };
 
     // The controller readers' scratch space is free while an ILDA file is
@@ -185,21 +187,21 @@ QString FrameDocument::readIlda(QIODevice &device, InfoRowSink &rows)
     for (;;) {
         if (!findSignature(input)) {
             if (!sectionRead)
-                return tr("No ILDA header found!");
+                return ReaderText::tr("No ILDA header found!");
             if (!input.failed() && input.atEnd()) {
                 qDebug("Missing end of file header!");
                 return QString();
             }
-            return tr("Error reading file!");
+            return ReaderText::tr("Error reading file!");
         }
 
         const uchar *header = input.take(HeaderRestSize);
         if (!header)
-            return tr("Invalid ILDA header!");
+            return ReaderText::tr("Invalid ILDA header!");
 
         const quint32 formatCode = qFromBigEndian<quint32>(header);
         if (formatCode > 5 || formatCode == 3)
-            return tr("Unknown format (%1)!").arg(formatCode);
+            return ReaderText::tr("Unknown format (%1)!").arg(formatCode);
 
         const QString name = latin1Field(header + 4, 8);
         const QString company = latin1Field(header + 12, 8);

@@ -1,0 +1,294 @@
+// The German translation: the window under a German locale shows German
+// menus with unique access keys, keeps its shortcut keys and reports reader
+// errors in German; the command-line modes print the same bytes in every
+// language; and the .ts file has a finished translation for every text of
+// the sources.
+#include "app/quorvaneapp.h"
+#include "app/translation.h"
+#include "model/framedocument.h"
+#include "support/testfiles.h"
+#include "support/windowtesting.h"
+#include "ui/analysistablemodel.h"
+#include "ui/infotablemodel.h"
+#include "ui/mainwindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <memory>
+
+using namespace WindowTesting;
+
+namespace {
+
+// The letter after the single "&" of a text, lower case; none for "&&" only.
+QChar accessKey(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// The problems of a .ts file: entries without a finished translation, and
+// entries lupdate has marked as gone from the sources. Empty when complete.
+QStringList unfinishedEntries(const QString &tsFile)
+{
+    QFile file(tsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("cannot open ") + tsFile};
+    QStringList problems;
+    QXmlStreamReader xml(&file);
+    QString context;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (!type.isEmpty() || text.isEmpty())
+                problems << QStringLiteral("%1 | %2 | %3").arg(context, source, type.isEmpty() ? QStringLiteral("empty") : type);
+        }
+    }
+    if (xml.hasError())
+        problems << xml.errorString();
+    return problems;
+}
+
+} // namespace
+
+class TestTranslation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void germanMenusAndShortcuts();
+    void accessKeysUniqueInEveryMenu();
+    void windowTitlesAndColumns();
+    void readerMessagesInGerman_data();
+    void readerMessagesInGerman();
+    void commandLineSameInEveryLanguage_data();
+    void commandLineSameInEveryLanguage();
+    void tsFileComplete();
+
+private:
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<TestFiles> files;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestTranslation::initTestCase()
+{
+    useOwnSettings();
+    QCOMPARE(QLocale().language(), QLocale::German);
+    QVERIFY2(QFile::exists(QStringLiteral(":/i18n/quorvane_de.qm")), "the translation is embedded");
+}
+
+void TestTranslation::init()
+{
+    clearSettings();
+    recorder = std::make_unique<Recorder>();
+    files = std::make_unique<TestFiles>();
+}
+
+void TestTranslation::cleanup()
+{
+    window.reset();
+    FrameDocument::instance().clearFrames();
+    FrameDocument::instance().setCurrentIndex(0);
+    recorder.reset();
+    files.reset();
+}
+
+void TestTranslation::germanMenusAndShortcuts()
+{
+    window = std::make_unique<MainWindow>(QString());
+    QStringList titles;
+    for (QAction *menu : window->menuBar()->actions())
+        titles << menu->text();
+    QCOMPARE(titles, (QStringList{"&Datei", "&Ansicht", "&Frame", "Abs&pielen", "&Optionen", "&Hilfe"}));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvane"));
+
+    QAction *open = action(*window, "fileOpenAction");
+    QVERIFY(open);
+    QCOMPARE(open->text(), QStringLiteral("Ö&ffnen..."));
+    // The same keys as in English, whatever the key names are called.
+    QCOMPARE(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(action(*window, "viewZoomInAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    QCOMPARE(action(*window, "playPlayPauseAction")->shortcut(), QKeySequence(Qt::Key_Space));
+    QCOMPARE(action(*window, "optionsShowBlankedLinesAction")->text(), QStringLiteral("&Dunkelgetastete Linien zeigen"));
+
+    // Qt's own translations name the keys in German where they are installed.
+    const QString qtGerman = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm");
+    if (QFile::exists(qtGerman))
+        QCOMPARE(open->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Strg+O"));
+    else
+        qWarning("%s is missing: Qt's own texts stay English", qPrintable(qtGerman));
+}
+
+void TestTranslation::accessKeysUniqueInEveryMenu()
+{
+    window = std::make_unique<MainWindow>(QString());
+    QList<QAction *> bar = window->menuBar()->actions();
+    QStringList clashes;
+    auto check = [&clashes](const QString &where, const QList<QAction *> &actions) {
+        QHash<QChar, QString> seen;
+        for (QAction *entry : actions) {
+            if (entry->isSeparator() || !entry->isVisible())
+                continue;
+            const QChar key = accessKey(entry->text());
+            if (key.isNull()) {
+                clashes << where + QStringLiteral(": no access key: ") + entry->text();
+                continue;
+            }
+            if (seen.contains(key))
+                clashes << where + QStringLiteral(": ") + seen.value(key) + QStringLiteral(" / ") + entry->text();
+            seen.insert(key, entry->text());
+        }
+    };
+    check(QStringLiteral("menu bar"), bar);
+    for (QAction *menu : bar)
+        check(menu->text(), menu->menu()->actions());
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+}
+
+void TestTranslation::windowTitlesAndColumns()
+{
+    InfoTableModel info;
+    QCOMPARE(info.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Datensätze"));
+    AnalysisTableModel analysis;
+    QStringList columns;
+    for (int column = 0; column < 4; ++column)
+        columns << analysis.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(columns, (QStringList{"Frame", "Punkte", "Sichtbar", "Dunkelgetastet"}));
+}
+
+void TestTranslation::readerMessagesInGerman_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    // One format-0 frame of 2 points, cut after its first point.
+    const QByteArray whole = ildaFile(1);
+    QTest::newRow("no header") << "text.ild" << QByteArray("just some text\n") << "Kein ILDA-Kopf gefunden!";
+    QTest::newRow("cut section") << "cut.ild" << whole.left(32 + 8) << "Ungültiger Datenabschnitt (Format 0)!";
+    QTest::newRow("missing") << "gone.ild" << QByteArray() << "'%1' kann nicht geöffnet werden!";
+}
+
+void TestTranslation::readerMessagesInGerman()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString path = bytes.isEmpty() ? files->path(name) : files->write(name, bytes);
+    window = std::make_unique<MainWindow>(path);
+    QCOMPARE(recorder->criticalMessages, QStringList{message.contains(QLatin1String("%1"))
+                                                         ? message.arg(QDir::toNativeSeparators(path))
+                                                         : message});
+}
+
+void TestTranslation::commandLineSameInEveryLanguage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray file = ildaFile(3, {1});
+    QTest::newRow("info") << QStringList{"--info"} << file;
+    QTest::newRow("dump") << QStringList{"--dump"} << file;
+    QTest::newRow("stats") << QStringList{"--stats"} << file;
+    QTest::newRow("check") << QStringList{"--check"} << file.left(file.size() - 32);
+    QTest::newRow("bad file") << QStringList{"--info"} << QByteArray("just some text\n");
+    QTest::newRow("usage error") << QStringList{"--stats", "--scan-rate=1"} << file;
+}
+
+void TestTranslation::commandLineSameInEveryLanguage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, bytes);
+    const QString path = files->write(QStringLiteral("show.ild"), bytes);
+
+    auto run = [&](bool german) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : environment.keys()) {
+            if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") || name.startsWith(QLatin1String("LC_")))
+                environment.remove(name);
+        }
+        if (german)
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUORVANE_BINARY), arguments + QStringList{path});
+        if (!process.waitForFinished(60000))
+            return QByteArray("did not finish");
+        return QByteArray::number(process.exitCode()) + "\n" + process.readAllStandardOutput() + "\n--\n"
+               + process.readAllStandardError();
+    };
+    const QByteArray english = run(false);
+    QVERIFY(english.size() > 10);
+    QCOMPARE(run(true), english);
+}
+
+// lupdate over the sources, into a copy of the .ts: every text the program
+// shows has a finished German translation, and none is left of texts the
+// sources no longer have.
+void TestTranslation::tsFileComplete()
+{
+    const QString committed = QStringLiteral(QUORVANE_TS_FILE);
+    QStringList problems = unfinishedEntries(committed);
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("in the .ts file:\n") + problems.join(QLatin1Char('\n'))));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("quorvane_de.ts"));
+    QVERIFY(QFile::copy(committed, copy));
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(QUORVANE_LUPDATE),
+                  {QStringLiteral(QUORVANE_SOURCE_DIR), QStringLiteral("-ts"), copy, QStringLiteral("-no-obsolete"),
+                   QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-silent")});
+    QVERIFY(lupdate.waitForFinished(120000));
+    QCOMPARE(lupdate.exitCode(), 0);
+    problems = unfinishedEntries(copy);
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("texts of the sources without a translation (update the "
+                                                           ".ts: cmake --build build --target update_translations):\n")
+                                            + problems.join(QLatin1Char('\n'))));
+}
+
+int main(int argc, char **argv)
+{
+    // A German user, whatever the environment of the run; the translations
+    // are installed as the program does, before the first widget.
+    qunsetenv("LANGUAGE");
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    QuorvaneApp app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    Translation::install(app);
+    TestTranslation test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_translation.moc"

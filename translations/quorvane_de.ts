@@ -1,0 +1,986 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AnalysisWindow</name>
+    <message>
+        <source>Static beam</source>
+        <translation>Stehender Strahl</translation>
+    </message>
+    <message>
+        <source>Flicker below 25 Hz</source>
+        <translation>Flimmern unter 25 Hz</translation>
+    </message>
+    <message>
+        <source>Jump over half the field</source>
+        <translation>Sprung über das halbe Feld</translation>
+    </message>
+    <message>
+        <source>Lit points without colour</source>
+        <translation>Sichtbare Punkte ohne Farbe</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>Lit</source>
+        <translation>Sichtbar</translation>
+    </message>
+    <message>
+        <source>Blanked</source>
+        <translation>Dunkelgetastet</translation>
+    </message>
+    <message>
+        <source>Lit black</source>
+        <translation>Sichtbar schwarz</translation>
+    </message>
+    <message>
+        <source>Min X</source>
+        <translation>Min. X</translation>
+    </message>
+    <message>
+        <source>Max X</source>
+        <translation>Max. X</translation>
+    </message>
+    <message>
+        <source>Min Y</source>
+        <translation>Min. Y</translation>
+    </message>
+    <message>
+        <source>Max Y</source>
+        <translation>Max. Y</translation>
+    </message>
+    <message>
+        <source>Min Z</source>
+        <translation>Min. Z</translation>
+    </message>
+    <message>
+        <source>Max Z</source>
+        <translation>Max. Z</translation>
+    </message>
+    <message>
+        <source>Lit path</source>
+        <translation>Sichtbarer Weg</translation>
+    </message>
+    <message>
+        <source>Blanked path</source>
+        <translation>Dunkelgetasteter Weg</translation>
+    </message>
+    <message>
+        <source>Longest move</source>
+        <translation>Längster Sprung</translation>
+    </message>
+    <message>
+        <source>Longest dwell</source>
+        <translation>Längstes Verweilen</translation>
+    </message>
+    <message>
+        <source>Scan ms</source>
+        <translation>Scan ms</translation>
+    </message>
+    <message>
+        <source>Refresh Hz</source>
+        <translation>Wiederholrate Hz</translation>
+    </message>
+    <message>
+        <source>Warnings</source>
+        <translation>Warnungen</translation>
+    </message>
+    <message>
+        <source>Only frames with warnings</source>
+        <translation>Nur Frames mit Warnungen</translation>
+    </message>
+</context>
+<context>
+    <name>CheckDialog</name>
+    <message>
+        <source>Check File - %1</source>
+        <translation>Datei prüfen - %1</translation>
+    </message>
+    <message>
+        <source>No problems found.</source>
+        <translation>Keine Probleme gefunden.</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Viewer for laser-show frame files (ILDA, pictures, catalogs, animations).</source>
+        <translation>Betrachter für Lasershow-Framedateien (ILDA, Bilder, Kataloge, Animationen).</translation>
+    </message>
+    <message>
+        <source>Print the sections of &lt;file&gt; and exit.</source>
+        <translation>Die Abschnitte von &lt;file&gt; ausgeben und beenden.</translation>
+    </message>
+    <message>
+        <source>Print every point of every frame of &lt;file&gt; and exit.</source>
+        <translation>Jeden Punkt jedes Frames von &lt;file&gt; ausgeben und beenden.</translation>
+    </message>
+    <message>
+        <source>Print the scan figures and warnings of every frame of &lt;file&gt; and exit.</source>
+        <translation>Die Scan-Kennzahlen und Warnungen jedes Frames von &lt;file&gt; ausgeben und beenden.</translation>
+    </message>
+    <message>
+        <source>The scan rate --stats assumes, in points per second (default 30000).</source>
+        <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000).</translation>
+    </message>
+    <message>
+        <source>Draw one frame of &lt;file&gt; as the views show it into a PNG image and exit.</source>
+        <translation>Einen Frame von &lt;file&gt; so, wie die Ansichten ihn zeigen, in ein PNG-Bild zeichnen und beenden.</translation>
+    </message>
+    <message>
+        <source>The image --render writes, or the file --convert writes.</source>
+        <translation>Das Bild, das --render schreibt, oder die Datei, die --convert schreibt.</translation>
+    </message>
+    <message>
+        <source>The frame to render, from 1 (default 1).</source>
+        <translation>Der zu zeichnende Frame, ab 1 (Vorgabe 1).</translation>
+    </message>
+    <message>
+        <source>The view to render: front, side, top, perspective or all (default front).</source>
+        <translation>Die zu zeichnende Ansicht: front, side, top, perspective oder all (Vorgabe front).</translation>
+    </message>
+    <message>
+        <source>The image size in pixels (default 650x650).</source>
+        <translation>Die Bildgröße in Pixeln (Vorgabe 650x650).</translation>
+    </message>
+    <message>
+        <source>Render the blanked moves too.</source>
+        <translation>Auch die dunkelgetasteten Wege zeichnen.</translation>
+    </message>
+    <message>
+        <source>Render no dots on the points.</source>
+        <translation>Keine Punktmarken auf die Punkte zeichnen.</translation>
+    </message>
+    <message>
+        <source>Write the frames of &lt;file&gt; as one ILDA file (-o) and exit.</source>
+        <translation>Die Frames von &lt;file&gt; als eine ILDA-Datei (-o) schreiben und beenden.</translation>
+    </message>
+    <message>
+        <source>The ILDA format --convert writes: 0, 1, 4 or 5 (default 4 when any point has a z other than 0, else 5).</source>
+        <translation>Das ILDA-Format, das --convert schreibt: 0, 1, 4 oder 5 (Vorgabe 4, wenn ein Punkt ein z ungleich 0 hat, sonst 5).</translation>
+    </message>
+    <message>
+        <source>Check &lt;file&gt; against the ILDA standard and exit.</source>
+        <translation>&lt;file&gt; gegen den ILDA-Standard prüfen und beenden.</translation>
+    </message>
+    <message>
+        <source>The file to open.</source>
+        <translation>Die zu öffnende Datei.</translation>
+    </message>
+    <message>
+        <source>Use --stats alone, without --info, --dump or --render.</source>
+        <translation>--stats allein verwenden, ohne --info, --dump oder --render.</translation>
+    </message>
+    <message>
+        <source>No file given.</source>
+        <translation>Keine Datei angegeben.</translation>
+    </message>
+    <message>
+        <source>Invalid scan rate: %1 (use %2 to %3 points per second)</source>
+        <translation>Ungültige Scanrate: %1 (%2 bis %3 Punkte pro Sekunde verwenden)</translation>
+    </message>
+    <message>
+        <source>--scan-rate goes only with --stats.</source>
+        <translation>--scan-rate gibt es nur zusammen mit --stats.</translation>
+    </message>
+    <message>
+        <source>Use only one of --info, --dump and --render.</source>
+        <translation>Nur eine der Optionen --info, --dump und --render verwenden.</translation>
+    </message>
+    <message>
+        <source>Use only one of --info and --dump.
+</source>
+        <translation>Nur eine der Optionen --info und --dump verwenden.
+</translation>
+    </message>
+    <message>
+        <source>No file given.
+</source>
+        <translation>Keine Datei angegeben.
+</translation>
+    </message>
+    <message>
+        <source>Use only one of --info, --dump, --stats, --render, --convert and --check.</source>
+        <translation>Nur eine der Optionen --info, --dump, --stats, --render, --convert und --check verwenden.</translation>
+    </message>
+    <message>
+        <source>No output file given (-o OUT.ild).</source>
+        <translation>Keine Ausgabedatei angegeben (-o OUT.ild).</translation>
+    </message>
+    <message>
+        <source>Invalid format: %1 (use 0, 1, 4 or 5)</source>
+        <translation>Ungültiges Format: %1 (0, 1, 4 oder 5 verwenden)</translation>
+    </message>
+    <message>
+        <source>--format goes only with --convert.</source>
+        <translation>--format gibt es nur zusammen mit --convert.</translation>
+    </message>
+    <message>
+        <source>No output image given (-o OUT.png).</source>
+        <translation>Kein Ausgabebild angegeben (-o OUT.png).</translation>
+    </message>
+    <message>
+        <source>Invalid frame number: %1</source>
+        <translation>Ungültige Frame-Nummer: %1</translation>
+    </message>
+    <message>
+        <source>Unknown view: %1 (use front, side, top, perspective or all)</source>
+        <translation>Unbekannte Ansicht: %1 (front, side, top, perspective oder all verwenden)</translation>
+    </message>
+    <message>
+        <source>Invalid size: %1 (use WxH, each from 1 to %2)</source>
+        <translation>Ungültige Größe: %1 (BxH verwenden, jeweils 1 bis %2)</translation>
+    </message>
+    <message>
+        <source>--%1 goes only with --render.</source>
+        <translation>--%1 gibt es nur zusammen mit --render.</translation>
+    </message>
+    <message>
+        <source>Unknown view: %1</source>
+        <translation>Unbekannte Ansicht: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Frame %1 is out of range: the file has %n frame(s).</source>
+        <translation>
+            <numerusform>Frame %1 liegt außerhalb des Bereichs: Die Datei hat %n Frame.</numerusform>
+            <numerusform>Frame %1 liegt außerhalb des Bereichs: Die Datei hat %n Frames.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cannot write the image %1.</source>
+        <translation>Das Bild %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Write the thumbnail of &lt;file&gt; (its first frame with lit points, seen from the front) as a PNG image to &lt;image&gt; and exit; used as: --thumbnail -s &lt;size&gt; &lt;file&gt; &lt;image&gt;.</source>
+        <translation>Das Vorschaubild von &lt;file&gt; (ihr erster Frame mit sichtbaren Punkten, von vorne gesehen) als PNG-Bild nach &lt;image&gt; schreiben und beenden; Aufruf: --thumbnail -s &lt;size&gt; &lt;file&gt; &lt;image&gt;.</translation>
+    </message>
+    <message>
+        <source>The thumbnail&apos;s width and height in pixels (default 256).</source>
+        <translation>Breite und Höhe des Vorschaubilds in Pixeln (Vorgabe 256).</translation>
+    </message>
+    <message>
+        <source>Use --thumbnail without --info, --dump, --stats, --render, --convert and --check.</source>
+        <translation>--thumbnail ohne --info, --dump, --stats, --render, --convert und --check verwenden.</translation>
+    </message>
+    <message>
+        <source>--thumbnail needs a file and an output image: --thumbnail -s SIZE FILE OUT.png</source>
+        <translation>--thumbnail braucht eine Datei und ein Ausgabebild: --thumbnail -s SIZE FILE OUT.png</translation>
+    </message>
+    <message>
+        <source>Invalid thumbnail size: %1 (use 1 to %2)</source>
+        <translation>Ungültige Vorschaugröße: %1 (1 bis %2 verwenden)</translation>
+    </message>
+    <message>
+        <source>-s goes only with --thumbnail.</source>
+        <translation>-s gibt es nur zusammen mit --thumbnail.</translation>
+    </message>
+</context>
+<context>
+    <name>FrameFiguresLabel</name>
+    <message>
+        <source>Points: 0</source>
+        <translation>Punkte: 0</translation>
+    </message>
+    <message>
+        <source>Points: %1 · %2 ms · %3 Hz</source>
+        <translation>Punkte: %1 · %2 ms · %3 Hz</translation>
+    </message>
+</context>
+<context>
+    <name>IldaChecker</name>
+    <message>
+        <source>%1 has a byte outside printable Latin-1 (%2)</source>
+        <translation>%1 hat ein Byte außerhalb des druckbaren Latin-1 (%2)</translation>
+    </message>
+    <message>
+        <source>, on %1 points of this frame</source>
+        <translation>, bei %1 Punkten dieses Frames</translation>
+    </message>
+    <message>
+        <source>last-point bit (status bit 7) set on point %1 of %2, before the frame&apos;s last point</source>
+        <translation>Letzter-Punkt-Bit (Statusbit 7) bei Punkt %1 von %2 gesetzt, vor dem letzten Punkt des Frames</translation>
+    </message>
+    <message>
+        <source>status bits 0 to 5 are not zero (status %1)</source>
+        <translation>Statusbits 0 bis 5 sind nicht null (Status %1)</translation>
+    </message>
+    <message>
+        <source>colour index %1 is above 63 with no palette section for projector %2: default palettes of readers differ above 63</source>
+        <translation>Farbindex %1 liegt über 63, ohne Palettenabschnitt für Projektor %2: Die Standardpaletten der Leseprogramme unterscheiden sich über 63</translation>
+    </message>
+    <message>
+        <source>last-point bit (status bit 7) missing on the frame&apos;s last point</source>
+        <translation>Letzter-Punkt-Bit (Statusbit 7) fehlt beim letzten Punkt des Frames</translation>
+    </message>
+    <message>
+        <source>total frames %1 does not match the %2 frames of projector %3</source>
+        <translation>Gesamtzahl der Frames %1 passt nicht zu den %2 Frames von Projektor %3</translation>
+    </message>
+    <message>
+        <source> (%1 frames with a wrong total)</source>
+        <translation> (%1 Frames mit falscher Gesamtzahl)</translation>
+    </message>
+    <message>
+        <source>no &quot;ILDA&quot; signature where a section header must begin: the file is empty</source>
+        <translation>keine „ILDA“-Signatur, wo ein Abschnittskopf beginnen muss: Die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>section header cut short: the file ends after %1 of its 32 bytes</source>
+        <translation>Abschnittskopf abgeschnitten: Die Datei endet nach %1 seiner 32 Bytes</translation>
+    </message>
+    <message>
+        <source>no &quot;ILDA&quot; signature where a section header must begin (found %1)</source>
+        <translation>keine „ILDA“-Signatur, wo ein Abschnittskopf beginnen muss (gefunden: %1)</translation>
+    </message>
+    <message>
+        <source>reserved bytes 4 to 6 of the header are not zero (%1): readers must not test them, but this program&apos;s own reader reads the format code as 32 bits over bytes 4 to 7 and will refuse the file</source>
+        <translation>reservierte Bytes 4 bis 6 des Kopfes sind nicht null (%1): Leseprogramme dürfen sie nicht prüfen, aber der Leser dieses Programms liest den Formatcode als 32 Bit über die Bytes 4 bis 7 und wird die Datei ablehnen</translation>
+    </message>
+    <message>
+        <source>reserved byte 31 of the header is not zero (%1): readers must not test it</source>
+        <translation>reserviertes Byte 31 des Kopfes ist nicht null (%1): Leseprogramme dürfen es nicht prüfen</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>company name</source>
+        <translation>Firmenname</translation>
+    </message>
+    <message>
+        <source>unknown format code %1: its records cannot be read or skipped</source>
+        <translation>unbekannter Formatcode %1: Seine Datensätze können weder gelesen noch übersprungen werden</translation>
+    </message>
+    <message>
+        <source>%1 bytes after the end-of-file section: readers stop at that section</source>
+        <translation>%1 Bytes nach dem Dateiende-Abschnitt: Leseprogramme hören bei diesem Abschnitt auf</translation>
+    </message>
+    <message>
+        <source>palette section with %1 colours: a palette holds 2 to 256</source>
+        <translation>Palettenabschnitt mit %1 Farben: Eine Palette hat 2 bis 256</translation>
+    </message>
+    <message>
+        <source>frame number %1 out of sequence: %2 expected after the previous frame of projector %3</source>
+        <translation>Frame-Nummer %1 außer der Reihe: %2 erwartet nach dem vorigen Frame von Projektor %3</translation>
+    </message>
+    <message>
+        <source>section cut short: its %1 records need %2 bytes after the header, the file ends after %3</source>
+        <translation>Abschnitt abgeschnitten: Seine %1 Datensätze brauchen %2 Bytes nach dem Kopf, die Datei endet nach %3</translation>
+    </message>
+    <message>
+        <source>Error reading file: %1</source>
+        <translation>Fehler beim Lesen der Datei: %1</translation>
+    </message>
+    <message>
+        <source>no end-of-file section (a header with 0 records) at the end of the file</source>
+        <translation>kein Dateiende-Abschnitt (ein Kopf mit 0 Datensätzen) am Ende der Datei</translation>
+    </message>
+    <message>
+        <source>Cannot open &apos;%1&apos;: %2</source>
+        <translation>&apos;%1&apos; kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>%1 errors, %2 warnings</source>
+        <translation>%1 Fehler, %2 Warnungen</translation>
+    </message>
+</context>
+<context>
+    <name>IldaView</name>
+    <message>
+        <source>Front</source>
+        <translation>Vorne</translation>
+    </message>
+    <message>
+        <source>Side</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Oben</translation>
+    </message>
+    <message>
+        <source>Perspective</source>
+        <translation>Perspektive</translation>
+    </message>
+    <message>
+        <source>All points blanked: Options &gt; Show Blanked Lines</source>
+        <translation>Alle Punkte dunkelgetastet: Optionen &gt; Dunkelgetastete Linien zeigen</translation>
+    </message>
+</context>
+<context>
+    <name>IldaWriter</name>
+    <message>
+        <source>Cannot write the file: %1</source>
+        <translation>Die Datei kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>ILDA files cannot be written in format %1: use 0, 1, 4 or 5.</source>
+        <translation>ILDA-Dateien können nicht im Format %1 geschrieben werden: 0, 1, 4 oder 5 verwenden.</translation>
+    </message>
+    <message>
+        <source>An ILDA file holds at most %1 frames; this one has %2.</source>
+        <translation>Eine ILDA-Datei fasst höchstens %1 Frames; diese hat %2.</translation>
+    </message>
+    <message>
+        <source>Cannot write &apos;%1&apos;: %2</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>z dropped: %1 points have a z other than 0, which format %2 (2D) cannot hold</source>
+        <translation>z weggelassen: %1 Punkte haben ein z ungleich 0, das Format %2 (2D) nicht fassen kann</translation>
+    </message>
+    <message>
+        <source>names cut: %1 names or company names were longer than 8 characters</source>
+        <translation>Namen gekürzt: %1 Namen oder Firmennamen waren länger als 8 Zeichen</translation>
+    </message>
+    <message>
+        <source>characters replaced: %1 names or company names had characters outside printable Latin-1, written as ?</source>
+        <translation>Zeichen ersetzt: %1 Namen oder Firmennamen hatten Zeichen außerhalb des druckbaren Latin-1, als ? geschrieben</translation>
+    </message>
+    <message>
+        <source>colours approximated: %1 points, whose %2 colours do not fit a palette of 256; each took the nearest of 256 colours chosen by median cut</source>
+        <translation>Farben angenähert: %1 Punkte, deren %2 Farben nicht in eine Palette von 256 passen; jeder erhielt die nächste von 256 durch Median-Cut gewählten Farben</translation>
+    </message>
+    <message>
+        <source>frames without points: %1, each written as one blanked black point at the origin</source>
+        <translation>Frames ohne Punkte: %1, jeder als ein dunkelgetasteter schwarzer Punkt im Ursprung geschrieben</translation>
+    </message>
+</context>
+<context>
+    <name>InfoWindow</name>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Company</source>
+        <translation>Firma</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Datensätze</translation>
+    </message>
+    <message>
+        <source>Projector</source>
+        <translation>Projektor</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProgress</name>
+    <message>
+        <source>Loading %1</source>
+        <translation>%1 wird geladen</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Quorvane</source>
+        <translation>Quorvane</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>&amp;Vergrößern</translation>
+    </message>
+    <message>
+        <source>Ctrl++</source>
+        <translation>Ctrl++</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>Ver&amp;kleinern</translation>
+    </message>
+    <message>
+        <source>Ctrl+-</source>
+        <translation>Ctrl+-</translation>
+    </message>
+    <message>
+        <source>&amp;Reset</source>
+        <translation>&amp;Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Ctrl+0</source>
+        <translation>Ctrl+0</translation>
+    </message>
+    <message>
+        <source>&amp;Front</source>
+        <translation>V&amp;orne</translation>
+    </message>
+    <message>
+        <source>Ctrl+F</source>
+        <translation>Ctrl+F</translation>
+    </message>
+    <message>
+        <source>&amp;Side</source>
+        <translation>&amp;Seite</translation>
+    </message>
+    <message>
+        <source>Ctrl+S</source>
+        <translation>Ctrl+S</translation>
+    </message>
+    <message>
+        <source>&amp;Top</source>
+        <translation>O&amp;ben</translation>
+    </message>
+    <message>
+        <source>Ctrl+T</source>
+        <translation>Ctrl+T</translation>
+    </message>
+    <message>
+        <source>&amp;Perspective</source>
+        <translation>&amp;Perspektive</translation>
+    </message>
+    <message>
+        <source>Ctrl+P</source>
+        <translation>Ctrl+P</translation>
+    </message>
+    <message>
+        <source>&amp;All</source>
+        <translation>&amp;Alle</translation>
+    </message>
+    <message>
+        <source>Ctrl+A</source>
+        <translation>Ctrl+A</translation>
+    </message>
+    <message>
+        <source>&amp;First</source>
+        <translation>&amp;Erster</translation>
+    </message>
+    <message>
+        <source>&amp;Previous</source>
+        <translation>&amp;Vorheriger</translation>
+    </message>
+    <message>
+        <source>&amp;Next</source>
+        <translation>&amp;Nächster</translation>
+    </message>
+    <message>
+        <source>&amp;Last</source>
+        <translation>&amp;Letzter</translation>
+    </message>
+    <message>
+        <source>Show &amp;Blanked Lines</source>
+        <translation>&amp;Dunkelgetastete Linien zeigen</translation>
+    </message>
+    <message>
+        <source>Ctrl+B</source>
+        <translation>Ctrl+B</translation>
+    </message>
+    <message>
+        <source>Show &amp;Dots</source>
+        <translation>&amp;Punktmarken zeigen</translation>
+    </message>
+    <message>
+        <source>Ctrl+D</source>
+        <translation>Ctrl+D</translation>
+    </message>
+    <message>
+        <source>Show &amp;Information</source>
+        <translation>&amp;Information zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;About Quorvane...</source>
+        <translation>&amp;Über Quorvane...</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Frame</source>
+        <translation>&amp;Frame</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation>&amp;Optionen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>I</source>
+        <translation>I</translation>
+    </message>
+    <message>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <source>Alt+Return</source>
+        <translation>Alt+Return</translation>
+    </message>
+    <message>
+        <source>Alt+Enter</source>
+        <translation>Alt+Enter</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <source>Show &amp;Analysis</source>
+        <translation>&amp;Analyse zeigen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+A</source>
+        <translation>Ctrl+Shift+A</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>ILDA Format Files (*.ild *.ilda);;All Files (*.*)</source>
+        <translation>ILDA-Dateien (*.ild *.ilda);;Alle Dateien (*.*)</translation>
+    </message>
+    <message>
+        <source>- / -</source>
+        <translation>- / -</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>Quorvane 2024/11/05</source>
+        <translation>Quorvane 2024/11/05</translation>
+    </message>
+    <message>
+        <source>Qt %1 - %2 - %3 bit</source>
+        <translation>Qt %1 - %2 - %3 Bit</translation>
+    </message>
+    <message>
+        <source>About Quorvane</source>
+        <translation>Über Quorvane</translation>
+    </message>
+    <message>
+        <source>&amp;Play</source>
+        <translation>Abs&amp;pielen</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>By &amp;Frame Rate</source>
+        <translation>Nach &amp;Framerate</translation>
+    </message>
+    <message>
+        <source>By &amp;Scan Rate</source>
+        <translation>Nach &amp;Scanrate</translation>
+    </message>
+    <message>
+        <source>Frame &amp;Rate...</source>
+        <translation>Frame&amp;rate...</translation>
+    </message>
+    <message>
+        <source>Scan R&amp;ate...</source>
+        <translation>Scanr&amp;ate...</translation>
+    </message>
+    <message>
+        <source>Fas&amp;ter</source>
+        <translation>Sch&amp;neller</translation>
+    </message>
+    <message>
+        <source>]</source>
+        <translation>]</translation>
+    </message>
+    <message>
+        <source>Slo&amp;wer</source>
+        <translation>Langsa&amp;mer</translation>
+    </message>
+    <message>
+        <source>[</source>
+        <translation>[</translation>
+    </message>
+    <message>
+        <source>&amp;Loop</source>
+        <translation>Sch&amp;leife</translation>
+    </message>
+    <message>
+        <source>Play &amp;Once</source>
+        <translation>&amp;Einmal abspielen</translation>
+    </message>
+    <message>
+        <source>&amp;Bounce</source>
+        <translation>&amp;Hin und her</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>%1 kpps · %2 Hz</source>
+        <translation>%1 kpps · %2 Hz</translation>
+    </message>
+    <message>
+        <source>%1 fps</source>
+        <translation>%1 fps</translation>
+    </message>
+    <message>
+        <source>%1 · %2 skipped</source>
+        <translation>%1 · %2 übersprungen</translation>
+    </message>
+    <message>
+        <source>Frame Rate</source>
+        <translation>Framerate</translation>
+    </message>
+    <message>
+        <source>Frames per second:</source>
+        <translation>Frames pro Sekunde:</translation>
+    </message>
+    <message>
+        <source>Scan Rate</source>
+        <translation>Scanrate</translation>
+    </message>
+    <message>
+        <source>Points per second:</source>
+        <translation>Punkte pro Sekunde:</translation>
+    </message>
+    <message>
+        <source>ILDA Format 0, 3D Indexed Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 0, 3D, indizierte Farbe (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>ILDA Format 1, 2D Indexed Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 1, 2D, indizierte Farbe (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>ILDA Format 4, 3D True Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 4, 3D, Echtfarben (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>ILDA Format 5, 2D True Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 5, 2D, Echtfarben (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+S</source>
+        <translation>Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <source>&amp;Check File...</source>
+        <translation>Datei &amp;prüfen...</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existiert bereits.
+Soll die Datei ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>&amp;%1 %2</source>
+        <translation>&amp;%1 %2</translation>
+    </message>
+    <message>
+        <source>Nex&amp;t File</source>
+        <translation>&amp;Nächste Datei</translation>
+    </message>
+    <message>
+        <source>Ctrl+PgDown</source>
+        <translation>Ctrl+PgDown</translation>
+    </message>
+    <message>
+        <source>Pre&amp;vious File</source>
+        <translation>&amp;Vorherige Datei</translation>
+    </message>
+    <message>
+        <source>Ctrl+PgUp</source>
+        <translation>Ctrl+PgUp</translation>
+    </message>
+    <message>
+        <source>File status</source>
+        <translation>Dateistatus</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Frame position</source>
+        <translation>Frame-Position</translation>
+    </message>
+    <message>
+        <source>%1 is gone; the views show it as last read.</source>
+        <translation>%1 ist nicht mehr vorhanden; die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again: %2 The views show it as last read.</source>
+        <translation>%1 konnte nicht erneut gelesen werden: %2 Die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
+    </message>
+    <message>
+        <source>No frame loaded</source>
+        <translation>Kein Frame geladen</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2</source>
+        <translation>Frame %1 von %2</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2: %3</source>
+        <translation>Frame %1 von %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>No file specified!</source>
+        <translation>Keine Datei angegeben!</translation>
+    </message>
+    <message>
+        <source>Cannot open &apos;%1&apos;!</source>
+        <translation>&apos;%1&apos; kann nicht geöffnet werden!</translation>
+    </message>
+    <message>
+        <source>Unknown file version!</source>
+        <translation>Unbekannte Dateiversion!</translation>
+    </message>
+    <message>
+        <source>Unknown file format!</source>
+        <translation>Unbekanntes Dateiformat!</translation>
+    </message>
+    <message>
+        <source>Brennix Picture (True Color)</source>
+        <translation>Brennix-Bild (Echtfarben)</translation>
+    </message>
+    <message>
+        <source>Brennix Picture (Indexed Color)</source>
+        <translation>Brennix-Bild (indizierte Farbe)</translation>
+    </message>
+    <message>
+        <source>Invalid data section (Format 0)!</source>
+        <translation>Ungültiger Datenabschnitt (Format 0)!</translation>
+    </message>
+    <message>
+        <source>Invalid data section (Format 1)!</source>
+        <translation>Ungültiger Datenabschnitt (Format 1)!</translation>
+    </message>
+    <message>
+        <source>Invalid data section (Format 2)!</source>
+        <translation>Ungültiger Datenabschnitt (Format 2)!</translation>
+    </message>
+    <message>
+        <source>Invalid data section (Format 4)!</source>
+        <translation>Ungültiger Datenabschnitt (Format 4)!</translation>
+    </message>
+    <message>
+        <source>Invalid data section (Format 5)!</source>
+        <translation>Ungültiger Datenabschnitt (Format 5)!</translation>
+    </message>
+    <message>
+        <source>0 = 3D Coordinates with Indexed Color</source>
+        <translation>0 = 3D-Koordinaten mit indizierter Farbe</translation>
+    </message>
+    <message>
+        <source>1 = 2D Coordinates with Indexed Color</source>
+        <translation>1 = 2D-Koordinaten mit indizierter Farbe</translation>
+    </message>
+    <message>
+        <source>2 = Color Palette for Indexed Color Frames</source>
+        <translation>2 = Farbpalette für Frames mit indizierter Farbe</translation>
+    </message>
+    <message>
+        <source>4 = 3D Coordinates with True Color</source>
+        <translation>4 = 3D-Koordinaten mit Echtfarben</translation>
+    </message>
+    <message>
+        <source>5 = 2D Coordinates with True Color</source>
+        <translation>5 = 2D-Koordinaten mit Echtfarben</translation>
+    </message>
+    <message>
+        <source>No ILDA header found!</source>
+        <translation>Kein ILDA-Kopf gefunden!</translation>
+    </message>
+    <message>
+        <source>Error reading file!</source>
+        <translation>Fehler beim Lesen der Datei!</translation>
+    </message>
+    <message>
+        <source>Invalid ILDA header!</source>
+        <translation>Ungültiger ILDA-Kopf!</translation>
+    </message>
+    <message>
+        <source>Unknown format (%1)!</source>
+        <translation>Unbekanntes Format (%1)!</translation>
+    </message>
+    <message>
+        <source>Not enough memory to load &apos;%1&apos;!</source>
+        <translation>Nicht genug Speicher, um &apos;%1&apos; zu laden!</translation>
+    </message>
+</context>
+</TS>
