@@ -1,6 +1,7 @@
 #include "views/ildaview.h"
 
 #include "model/framedocument.h"
+#include "views/beamrenderer.h"
 #include "views/viewgeometry.h"
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
@@ -25,9 +26,18 @@ constexpr float FineFactor = 0.125f;
 } // namespace
 
 IldaView::IldaView() = default;
+IldaView::~IldaView() = default;
 
 void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines,
                           bool showDots) const
+{
+    ViewPaintOptions options;
+    options.showBlankedLines = showBlankedLines;
+    options.showDots = showDots;
+    paintFrame(painter, size, frame, options);
+}
+
+void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, const ViewPaintOptions &paintOptions) const
 {
     // Painting runs on every frame step and drag step: keep the pixel buffer
     // between paints (all painting happens on the GUI thread).
@@ -47,12 +57,12 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, boo
         pixels[size_t(i)] = QPoint(x, y);
     }
 
-    ViewPaintOptions options;
-    options.showBlankedLines = showBlankedLines;
-    options.showDots = showDots;
+    ViewPaintOptions options = paintOptions;
     options.active = viewKind() == viewState().activeView;
     const QPaintDevice *device = painter.device();
-    if (device && device->devicePixelRatioF() == 1.0 && !size.isEmpty()) {
+    // The beam look is made in an image only (on scaled screens at the
+    // view's size, scaled by the painter).
+    if (device && (device->devicePixelRatioF() == 1.0 || options.beamLook) && !size.isEmpty()) {
         // The view is drawn into an image of its own and copied in one go:
         // most of it is written straight into the image's memory, and its
         // pixels do not depend on where the view lies in the window.
@@ -61,7 +71,10 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, boo
         // The title's font is sized for the device's resolution.
         m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
         m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-        ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options);
+        if (options.beamLook && !m_beam)
+            m_beam = std::make_unique<BeamRenderer>();
+        ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options,
+                                     options.beamLook ? m_beam.get() : nullptr);
         painter.drawImage(0, 0, m_image);
         return;
     }
@@ -74,7 +87,44 @@ void IldaView::paintEvent(QPaintEvent *)
 {
     const FrameDocument &document = FrameDocument::instance();
     QPainter painter(this);
-    paintFrame(painter, size(), document.currentFrame(), document.showBlankedLines(), document.showDots());
+    ViewPaintOptions options;
+    options.showBlankedLines = document.showBlankedLines();
+    options.showDots = document.showDots();
+    options.beamLook = ViewRenderer::beamLook();
+    paintFrame(painter, size(), document.currentFrame(), options);
+}
+
+void IldaView::setBeamPersistence(bool on)
+{
+    if (!m_beam)
+        m_beam = std::make_unique<BeamRenderer>();
+    m_beam->setPersistence(on);
+}
+
+void IldaView::elapseBeamPersistence(double milliseconds)
+{
+    if (m_beam)
+        m_beam->elapse(milliseconds);
+}
+
+void setBeamPersistence(QWidget *root, bool on)
+{
+    if (!root)
+        return;
+    if (auto *view = qobject_cast<IldaView *>(root))
+        view->setBeamPersistence(on);
+    for (IldaView *view : root->findChildren<IldaView *>())
+        view->setBeamPersistence(on);
+}
+
+void elapseBeamPersistence(QWidget *root, double milliseconds)
+{
+    if (!root)
+        return;
+    if (auto *view = qobject_cast<IldaView *>(root))
+        view->elapseBeamPersistence(milliseconds);
+    for (IldaView *view : root->findChildren<IldaView *>())
+        view->elapseBeamPersistence(milliseconds);
 }
 
 void IldaView::updateAllViews()

@@ -6,8 +6,12 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
+
+class BeamRenderer;
 class Frame;
 class QPainter;
+struct ViewPaintOptions;
 
 // Base of the four drawing views: paints the document's current frame as
 // coloured segments on black, with the view's title and a border that marks
@@ -18,6 +22,7 @@ class IldaView : public QWidget
 
 public:
     IldaView();
+    ~IldaView() override;
 
     virtual QString viewTitle() const = 0;
     // The point projected onto the view plane in zoomed laser units, x to the
@@ -31,6 +36,15 @@ public:
     // view state: what paintEvent draws for the document's current frame.
     // Usable on any painter without render hints (images, tests, benchmarks).
     void paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines, bool showDots) const;
+    // The same with every option of the picture (the beam look too);
+    // options.active is the view's own, from the view state.
+    void paintFrame(QPainter &painter, QSize size, const Frame &frame, const ViewPaintOptions &options) const;
+
+    // The beam look's persistence while playing: on, the light of earlier
+    // frames fades out over about 40 ms; elapseBeamPersistence tells the
+    // view the time since the frame it showed last. Off forgets that light.
+    void setBeamPersistence(bool on);
+    void elapseBeamPersistence(double milliseconds);
 
 signals:
     void activeViewChanged();
@@ -59,6 +73,7 @@ protected:
     bool pressed = false;
     QElapsedTimer pressTimer;
     mutable QImage m_image; // the last picture painted, reused between paints
+    mutable std::unique_ptr<BeamRenderer> m_beam; // made at the first paint with the beam look
     bool dragging = false;
     int lastX = 0;
     int lastY = 0;
@@ -123,3 +138,10 @@ IldaView *createView(int kind);
 // space equally. The views are created in that order and, when views is
 // given, stored there in that order too.
 QWidget *createViewGrid(IldaView *views[4] = nullptr);
+
+// The beam look's persistence for every view in root (root itself too):
+// while playing, the window turns it on, calls elapseBeamPersistence with the
+// time since the last frame before each frame it shows, and turns it off
+// when playing stops.
+void setBeamPersistence(QWidget *root, bool on);
+void elapseBeamPersistence(QWidget *root, double milliseconds);

@@ -5,7 +5,14 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+class BeamRenderer;
 class Frame;
+class IldaView;
 class QFont;
 class QPainter;
 
@@ -15,6 +22,7 @@ struct ViewPaintOptions
     bool showBlankedLines = true;
     bool showDots = true;
     bool active = false; // the border marks the active view
+    bool beamLook = false; // lit segments as light (see BeamRenderer)
 };
 
 namespace ViewRenderer {
@@ -41,16 +49,51 @@ void paintView(QPainter &painter, QSize size, const QString &title, const Frame 
 // size is the image's), with font for the title. Faster than paintView: most
 // lines and dots are written straight into the image's memory, pixel for
 // pixel as the painter draws them.
+//
+// With options.beamLook and a beam renderer, the lit segments are drawn by
+// beam as light instead; the title and the blanked moves under it keep
+// their pixels where the light is darker, and dots and border are drawn
+// over it as without the beam look.
 void paintViewImage(QImage &image, const QFont &font, const QString &title, const Frame &frame, const QPoint *pixels,
-                    const ViewPaintOptions &options);
+                    const ViewPaintOptions &options, BeamRenderer *beam = nullptr);
+
+// The beam look of the views, for the whole process (off at start). Views
+// and renderDocument read it when they paint; setting it repaints nothing.
+bool beamLook();
+void setBeamLook(bool on);
 
 // Which views renderDocument draws.
 enum class Layout { Front, Side, Top, Perspective, All };
 
 // Draws the document's current frame exactly as the window's views draw it,
-// with the document's display options and the current view state: one view
-// of the given size, or the grid of all four (Top and Perspective above,
-// Front and Side below, 3 pixels apart). Works without a display.
+// with the document's display options, the beam look and the current view
+// state: one view of the given size, or the grid of all four (Top and
+// Perspective above, Front and Side below, 3 pixels apart). Works without a
+// display.
 QImage renderDocument(Layout layout, QSize size);
+
+// Draws frames one after another as renderDocument draws the current frame,
+// keeping its views between frames (for exporting many frames). Each frame
+// is painted by the views' own painting code, so a frame drawn here equals
+// renderDocument of that frame pixel for pixel.
+class FrameRenderer
+{
+public:
+    FrameRenderer(Layout layout, QSize size);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer &) = delete;
+    FrameRenderer &operator=(const FrameRenderer &) = delete;
+
+    QSize size() const { return m_image.size(); }
+    // frame as the views show it with options (each view marks itself
+    // active from the view state); Format_RGB32, the renderer's size. The
+    // image is shared with the renderer until the next call.
+    QImage render(const Frame &frame, const ViewPaintOptions &options);
+
+private:
+    std::unique_ptr<QWidget> m_root;
+    std::vector<IldaView *> m_views;
+    QImage m_image;
+};
 
 } // namespace ViewRenderer
