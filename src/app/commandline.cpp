@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/commandline_render.h"
 
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
@@ -140,6 +141,7 @@ Request parse(const QStringList &arguments)
                                      QCoreApplication::translate("CommandLine", "Render the blanked moves too."));
     const QCommandLineOption noDots(QStringLiteral("no-dots"),
                                     QCoreApplication::translate("CommandLine", "Render no dots on the points."));
+    const RenderOptions renderOptions;
     parser.addOption(info);
     parser.addOption(dump);
     parser.addOption(render);
@@ -149,6 +151,7 @@ Request parse(const QStringList &arguments)
     parser.addOption(size);
     parser.addOption(blanked);
     parser.addOption(noDots);
+    renderOptions.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QCoreApplication::translate("CommandLine", "The file to open."));
     parser.process(arguments);
@@ -199,12 +202,14 @@ Request parse(const QStringList &arguments)
         options.size = QSize(width, height);
         options.showBlankedLines = parser.isSet(blanked);
         options.showDots = !parser.isSet(noDots);
+        renderOptions.read(parser, parser.isSet(frame), options);
     } else {
         for (const QCommandLineOption *renderOnly : {&output, &frame, &view, &size, &blanked, &noDots}) {
             if (parser.isSet(*renderOnly))
                 usageError(QCoreApplication::translate("CommandLine", "--%1 goes only with --render.")
                                .arg(renderOnly->names().constLast()));
         }
+        renderOptions.refuseWithout(parser);
     }
     return request;
 }
@@ -281,7 +286,11 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
                   + '\n');
         return 1;
     }
-    document.setCurrentIndex(render.frame - 1);
+    int first = render.frame;
+    int last = render.frame;
+    if (!renderRange(render, document.frameCount(), first, last, err))
+        return 1;
+    document.setCurrentIndex(first - 1);
     // Display options and navigation as on a first start, for this run only.
     const bool showBlankedLines = document.showBlankedLines();
     const bool showDots = document.showDots();
@@ -304,7 +313,18 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
         viewState().activeView = ViewFront;
         break;
     }
+    const bool beamLook = ViewRenderer::beamLook();
+    ViewRenderer::setBeamLook(render.beamLook);
+    if (first != last || isSeveralFramesOutput(render.outputFile)) {
+        const int status = renderFrames(render, layout, first, last, err);
+        ViewRenderer::setBeamLook(beamLook);
+        document.setShowBlankedLines(showBlankedLines);
+        document.setShowDots(showDots);
+        viewState() = savedState;
+        return status;
+    }
     const QImage image = ViewRenderer::renderDocument(layout, render.size);
+    ViewRenderer::setBeamLook(beamLook);
     document.setShowBlankedLines(showBlankedLines);
     document.setShowDots(showDots);
     viewState() = savedState;
