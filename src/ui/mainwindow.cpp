@@ -185,6 +185,7 @@ void MainWindow::createMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(fileOpenAction);
+    addExportActions(file);
     file->addSeparator();
     for (QAction *action : fileOpenRecentActions)
         file->addAction(action);
@@ -203,6 +204,7 @@ void MainWindow::createMenus()
     view->addAction(viewPerspectiveAction);
     view->addSeparator();
     view->addAction(viewAllAction);
+    addBeamLookAction(view);
 
     QMenu *frame = menuBar()->addMenu(tr("&Frame"));
     frame->addAction(frameFirstAction);

@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 
 // The application's one main window: actions, menus and shortcuts, the
 // views in the central area, the frame slider and position label in the
@@ -75,6 +76,9 @@ private slots:
     void quitFullScreen();
     void activeViewChanged();
     void openFile(const QString &fileName);
+    void fileExportImage();
+    void fileExportAnimation();
+    void viewBeamLook();
 
 private:
     // The status-bar slider: it never moves by the wheel, so every wheel
@@ -103,6 +107,15 @@ private:
     void setActiveView(int kind);
     void showInfoWindow();
     void repaintAll();
+    // Export and the beam look (mainwindow_export.cpp).
+    void addExportActions(QMenu *file);
+    void addBeamLookAction(QMenu *view);
+    QSize viewsSize() const;
+    // The beam look's persistence while playing: on when playing starts,
+    // off when it stops; elapseBeamPersistence before each frame shown, with
+    // the time since the last one.
+    void setBeamPersistence(bool playing);
+    void elapseBeamPersistence(double milliseconds);
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
@@ -123,6 +136,9 @@ private:
     QAction *optionsShowDotsAction = nullptr;
     QAction *optionsShowInformationAction = nullptr;
     QAction *helpAboutAction = nullptr;
+    QAction *fileExportImageAction = nullptr;
+    QAction *fileExportAnimationAction = nullptr;
+    QAction *viewBeamLookAction = nullptr;
     MySlider *statusSlider = nullptr;
     QLabel *statusLabel = nullptr;
     bool showAllViews = true;
