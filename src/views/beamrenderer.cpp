@@ -2,12 +2,21 @@
 
 #include "model/frame.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
+// Light is kept as integers: 4096 units are the light of a lit segment of
+// the frame's mean length at LineGain 1; 65535 (16) is far into the tone
+// curve's white.
+constexpr float LightUnit = 4096.0f;
+constexpr int MaxLight = 65535;
 // Light per pixel of a lit segment of the frame's mean length, before the
 // tone curve (1 - e^-2: about 86 % of the beam's colour).
 constexpr float LineGain = 2.0f;
@@ -40,57 +49,35 @@ double toSrgb(double linear)
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
+// The soft tone curve from light to display light: light adds without
+// limit, the screen's brightness approaches white.
 double toneCurve(double light)
 {
     return 1.0 - std::exp(-light);
 }
 
-// Light to screen through tables indexed by the light's float bits: 1024
-// steps per octave from 2^-14 to 2^4, finer than a byte of output anywhere.
-constexpr int ToneShift = 13;
-constexpr quint32 ToneBase = quint32(127 - 14) << (23 - ToneShift);
-constexpr int ToneSize = 18 << (23 - ToneShift);
-
-inline int toneIndex(float light)
-{
-    quint32 bits;
-    std::memcpy(&bits, &light, 4);
-    const int index = int(bits >> ToneShift) - int(ToneBase);
-    return index < 0 ? -1 : (index >= ToneSize ? ToneSize - 1 : index);
-}
-
-inline float lightAt(int index)
-{
-    const quint32 bits = ((quint32(index) + ToneBase) << ToneShift) | (1u << (ToneShift - 1));
-    float light;
-    std::memcpy(&light, &bits, 4);
-    return light;
-}
-
-// Light to an sRGB byte; index -1 (no light) is the entry before the table.
+// Light (in units) to an sRGB byte.
 const quint8 *screenTable()
 {
     static const auto table = [] {
-        std::vector<quint8> t(size_t(ToneSize) + 1);
-        t[0] = 0;
-        for (int i = 0; i < ToneSize; ++i)
-            t[size_t(i) + 1] = quint8(std::lround(toSrgb(toneCurve(lightAt(i))) * 255.0));
+        std::vector<quint8> t(MaxLight + 1);
+        for (int i = 0; i <= MaxLight; ++i)
+            t[size_t(i)] = quint8(std::lround(toSrgb(toneCurve(i / double(LightUnit))) * 255.0));
         return t;
     }();
-    return table.data() + 1;
+    return table.data();
 }
 
-// Light to display light (after the tone curve) in 16 bits, for persistence.
+// Light to display light in 16 bits, for persistence.
 const quint16 *displayTable()
 {
     static const auto table = [] {
-        std::vector<quint16> t(size_t(ToneSize) + 1);
-        t[0] = 0;
-        for (int i = 0; i < ToneSize; ++i)
-            t[size_t(i) + 1] = quint16(std::lround(toneCurve(lightAt(i)) * 65535.0));
+        std::vector<quint16> t(MaxLight + 1);
+        for (int i = 0; i <= MaxLight; ++i)
+            t[size_t(i)] = quint16(std::lround(toneCurve(i / double(LightUnit)) * 65535.0));
         return t;
     }();
-    return table.data() + 1;
+    return table.data();
 }
 
 // Display light in 16 bits to an sRGB byte, by its top 12 bits.
@@ -106,17 +93,70 @@ const quint8 *displayToScreenTable()
     return table.data();
 }
 
-std::vector<float> glowKernel()
+const float *glowKernel()
 {
-    std::vector<float> kernel(2 * GlowRadius + 1);
-    double sum = 0;
-    for (int i = -GlowRadius; i <= GlowRadius; ++i) {
-        kernel[size_t(i + GlowRadius)] = float(std::exp(-0.5 * i * i / (GlowSigma * GlowSigma)));
-        sum += kernel[size_t(i + GlowRadius)];
+    static const auto kernel = [] {
+        std::vector<float> k(2 * GlowRadius + 1);
+        double sum = 0;
+        for (int i = -GlowRadius; i <= GlowRadius; ++i) {
+            k[size_t(i + GlowRadius)] = float(std::exp(-0.5 * i * i / (GlowSigma * GlowSigma)));
+            sum += k[size_t(i + GlowRadius)];
+        }
+        for (float &v : k)
+            v = float(v / sum);
+        return k;
+    }();
+    return kernel.data();
+}
+
+// One row of the reduced image to full width, bilinearly: reduced sample s
+// sits at pixel 4s + 1.5, so pixel 4s + k lies between samples s - 1 and s
+// (k = 0, 1) or s and s + 1 (k = 2, 3). out holds 4 * samples values.
+void expandRow(const float *in, int samples, float *out)
+{
+    for (int s = 0; s < samples; ++s) {
+        const float a = in[s > 0 ? s - 1 : 0];
+        const float b = in[s];
+        const float c = in[s + 1 < samples ? s + 1 : s];
+        out[4 * s] = a + (b - a) * 0.625f;
+        out[4 * s + 1] = a + (b - a) * 0.875f;
+        out[4 * s + 2] = b + (c - b) * 0.125f;
+        out[4 * s + 3] = b + (c - b) * 0.375f;
     }
-    for (float &k : kernel)
-        k = float(k / sum);
-    return kernel;
+}
+
+// The beam look's second pair of hands: one worker thread of its own, so
+// that painting never waits behind other work of the process.
+QThreadPool &helperThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+// Runs work(part, first, last) over first .. last (inclusive) in two parts,
+// the second on the helper thread while the first runs here. Small ranges,
+// and machines with one processor, run in one part (part 1 then empty).
+template <typename Work>
+void inTwoParts(int first, int last, Work work)
+{
+    if (last - first < 32 || QThread::idealThreadCount() < 2) {
+        work(0, first, last);
+        work(1, last + 1, last);
+        return;
+    }
+    const int middle = first + (last - first + 1) / 2;
+    QSemaphore done;
+    helperThread().start([&] {
+        work(1, middle, last);
+        done.release();
+    });
+    work(0, first, middle - 1);
+    done.acquire();
 }
 
 } // namespace
@@ -129,7 +169,8 @@ void BeamRenderer::setPersistence(bool on)
     m_persistence = on;
     m_pendingMs = 0;
     if (!on) {
-        std::vector<quint16>().swap(m_history);
+        for (std::vector<quint16> &plane : m_history)
+            std::vector<quint16>().swap(plane);
         m_historyTop = 0;
         m_historyBottom = -1;
     }
@@ -146,26 +187,19 @@ void BeamRenderer::resize(QSize size)
     if (size == m_size)
         return;
     m_size = size;
-    const int w = size.width();
-    const int h = size.height();
-    m_light.assign(size_t(w) * size_t(h) * 3, 0.0f);
+    const size_t pixels = size_t(size.width()) * size_t(size.height());
+    m_glowWidth = (size.width() + GlowScale - 1) / GlowScale;
+    m_glowHeight = (size.height() + GlowScale - 1) / GlowScale;
+    const size_t samples = size_t(m_glowWidth) * size_t(m_glowHeight);
+    m_light.assign(pixels * 4, 0);
+    m_reduced.assign(samples * 4, 0u);
+    for (int c = 0; c < 3; ++c) {
+        m_glow[c].assign(samples, 0.0f);
+        m_glowScratch[c].assign(samples, 0.0f);
+        std::vector<quint16>().swap(m_history[c]);
+    }
     m_lightTop = 0;
     m_lightBottom = -1;
-    m_glowWidth = (w + GlowScale - 1) / GlowScale;
-    m_glowHeight = (h + GlowScale - 1) / GlowScale;
-    m_glow.assign(size_t(m_glowWidth) * size_t(m_glowHeight) * 3, 0.0f);
-    m_glowScratch.assign(m_glow.size(), 0.0f);
-    m_glowRow.assign(size_t(m_glowWidth) * 3, 0.0f);
-    // Bilinear upsampling: glow sample s sits at pixel (s + 0.5) * scale - 0.5.
-    m_glowColumn.resize(size_t(w));
-    m_glowWeight.resize(size_t(w));
-    for (int x = 0; x < w; ++x) {
-        const float f = (x + 0.5f) / GlowScale - 0.5f;
-        const int left = std::clamp(int(std::floor(f)), 0, std::max(0, m_glowWidth - 2));
-        m_glowColumn[size_t(x)] = left;
-        m_glowWeight[size_t(x)] = m_glowWidth > 1 ? std::clamp(f - float(left), 0.0f, 1.0f) : 0.0f;
-    }
-    std::vector<quint16>().swap(m_history);
     m_historyTop = 0;
     m_historyBottom = -1;
 }
@@ -173,9 +207,9 @@ void BeamRenderer::resize(QSize size)
 void BeamRenderer::clearLight()
 {
     if (m_lightBottom >= m_lightTop) {
-        const size_t row = size_t(m_size.width()) * 3;
+        const size_t row = size_t(m_size.width()) * 4;
         std::fill(m_light.begin() + ptrdiff_t(row * size_t(m_lightTop)),
-                  m_light.begin() + ptrdiff_t(row * size_t(m_lightBottom + 1)), 0.0f);
+                  m_light.begin() + ptrdiff_t(row * size_t(m_lightBottom + 1)), 0);
     }
     m_lightTop = m_size.height();
     m_lightBottom = -1;
@@ -190,109 +224,112 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
     const float *linear = linearTable();
     const int w = m_size.width();
     const int h = m_size.height();
+    const size_t gw = size_t(m_glowWidth);
 
-    // The frame's mean lit segment length in pixel steps (at least 1 each).
+    // Every segment's length in pixel steps (at least 1, 0 when it emits no
+    // light), and the mean over those that emit.
+    m_steps.resize(size_t(n));
     double stepSum = 0;
     int lit = 0;
-    auto stepsOf = [&](int i) {
-        const double dx = std::abs(double(pixels[i].x()) - pixels[i - 1].x());
-        const double dy = std::abs(double(pixels[i].y()) - pixels[i - 1].y());
-        return std::clamp(std::max(dx, dy), 1.0, MaxSteps);
-    };
     for (int i = 1; i < n; ++i) {
-        if (!points[i].blanked && (points[i].red | points[i].green | points[i].blue)) {
-            stepSum += stepsOf(i);
+        const FramePoint &point = points[i];
+        float steps = 0;
+        if (!point.blanked && (point.red | point.green | point.blue)) {
+            const qint64 dx = std::abs(qint64(pixels[i].x()) - pixels[i - 1].x());
+            const qint64 dy = std::abs(qint64(pixels[i].y()) - pixels[i - 1].y());
+            steps = float(std::clamp<qint64>(std::max(dx, dy), 1, qint64(MaxSteps)));
+            stepSum += steps;
             ++lit;
         }
+        m_steps[size_t(i)] = steps;
     }
     if (lit == 0)
         return;
-    const double meanSteps = stepSum / lit;
+    const float meanLight = float(LineGain * LightUnit * stepSum / lit);
 
-    float *light = m_light.data();
-    const size_t stride = size_t(w) * 3;
+    quint16 *lightPlane = m_light.data();
+    // The reduced image for the glow gets the same light, summed per 4 x 4
+    // pixels, as it is drawn.
+    quint32 *reduced = m_reduced.data();
     int top = m_lightTop;
     int bottom = m_lightBottom;
-    auto deposit = [&](int x, int y, float r, float g, float b) {
-        float *p = light + size_t(y) * stride + size_t(x) * 3;
-        p[0] += r;
-        p[1] += g;
-        p[2] += b;
+    // light: the colour's light per pixel in units; weight: 0 to 256.
+    auto deposit = [&](unsigned x, unsigned y, const int light[3], int weight) {
+        quint16 *pixel = lightPlane + (size_t(y) * size_t(w) + x) * 4;
+        quint32 *sample = reduced + (size_t(y / GlowScale) * gw + x / GlowScale) * 4;
+        for (int c = 0; c < 3; ++c) {
+            const int add = (light[c] * weight + 128) >> 8;
+            const int sum = pixel[c] + add;
+            pixel[c] = quint16(sum > MaxLight ? MaxLight : sum);
+            sample[c] += quint32(add);
+        }
     };
 
     for (int i = 1; i < n; ++i) {
-        const FramePoint &point = points[i];
-        if (point.blanked || !(point.red | point.green | point.blue))
+        const float steps = m_steps[size_t(i)];
+        if (steps == 0)
             continue;
-        const double steps = stepsOf(i);
-        const float energy = float(LineGain * meanSteps / steps);
-        const float r = linear[point.red] * energy;
-        const float g = linear[point.green] * energy;
-        const float b = linear[point.blue] * energy;
+        const FramePoint &point = points[i];
+        // The scanner spends one point's time on the segment: its light is
+        // spread over its pixels.
+        const float energy = meanLight / steps;
+        const int light[3] = {int(std::min(linear[point.red] * energy, float(MaxLight))),
+                              int(std::min(linear[point.green] * energy, float(MaxLight))),
+                              int(std::min(linear[point.blue] * energy, float(MaxLight)))};
         // The beam travels from the previous point to this one; the light
-        // goes on every pixel after the start, up to and including the end
+        // goes on every pixel after the start up to and including the end
         // (antialiased across the line), so joined segments share no pixel.
         const qint64 x0 = pixels[i - 1].x();
         const qint64 y0 = pixels[i - 1].y();
-        const qint64 dx = qint64(pixels[i].x()) - x0;
-        const qint64 dy = qint64(pixels[i].y()) - y0;
+        const qint64 x1 = pixels[i].x();
+        const qint64 y1 = pixels[i].y();
+        const qint64 dx = x1 - x0;
+        const qint64 dy = y1 - y0;
         if (dx == 0 && dy == 0) {
-            const qint64 x = x0;
-            const qint64 y = y0;
-            if (x >= 0 && x < w && y >= 0 && y < h) {
-                deposit(int(x), int(y), r, g, b);
-                top = std::min(top, int(y));
-                bottom = std::max(bottom, int(y));
+            if (x0 >= 0 && x0 < w && y0 >= 0 && y0 < h) {
+                deposit(unsigned(x0), unsigned(y0), light, 256);
+                top = std::min(top, int(y0));
+                bottom = std::max(bottom, int(y0));
             }
             continue;
         }
         const bool xMajor = std::abs(dx) >= std::abs(dy);
         const qint64 major0 = xMajor ? x0 : y0;
         const qint64 majorDelta = xMajor ? dx : dy;
-        const double minor0 = double(xMajor ? y0 : x0);
-        const double slope = double(xMajor ? dy : dx) / double(majorDelta);
+        const qint64 minor0 = xMajor ? y0 : x0;
+        const qint64 minorDelta = xMajor ? dy : dx;
         const qint64 majorLimit = xMajor ? w : h;
         const qint64 minorLimit = xMajor ? h : w;
         // Steps 1 .. |majorDelta| from the start, kept inside the image.
-        qint64 first = majorDelta > 0 ? major0 + 1 : major0 + majorDelta;
-        qint64 last = majorDelta > 0 ? major0 + majorDelta : major0 - 1;
-        first = std::max<qint64>(first, 0);
-        last = std::min<qint64>(last, majorLimit - 1);
-        for (qint64 m = first; m <= last; ++m) {
-            const double minor = minor0 + slope * double(m - major0);
-            const double floorMinor = std::floor(minor);
-            if (floorMinor < -1 || floorMinor >= double(minorLimit))
+        const qint64 first = std::max<qint64>(majorDelta > 0 ? major0 + 1 : major0 + majorDelta, 0);
+        const qint64 last = std::min<qint64>(majorDelta > 0 ? major0 + majorDelta : major0 - 1, majorLimit - 1);
+        if (first > last)
+            continue;
+        // Rows that may get light.
+        top = std::min<qint64>(top, std::max<qint64>(0, std::min(y0, y1) - 1));
+        bottom = std::max<qint64>(bottom, std::min<qint64>(h - 1, std::max(y0, y1) + 1));
+        // The minor coordinate in 16.16 fixed point, stepped from the first
+        // pixel drawn.
+        const double slope = double(minorDelta) / double(majorDelta);
+        const qint64 step = qint64(std::llround(slope * 65536.0));
+        qint64 fixed = qint64(std::llround((double(minor0) + slope * double(first - major0)) * 65536.0));
+        for (qint64 m = first; m <= last; ++m, fixed += step) {
+            const qint64 low = fixed >> 16;
+            if (low < -1 || low >= minorLimit)
                 continue;
-            const int low = int(floorMinor);
-            const float upper = float(minor - floorMinor);
-            const float lower = 1.0f - upper;
-            if (xMajor) {
-                const int x = int(m);
-                if (low >= 0) {
-                    deposit(x, low, r * lower, g * lower, b * lower);
-                    top = std::min(top, low);
-                    bottom = std::max(bottom, low);
-                }
-                if (upper > 0 && low + 1 < h) {
-                    deposit(x, low + 1, r * upper, g * upper, b * upper);
-                    top = std::min(top, low + 1);
-                    bottom = std::max(bottom, low + 1);
-                }
-            } else {
-                const int y = int(m);
-                bool any = false;
-                if (low >= 0) {
-                    deposit(low, y, r * lower, g * lower, b * lower);
-                    any = true;
-                }
-                if (upper > 0 && low + 1 < w) {
-                    deposit(low + 1, y, r * upper, g * upper, b * upper);
-                    any = true;
-                }
-                if (any) {
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
+            const int upper = int((fixed >> 8) & 0xff);
+            const unsigned along = unsigned(m);
+            if (low >= 0) {
+                if (xMajor)
+                    deposit(along, unsigned(low), light, 256 - upper);
+                else
+                    deposit(unsigned(low), along, light, 256 - upper);
+            }
+            if (upper > 0 && low + 1 < minorLimit) {
+                if (xMajor)
+                    deposit(along, unsigned(low + 1), light, upper);
+                else
+                    deposit(unsigned(low + 1), along, light, upper);
             }
         }
     }
@@ -302,60 +339,60 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
 
 void BeamRenderer::buildGlow()
 {
-    std::fill(m_glow.begin(), m_glow.end(), 0.0f);
     if (m_lightBottom < m_lightTop)
         return;
-    const int w = m_size.width();
     const int gw = m_glowWidth;
     const int gh = m_glowHeight;
-    const float scale = 1.0f / float(GlowScale * GlowScale);
-    // Box-averaged down to the reduced image.
-    for (int y = m_lightTop; y <= m_lightBottom; ++y) {
-        const float *row = m_light.data() + size_t(y) * size_t(w) * 3;
-        float *out = m_glow.data() + size_t(y / GlowScale) * size_t(gw) * 3;
-        for (int x = 0; x < w; ++x) {
-            float *o = out + size_t(x / GlowScale) * 3;
-            o[0] += row[0] * scale;
-            o[1] += row[1] * scale;
-            o[2] += row[2] * scale;
-            row += 3;
-        }
-    }
-    // A separable Gaussian: rows into the scratch image, then columns back.
-    static const std::vector<float> kernel = glowKernel();
-    const int rowTop = std::max(0, m_lightTop / GlowScale - GlowRadius);
-    const int rowBottom = std::min(gh - 1, m_lightBottom / GlowScale + GlowRadius);
-    std::fill(m_glowScratch.begin(), m_glowScratch.end(), 0.0f);
-    for (int y = m_lightTop / GlowScale; y <= m_lightBottom / GlowScale; ++y) {
-        const float *in = m_glow.data() + size_t(y) * size_t(gw) * 3;
-        float *out = m_glowScratch.data() + size_t(y) * size_t(gw) * 3;
-        for (int x = 0; x < gw; ++x) {
-            float r = 0, g = 0, b = 0;
-            const int from = std::max(0, x - GlowRadius);
-            const int to = std::min(gw - 1, x + GlowRadius);
-            for (int s = from; s <= to; ++s) {
-                const float k = kernel[size_t(s - x + GlowRadius)];
-                r += in[s * 3] * k;
-                g += in[s * 3 + 1] * k;
-                b += in[s * 3 + 2] * k;
+    const int sampleTop = m_lightTop / GlowScale;
+    const int sampleBottom = m_lightBottom / GlowScale;
+    const int rowTop = std::max(0, sampleTop - GlowRadius);
+    const int rowBottom = std::min(gh - 1, sampleBottom + GlowRadius);
+    const float *kernel = glowKernel();
+    // The average of each 4 x 4 pixels, times the glow's gain.
+    const float scale = GlowGain / float(GlowScale * GlowScale);
+    // Blurred along the rows into the scratch planes ...
+    inTwoParts(sampleTop, sampleBottom, [&](int, int first, int last) {
+        std::vector<float> paddedRow(size_t(gw + 2 * GlowRadius), 0.0f); // zeros on both sides stay zeros
+        float *padded = paddedRow.data();
+        for (int c = 0; c < 3; ++c) {
+            float *blurred = m_glowScratch[c].data();
+            for (int y = first; y <= last; ++y) {
+                const quint32 *in = m_reduced.data() + size_t(y) * size_t(gw) * 4 + size_t(c);
+                for (int x = 0; x < gw; ++x)
+                    padded[GlowRadius + x] = float(in[4 * x]) * scale;
+                float *out = blurred + size_t(y) * size_t(gw);
+                std::fill(out, out + gw, 0.0f);
+                for (int t = 0; t <= 2 * GlowRadius; ++t) {
+                    const float k = kernel[t];
+                    const float *from = padded + t;
+                    for (int x = 0; x < gw; ++x)
+                        out[x] += from[x] * k;
+                }
             }
-            out[x * 3] = r;
-            out[x * 3 + 1] = g;
-            out[x * 3 + 2] = b;
         }
-    }
-    for (int y = rowTop; y <= rowBottom; ++y) {
-        float *out = m_glow.data() + size_t(y) * size_t(gw) * 3;
-        std::fill(out, out + size_t(gw) * 3, 0.0f);
-        const int from = std::max(m_lightTop / GlowScale, y - GlowRadius);
-        const int to = std::min(m_lightBottom / GlowScale, y + GlowRadius);
-        for (int s = from; s <= to; ++s) {
-            const float k = kernel[size_t(s - y + GlowRadius)] * GlowGain;
-            const float *in = m_glowScratch.data() + size_t(s) * size_t(gw) * 3;
-            for (int i = 0; i < gw * 3; ++i)
-                out[i] += in[i] * k;
+    });
+    // ... and along the columns into the glow planes.
+    inTwoParts(rowTop, rowBottom, [&](int, int first, int last) {
+        for (int c = 0; c < 3; ++c) {
+            const float *blurred = m_glowScratch[c].data();
+            float *glow = m_glow[c].data();
+            for (int y = first; y <= last; ++y) {
+                float *out = glow + size_t(y) * size_t(gw);
+                std::fill(out, out + gw, 0.0f);
+                const int from = std::max(sampleTop, y - GlowRadius);
+                const int to = std::min(sampleBottom, y + GlowRadius);
+                for (int s = from; s <= to; ++s) {
+                    const float k = kernel[s - y + GlowRadius];
+                    const float *in = blurred + size_t(s) * size_t(gw);
+                    for (int x = 0; x < gw; ++x)
+                        out[x] += in[x] * k;
+                }
+            }
         }
-    }
+    });
+    // The reduced image is used up: empty for the next frame.
+    std::fill(m_reduced.begin() + ptrdiff_t(size_t(sampleTop) * size_t(gw) * 4),
+              m_reduced.begin() + ptrdiff_t(size_t(sampleBottom + 1) * size_t(gw) * 4), 0u);
 }
 
 void BeamRenderer::combine(QImage &image)
@@ -363,7 +400,7 @@ void BeamRenderer::combine(QImage &image)
     const int w = m_size.width();
     const int h = m_size.height();
     const int gw = m_glowWidth;
-    const quint8 *screen = screenTable();
+    const int gh = m_glowHeight;
     // Rows the light or its glow reaches.
     int top = 0;
     int bottom = -1;
@@ -372,12 +409,11 @@ void BeamRenderer::combine(QImage &image)
         bottom = std::min(h - 1, (m_lightBottom / GlowScale + GlowRadius + 2) * GlowScale);
     }
     const bool persistent = m_persistence;
-    if (persistent) {
-        if (m_history.size() != size_t(w) * size_t(h) * 3) {
-            m_history.assign(size_t(w) * size_t(h) * 3, 0);
-            m_historyTop = 0;
-            m_historyBottom = -1;
-        }
+    if (persistent && m_history[0].size() != size_t(w) * size_t(h)) {
+        for (std::vector<quint16> &plane : m_history)
+            plane.assign(size_t(w) * size_t(h), 0);
+        m_historyTop = 0;
+        m_historyBottom = -1;
     }
     int from = top;
     int to = bottom;
@@ -385,73 +421,108 @@ void BeamRenderer::combine(QImage &image)
         from = bottom >= top ? std::min(top, m_historyTop) : m_historyTop;
         to = bottom >= top ? std::max(bottom, m_historyBottom) : m_historyBottom;
     }
-    const quint32 decay = persistent ? quint32(std::lround(
-                              std::exp(-m_pendingMs * 3.0 / BeamRenderer::PersistenceMs) * 65536.0))
-                                     : 0;
+    const quint32 decay =
+        persistent ? quint32(std::lround(std::exp(-m_pendingMs * 3.0 / BeamRenderer::PersistenceMs) * 65536.0)) : 0;
     m_pendingMs = 0;
+    const quint8 *screen = screenTable();
     const quint16 *display = displayTable();
     const quint8 *displayScreen = displayToScreenTable();
-    int historyTop = h;
-    int historyBottom = -1;
+    uchar *bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
 
-    float *glowRow = m_glowRow.data();
-    for (int y = from; y <= to; ++y) {
-        quint32 *out = reinterpret_cast<quint32 *>(image.scanLine(y));
-        const float *light = m_light.data() + size_t(y) * size_t(w) * 3;
-        const bool lit = y >= top && y <= bottom;
-        if (lit) {
-            // The glow of this row, between its two nearest reduced rows.
-            const float f = (y + 0.5f) / GlowScale - 0.5f;
-            int above = std::max(0, int(std::floor(f)));
-            const int below = std::min(m_glowHeight - 1, above + 1);
-            above = std::min(above, m_glowHeight - 1);
-            const float weight = std::clamp(f - float(above), 0.0f, 1.0f);
-            const float *a = m_glow.data() + size_t(above) * size_t(gw) * 3;
-            const float *b = m_glow.data() + size_t(below) * size_t(gw) * 3;
-            for (int i = 0; i < gw * 3; ++i)
-                glowRow[i] = a[i] + (b[i] - a[i]) * weight;
-        }
-        quint16 *history = persistent ? m_history.data() + size_t(y) * size_t(w) * 3 : nullptr;
-        bool rowKept = false;
-        for (int x = 0; x < w; ++x) {
-            int index[3] = {-1, -1, -1};
+    // Rows first to last (a share of the work); returns the rows of the
+    // history that still hold light.
+    auto rows = [&](int first, int last, int &keptTop, int &keptBottom) {
+        std::vector<float> reducedRow(static_cast<size_t>(gw), 0.0f);
+        std::vector<float> glowRows(static_cast<size_t>(gw) * GlowScale * 3, 0.0f);
+        float *glowRed = glowRows.data();
+        float *glowGreen = glowRed + size_t(gw) * GlowScale;
+        float *glowBlue = glowGreen + size_t(gw) * GlowScale;
+        float *glowRow[3] = {glowRed, glowGreen, glowBlue};
+        keptTop = h;
+        keptBottom = -1;
+        for (int y = first; y <= last; ++y) {
+            quint32 *out = reinterpret_cast<quint32 *>(bits + y * bytesPerLine);
+            const bool lit = y >= top && y <= bottom;
             if (lit) {
-                const float *g0 = glowRow + size_t(m_glowColumn[size_t(x)]) * 3;
-                const float *g1 = gw > 1 ? g0 + 3 : g0;
-                const float weight = m_glowWeight[size_t(x)];
-                for (int c = 0; c < 3; ++c)
-                    index[c] = toneIndex(light[x * 3 + c] + g0[c] + (g1[c] - g0[c]) * weight);
-            }
-            quint32 value;
-            if (persistent) {
-                quint16 shown[3];
+                // The glow of this row, from its two nearest reduced rows (as
+                // along the rows: sample t sits at row 4t + 1.5).
+                const int t = y / GlowScale;
+                const int k = y % GlowScale;
+                const int above = k < 2 ? std::max(0, t - 1) : t;
+                const int below = k < 2 ? t : std::min(gh - 1, t + 1);
+                static const float weights[4] = {0.625f, 0.875f, 0.125f, 0.375f};
+                const float weight = weights[k];
                 for (int c = 0; c < 3; ++c) {
-                    const quint16 now = display[index[c]];
-                    const quint16 before = quint16((quint32(history[x * 3 + c]) * decay) >> 16);
-                    shown[c] = std::max(now, before);
-                    history[x * 3 + c] = shown[c];
+                    const float *a = m_glow[c].data() + size_t(above) * size_t(gw);
+                    const float *b = m_glow[c].data() + size_t(below) * size_t(gw);
+                    for (int s = 0; s < gw; ++s)
+                        reducedRow[size_t(s)] = a[s] + (b[s] - a[s]) * weight;
+                    expandRow(reducedRow.data(), gw, glowRow[c]);
                 }
-                rowKept |= (shown[0] | shown[1] | shown[2]) != 0;
-                value = (quint32(displayScreen[shown[0] >> 4]) << 16) | (quint32(displayScreen[shown[1] >> 4]) << 8)
-                        | displayScreen[shown[2] >> 4];
-            } else {
-                value = (quint32(screen[index[0]]) << 16) | (quint32(screen[index[1]]) << 8) | screen[index[2]];
             }
-            if (value) {
-                const quint32 old = out[x];
-                out[x] = 0xff000000u | std::max(old & 0xff0000u, value & 0xff0000u)
-                         | std::max(old & 0xff00u, value & 0xff00u) | std::max(old & 0xffu, value & 0xffu);
+            const quint16 *light = m_light.data() + size_t(y) * size_t(w) * 4;
+            // Light plus glow through the tables to the screen; a pixel keeps
+            // what it holds where that is brighter (blanked moves, the title).
+            auto lightAt = [&](int x, int sum[3]) {
+                if (!lit) {
+                    sum[0] = sum[1] = sum[2] = 0;
+                    return;
+                }
+                const quint16 *l = light + 4 * x;
+                sum[0] = std::min(MaxLight, int(l[0]) + int(glowRed[x]));
+                sum[1] = std::min(MaxLight, int(l[1]) + int(glowGreen[x]));
+                sum[2] = std::min(MaxLight, int(l[2]) + int(glowBlue[x]));
+            };
+            auto put = [](quint32 &pixel, quint32 value) {
+                if (!value)
+                    return;
+                const quint32 old = pixel;
+                if (old == 0xff000000u)
+                    pixel = 0xff000000u | value; // black (most pixels): nothing to keep
+                else
+                    pixel = 0xff000000u | std::max(old & 0xff0000u, value & 0xff0000u)
+                            | std::max(old & 0xff00u, value & 0xff00u) | std::max(old & 0xffu, value & 0xffu);
+            };
+            if (persistent) {
+                quint16 *history[3];
+                for (int c = 0; c < 3; ++c)
+                    history[c] = m_history[c].data() + size_t(y) * size_t(w);
+                bool kept = false;
+                for (int x = 0; x < w; ++x) {
+                    int sum[3];
+                    lightAt(x, sum);
+                    quint16 shown[3];
+                    for (int c = 0; c < 3; ++c) {
+                        const quint16 now = display[sum[c]];
+                        const quint16 before = quint16((quint32(history[c][x]) * decay) >> 16);
+                        shown[c] = std::max(now, before);
+                        history[c][x] = shown[c];
+                    }
+                    kept |= (shown[0] | shown[1] | shown[2]) != 0;
+                    put(out[x], (quint32(displayScreen[shown[0] >> 4]) << 16)
+                                    | (quint32(displayScreen[shown[1] >> 4]) << 8) | displayScreen[shown[2] >> 4]);
+                }
+                if (kept) {
+                    keptTop = std::min(keptTop, y);
+                    keptBottom = std::max(keptBottom, y);
+                }
+            } else if (lit) {
+                for (int x = 0; x < w; ++x) {
+                    int sum[3];
+                    lightAt(x, sum);
+                    put(out[x], (quint32(screen[sum[0]]) << 16) | (quint32(screen[sum[1]]) << 8) | screen[sum[2]]);
+                }
             }
         }
-        if (rowKept) {
-            historyTop = std::min(historyTop, y);
-            historyBottom = std::max(historyBottom, y);
-        }
-    }
+    };
+    int keptTop[2];
+    int keptBottom[2];
+    inTwoParts(from, to, [&](int part, int first, int last) { rows(first, last, keptTop[part], keptBottom[part]); });
     if (persistent) {
         // Rows of the history outside this pass were all zero already.
-        m_historyTop = historyTop;
-        m_historyBottom = historyBottom;
+        m_historyTop = std::min(keptTop[0], keptTop[1]);
+        m_historyBottom = std::max(keptBottom[0], keptBottom[1]);
     }
 }
 

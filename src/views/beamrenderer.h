@@ -58,20 +58,24 @@ private:
     void combine(QImage &image);
 
     QSize m_size;
-    std::vector<float> m_light; // linear light, 3 floats per pixel
-    int m_lightTop = 0;         // rows that may hold light
+    // Light in units of 1/4096, saturating at 16: red, green, blue and an
+    // unused fourth per pixel, so a pixel's light is one 8-byte word.
+    std::vector<quint16> m_light;
+    std::vector<float> m_steps; // per segment of the frame being drawn
+    int m_lightTop = 0; // rows that may hold light
     int m_lightBottom = -1;
-    std::vector<float> m_glow;  // the glow at reduced resolution
-    std::vector<float> m_glowScratch;
+    // The light summed per 4 x 4 pixels (four per sample, like m_light),
+    // and from it the glow at a quarter of the resolution, one plane per
+    // colour, in the same units.
+    std::vector<quint32> m_reduced;
+    std::vector<float> m_glow[3];
+    std::vector<float> m_glowScratch[3];
     int m_glowWidth = 0;
     int m_glowHeight = 0;
-    std::vector<int> m_glowColumn;   // per pixel column: left glow sample
-    std::vector<float> m_glowWeight; // and the weight of the right one
-    std::vector<float> m_glowRow;    // one row of glow, interpolated vertically
 
     bool m_persistence = false;
     double m_pendingMs = 0;
-    std::vector<quint16> m_history; // display light of earlier frames, 3 per pixel
+    std::vector<quint16> m_history[3]; // display light of earlier frames
     int m_historyTop = 0;
     int m_historyBottom = -1;
 };
