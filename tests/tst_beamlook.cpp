@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -80,6 +81,7 @@ private slots:
     void offByDefault();
     void crossingBeamsAddUp();
     void shortSegmentBrighterPerPixel();
+    void evenLineEvenlyBright();
     void blackFrameStaysBlack_data();
     void blackFrameStaysBlack();
     void glowAroundBrightLines();
@@ -146,6 +148,26 @@ void TestBeamLook::shortSegmentBrighterPerPixel()
                                   + QList<FramePoint>{blank(-8000, -12000), lit(-8000, -12000, colour),
                                                       lit(-8000, -12000, colour), lit(-8000, -12000, colour)});
     QVERIFY(qBlue(render(dwell, options(true)).pixel(pixelAt(-8000, -12000))) >= shortLine);
+}
+
+// A long straight line of evenly spaced points shines evenly along its
+// middle, in either direction, across every row and column it passes.
+void TestBeamLook::evenLineEvenlyBright()
+{
+    const QSize size(261, 261); // 256 laser units a pixel: points 4 pixels apart
+    for (bool upward : {true, false}) {
+        QList<FramePoint> points{upward ? blank(0, -16384) : blank(-16384, 0)};
+        for (int i = -15; i <= 16; ++i)
+            points << (upward ? lit(0, 1024 * i, qRgb(0, 160, 0)) : lit(1024 * i, 0, qRgb(0, 160, 0)));
+        const QImage image = render(makeFrame(points), options(true), ViewRenderer::Layout::Front, size);
+        QList<int> values;
+        for (int t = -8192; t <= 8192; t += 256) {
+            const QPoint p = ViewGeometry::pixelOf(ViewFront, viewState(), upward ? blank(0, t) : blank(t, 0), size);
+            values << qGreen(image.pixel(p));
+        }
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        QVERIFY2(*low > 100 && *high - *low <= 1, qPrintable(QStringLiteral("%1 .. %2").arg(*low).arg(*high)));
+    }
 }
 
 void TestBeamLook::blackFrameStaysBlack_data()

@@ -139,17 +139,18 @@ QThreadPool &helperThread()
 }
 
 // Runs work(part, first, last) over first .. last (inclusive) in two parts,
-// the second on the helper thread while the first runs here. Small ranges,
-// and machines with one processor, run in one part (part 1 then empty).
+// the second on the helper thread while the first runs here; the second
+// part starts at a multiple of align. Small ranges, and machines with one
+// processor, run in one part (part 1 then empty).
 template <typename Work>
-void inTwoParts(int first, int last, Work work)
+void inTwoParts(int first, int last, Work work, int align = 1)
 {
-    if (last - first < 32 || QThread::idealThreadCount() < 2) {
+    const int middle = (first + (last - first + 1) / 2) / align * align;
+    if (last - first < 32 || middle <= first || middle > last || QThread::idealThreadCount() < 2) {
         work(0, first, last);
         work(1, last + 1, last);
         return;
     }
-    const int middle = first + (last - first + 1) / 2;
     QSemaphore done;
     helperThread().start([&] {
         work(1, middle, last);
@@ -221,10 +222,7 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
     const FramePoint *points = frame.constData();
     if (n < 2 || !points)
         return;
-    const float *linear = linearTable();
-    const int w = m_size.width();
     const int h = m_size.height();
-    const size_t gw = size_t(m_glowWidth);
 
     // Every segment's length in pixel steps (at least 1, 0 when it emits no
     // light), and the mean over those that emit.
@@ -247,12 +245,39 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
         return;
     const float meanLight = float(LineGain * LightUnit * stepSum / lit);
 
+    // Two bands of rows, each drawn by one thread; a band starts at a
+    // multiple of 4 rows, so the two never share a reduced sample.
+    int tops[2];
+    int bottoms[2];
+    inTwoParts(
+        0, h - 1,
+        [&](int part, int bandTop, int bandBottom) {
+            tops[part] = h;
+            bottoms[part] = -1;
+            if (bandTop <= bandBottom)
+                drawBand(frame, pixels, meanLight, bandTop, bandBottom, tops[part], bottoms[part]);
+        },
+        GlowScale);
+    const int top = std::min(tops[0], tops[1]);
+    const int bottom = std::max(bottoms[0], bottoms[1]);
+    if (top <= bottom) {
+        m_lightTop = std::min(m_lightTop, top);
+        m_lightBottom = std::max(m_lightBottom, bottom);
+    }
+}
+
+void BeamRenderer::drawBand(const Frame &frame, const QPoint *pixels, float meanLight, int bandTop, int bandBottom,
+                            int &top, int &bottom)
+{
+    const int n = frame.pointCount();
+    const FramePoint *points = frame.constData();
+    const float *linear = linearTable();
+    const int w = m_size.width();
+    const size_t gw = size_t(m_glowWidth);
     quint16 *lightPlane = m_light.data();
     // The reduced image for the glow gets the same light, summed per 4 x 4
     // pixels, as it is drawn.
     quint32 *reduced = m_reduced.data();
-    int top = m_lightTop;
-    int bottom = m_lightBottom;
     // light: the colour's light per pixel in units; weight: 0 to 256.
     auto deposit = [&](unsigned x, unsigned y, const int light[3], int weight) {
         quint16 *pixel = lightPlane + (size_t(y) * size_t(w) + x) * 4;
@@ -269,6 +294,12 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
         const float steps = m_steps[size_t(i)];
         if (steps == 0)
             continue;
+        const qint64 x0 = pixels[i - 1].x();
+        const qint64 y0 = pixels[i - 1].y();
+        const qint64 x1 = pixels[i].x();
+        const qint64 y1 = pixels[i].y();
+        if (std::max(y0, y1) + 1 < bandTop || std::min(y0, y1) - 1 > bandBottom)
+            continue; // another band's
         const FramePoint &point = points[i];
         // The scanner spends one point's time on the segment: its light is
         // spread over its pixels.
@@ -279,14 +310,10 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
         // The beam travels from the previous point to this one; the light
         // goes on every pixel after the start up to and including the end
         // (antialiased across the line), so joined segments share no pixel.
-        const qint64 x0 = pixels[i - 1].x();
-        const qint64 y0 = pixels[i - 1].y();
-        const qint64 x1 = pixels[i].x();
-        const qint64 y1 = pixels[i].y();
         const qint64 dx = x1 - x0;
         const qint64 dy = y1 - y0;
         if (dx == 0 && dy == 0) {
-            if (x0 >= 0 && x0 < w && y0 >= 0 && y0 < h) {
+            if (x0 >= 0 && x0 < w && y0 >= bandTop && y0 <= bandBottom) {
                 deposit(unsigned(x0), unsigned(y0), light, 256);
                 top = std::min(top, int(y0));
                 bottom = std::max(bottom, int(y0));
@@ -298,16 +325,19 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
         const qint64 majorDelta = xMajor ? dx : dy;
         const qint64 minor0 = xMajor ? y0 : x0;
         const qint64 minorDelta = xMajor ? dy : dx;
-        const qint64 majorLimit = xMajor ? w : h;
-        const qint64 minorLimit = xMajor ? h : w;
-        // Steps 1 .. |majorDelta| from the start, kept inside the image.
-        const qint64 first = std::max<qint64>(majorDelta > 0 ? major0 + 1 : major0 + majorDelta, 0);
-        const qint64 last = std::min<qint64>(majorDelta > 0 ? major0 + majorDelta : major0 - 1, majorLimit - 1);
+        // The major coordinate's range in the band, the minor one's limits.
+        const qint64 majorLow = xMajor ? 0 : bandTop;
+        const qint64 majorHigh = xMajor ? w - 1 : bandBottom;
+        const qint64 minorLow = xMajor ? bandTop : 0;
+        const qint64 minorHigh = xMajor ? bandBottom : w - 1;
+        // Steps 1 .. |majorDelta| from the start, kept inside the band.
+        const qint64 first = std::max<qint64>(majorDelta > 0 ? major0 + 1 : major0 + majorDelta, majorLow);
+        const qint64 last = std::min<qint64>(majorDelta > 0 ? major0 + majorDelta : major0 - 1, majorHigh);
         if (first > last)
             continue;
         // Rows that may get light.
-        top = std::min<qint64>(top, std::max<qint64>(0, std::min(y0, y1) - 1));
-        bottom = std::max<qint64>(bottom, std::min<qint64>(h - 1, std::max(y0, y1) + 1));
+        top = int(std::min<qint64>(top, std::max<qint64>(bandTop, std::min(y0, y1) - 1)));
+        bottom = int(std::max<qint64>(bottom, std::min<qint64>(bandBottom, std::max(y0, y1) + 1)));
         // The minor coordinate in 16.16 fixed point, stepped from the first
         // pixel drawn.
         const double slope = double(minorDelta) / double(majorDelta);
@@ -315,17 +345,17 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
         qint64 fixed = qint64(std::llround((double(minor0) + slope * double(first - major0)) * 65536.0));
         for (qint64 m = first; m <= last; ++m, fixed += step) {
             const qint64 low = fixed >> 16;
-            if (low < -1 || low >= minorLimit)
+            if (low < minorLow - 1 || low > minorHigh)
                 continue;
             const int upper = int((fixed >> 8) & 0xff);
             const unsigned along = unsigned(m);
-            if (low >= 0) {
+            if (low >= minorLow) {
                 if (xMajor)
                     deposit(along, unsigned(low), light, 256 - upper);
                 else
                     deposit(unsigned(low), along, light, 256 - upper);
             }
-            if (upper > 0 && low + 1 < minorLimit) {
+            if (upper > 0 && low + 1 <= minorHigh) {
                 if (xMajor)
                     deposit(along, unsigned(low + 1), light, upper);
                 else
@@ -333,8 +363,6 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
             }
         }
     }
-    m_lightTop = top;
-    m_lightBottom = bottom;
 }
 
 void BeamRenderer::buildGlow()

@@ -54,6 +54,10 @@ private:
     void resize(QSize size);
     void clearLight();
     void drawSegments(const Frame &frame, const QPoint *pixels);
+    // The segments' light on rows bandTop .. bandBottom; top and bottom get
+    // the rows lit.
+    void drawBand(const Frame &frame, const QPoint *pixels, float meanLight, int bandTop, int bandBottom, int &top,
+                  int &bottom);
     void buildGlow();
     void combine(QImage &image);
 
