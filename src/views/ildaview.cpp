@@ -73,6 +73,8 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, con
         m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
         if (options.beamLook && !m_beam)
             m_beam = std::make_unique<BeamRenderer>();
+        else if (!options.beamLook && m_beam && !m_beam->persistence())
+            m_beam.reset(); // its buffers are large; the look is off
         ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options,
                                      options.beamLook ? m_beam.get() : nullptr);
         painter.drawImage(0, 0, m_image);
