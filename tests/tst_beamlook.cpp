@@ -86,6 +86,7 @@ private slots:
     void blackFrameStaysBlack();
     void glowAroundBrightLines();
     void persistenceFades();
+    void viewsFadeWhilePlaying();
     void exportedFramesAreTheViewsPictures_data();
     void exportedFramesAreTheViewsPictures();
 };
@@ -95,11 +96,13 @@ void TestBeamLook::init()
     viewState() = ViewState();
     rebuildRotation();
     ViewRenderer::setBeamLook(false);
+    ViewRenderer::setBeamPersistence(false);
 }
 
 void TestBeamLook::offByDefault()
 {
     QVERIFY(!ViewPaintOptions().beamLook);
+    QVERIFY(!ViewRenderer::beamPersistence());
     // Nothing has turned it on in this process yet: init() sets it only after.
     const Frame frame = makeFrame(segment(-16000, 0, 16000, 0, qRgb(255, 0, 0)));
     QCOMPARE(render(frame, options(false)).pixel(pixelAt(0, 0)), qRgb(255, 0, 0));
@@ -262,6 +265,52 @@ void TestBeamLook::persistenceFades()
     playing.setPersistence(false);
     playing.elapse(1);
     QCOMPARE(lightOf(playing, empty), 0);
+}
+
+// The window's side: with persistence on, a view shows the last frame's
+// light fading by the beam time between its paints, also a view made while
+// playing; exports never fade; off, the light goes at once.
+void TestBeamLook::viewsFadeWhilePlaying()
+{
+    FrameDocument &document = FrameDocument::instance();
+    document.clearFrames();
+    document.addFrame(makeFrame(segment(-16000, 0, 16000, 0, qRgb(0, 200, 0))));
+    document.addFrame(makeFrame({}));
+    document.setShowBlankedLines(false);
+    document.setShowDots(false);
+    ViewRenderer::setBeamLook(true);
+    ViewRenderer::setBeamPersistence(true);
+    const QPoint on = pixelAt(0, 0);
+    std::unique_ptr<IldaView> view(createView(ViewFront));
+    view->resize(ViewSize);
+    auto shown = [&](int frame) {
+        document.setCurrentIndex(frame);
+        return qGreen(view->grab().toImage().pixel(on));
+    };
+    const int lit = shown(0);
+    QVERIFY(lit > 100);
+    ViewRenderer::advanceBeamTime(10);
+    const int after10 = shown(1);
+    ViewRenderer::advanceBeamTime(10);
+    const int after20 = shown(1);
+    QVERIFY2(lit > after10 && after10 > after20 && after20 > 0,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(lit).arg(after10).arg(after20)));
+    // An export of the empty frame meanwhile is black.
+    QCOMPARE(qGreen(render(document.frames().at(1), options(true)).pixel(on)), 0);
+    ViewRenderer::advanceBeamTime(200);
+    QCOMPARE(shown(1), 0);
+
+    // A view made while playing fades too.
+    view.reset(createView(ViewFront));
+    view->resize(ViewSize);
+    QCOMPARE(shown(0), lit);
+    ViewRenderer::advanceBeamTime(10);
+    QCOMPARE(shown(1), after10);
+
+    ViewRenderer::setBeamPersistence(false);
+    QCOMPARE(shown(0), lit);
+    QCOMPARE(shown(1), 0);
+    ViewRenderer::setBeamLook(false);
 }
 
 void TestBeamLook::exportedFramesAreTheViewsPictures_data()

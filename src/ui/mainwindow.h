@@ -113,7 +113,7 @@ private:
     QSize viewsSize() const;
     // The beam look's persistence while playing: on when playing starts,
     // off when it stops; elapseBeamPersistence before each frame shown, with
-    // the time since the last one.
+    // the time since the one before.
     void setBeamPersistence(bool playing);
     void elapseBeamPersistence(double milliseconds);
 

@@ -83,12 +83,12 @@ void MainWindow::viewBeamLook()
 
 void MainWindow::setBeamPersistence(bool playing)
 {
-    ::setBeamPersistence(centralWidget(), playing);
+    ViewRenderer::setBeamPersistence(playing);
 }
 
 void MainWindow::elapseBeamPersistence(double milliseconds)
 {
-    ::elapseBeamPersistence(centralWidget(), milliseconds);
+    ViewRenderer::advanceBeamTime(milliseconds);
 }
 
 QSize MainWindow::viewsSize() const

@@ -71,10 +71,18 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, con
         // The title's font is sized for the device's resolution.
         m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
         m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-        if (options.beamLook && !m_beam)
-            m_beam = std::make_unique<BeamRenderer>();
-        else if (!options.beamLook && m_beam && !m_beam->persistence())
+        if (options.beamLook) {
+            if (!m_beam)
+                m_beam = std::make_unique<BeamRenderer>();
+            // While playing, earlier frames fade by the time since this
+            // view's last paint.
+            if (m_beam->persistence() != options.beamPersistence)
+                m_beam->setPersistence(options.beamPersistence);
+            m_beam->elapse(options.beamTime - m_beamTime);
+            m_beamTime = options.beamTime;
+        } else {
             m_beam.reset(); // its buffers are large; the look is off
+        }
         ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options,
                                      options.beamLook ? m_beam.get() : nullptr);
         painter.drawImage(0, 0, m_image);
@@ -93,40 +101,9 @@ void IldaView::paintEvent(QPaintEvent *)
     options.showBlankedLines = document.showBlankedLines();
     options.showDots = document.showDots();
     options.beamLook = ViewRenderer::beamLook();
+    options.beamPersistence = ViewRenderer::beamPersistence();
+    options.beamTime = ViewRenderer::beamTime();
     paintFrame(painter, size(), document.currentFrame(), options);
-}
-
-void IldaView::setBeamPersistence(bool on)
-{
-    if (!m_beam)
-        m_beam = std::make_unique<BeamRenderer>();
-    m_beam->setPersistence(on);
-}
-
-void IldaView::elapseBeamPersistence(double milliseconds)
-{
-    if (m_beam)
-        m_beam->elapse(milliseconds);
-}
-
-void setBeamPersistence(QWidget *root, bool on)
-{
-    if (!root)
-        return;
-    if (auto *view = qobject_cast<IldaView *>(root))
-        view->setBeamPersistence(on);
-    for (IldaView *view : root->findChildren<IldaView *>())
-        view->setBeamPersistence(on);
-}
-
-void elapseBeamPersistence(QWidget *root, double milliseconds)
-{
-    if (!root)
-        return;
-    if (auto *view = qobject_cast<IldaView *>(root))
-        view->elapseBeamPersistence(milliseconds);
-    for (IldaView *view : root->findChildren<IldaView *>())
-        view->elapseBeamPersistence(milliseconds);
 }
 
 void IldaView::updateAllViews()

@@ -40,12 +40,6 @@ public:
     // options.active is the view's own, from the view state.
     void paintFrame(QPainter &painter, QSize size, const Frame &frame, const ViewPaintOptions &options) const;
 
-    // The beam look's persistence while playing: on, the light of earlier
-    // frames fades out over about 40 ms; elapseBeamPersistence tells the
-    // view the time since the frame it showed last. Off forgets that light.
-    void setBeamPersistence(bool on);
-    void elapseBeamPersistence(double milliseconds);
-
 signals:
     void activeViewChanged();
 
@@ -74,6 +68,7 @@ protected:
     QElapsedTimer pressTimer;
     mutable QImage m_image; // the last picture painted, reused between paints
     mutable std::unique_ptr<BeamRenderer> m_beam; // made at the first paint with the beam look
+    mutable double m_beamTime = 0;                // the beam time of its last paint
     bool dragging = false;
     int lastX = 0;
     int lastY = 0;
@@ -139,9 +134,3 @@ IldaView *createView(int kind);
 // given, stored there in that order too.
 QWidget *createViewGrid(IldaView *views[4] = nullptr);
 
-// The beam look's persistence for every view in root (root itself too):
-// while playing, the window turns it on, calls elapseBeamPersistence with the
-// time since the last frame before each frame it shows, and turns it off
-// when playing stops.
-void setBeamPersistence(QWidget *root, bool on);
-void elapseBeamPersistence(QWidget *root, double milliseconds);

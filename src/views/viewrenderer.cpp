@@ -225,6 +225,8 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
                     dot(pixels[j], colourOf(points[j + 1])); // where a lit segment starts
             }
         }
+    } else if (options.beamLook && beam) {
+        beam->addLight(image, frame, pixels); // no points: only what persists from earlier frames
     }
 
     painter.setPen(QColor(options.active ? activeBorderColour() : borderColour()));
@@ -248,6 +250,41 @@ bool beamLook()
 void setBeamLook(bool on)
 {
     beamLookFlag() = on;
+}
+
+namespace {
+struct BeamPersistence
+{
+    bool on = false;
+    double time = 0;
+};
+
+BeamPersistence &beamPersistenceState()
+{
+    static BeamPersistence state;
+    return state;
+}
+} // namespace
+
+bool beamPersistence()
+{
+    return beamPersistenceState().on;
+}
+
+void setBeamPersistence(bool on)
+{
+    beamPersistenceState().on = on;
+}
+
+double beamTime()
+{
+    return beamPersistenceState().time;
+}
+
+void advanceBeamTime(double milliseconds)
+{
+    if (milliseconds > 0)
+        beamPersistenceState().time += milliseconds;
 }
 
 QImage renderDocument(Layout layout, QSize size)

@@ -23,6 +23,10 @@ struct ViewPaintOptions
     bool showDots = true;
     bool active = false; // the border marks the active view
     bool beamLook = false; // lit segments as light (see BeamRenderer)
+    // The beam look while playing: earlier frames fade by the time between
+    // paints, told by beamTime (milliseconds on any steady clock).
+    bool beamPersistence = false;
+    double beamTime = 0;
 };
 
 namespace ViewRenderer {
@@ -61,6 +65,17 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
 // and renderDocument read it when they paint; setting it repaints nothing.
 bool beamLook();
 void setBeamLook(bool on);
+
+// The beam look's persistence in the views, for the whole process (off at
+// start): while it is on, the light of earlier frames fades out over about
+// 40 ms. The window turns it on when playing starts and off when it stops,
+// and before each frame it shows advances the beam time by the time since
+// the frame before, so every view (also one made while playing) fades by
+// the time since its own last paint. Exports never fade.
+bool beamPersistence();
+void setBeamPersistence(bool on);
+double beamTime();
+void advanceBeamTime(double milliseconds);
 
 // Which views renderDocument draws.
 enum class Layout { Front, Side, Top, Perspective, All };
