@@ -89,7 +89,8 @@ for format in gif mp4 webm; do
         echo "$out" | awk '$1 == "export_frames" { f = $2 } $1 == "export_cpu_seconds" { c = $2 } END { print f / c }' >>"$work/export_cpu_$format"
     done
     awk -v n="$format" -v r="$(median <"$work/export_$format")" -v c="$(median <"$work/export_cpu_$format")" 'BEGIN {
-        printf "Export of the example to %s (60 frames, 650 x 650): %.0f frames per second (%.0f per second of processor time)\n", toupper(n), r, c }'
+        name = n == "webm" ? "WebM" : toupper(n)
+        printf "Export of the example to %s (60 frames, 650 x 650): %.0f frames per second (%.0f per second of processor time)\n", name, r, c }'
 done
 
 # 8: stepping through a 2000-frame file in the main window, repainting each step.
