@@ -3,7 +3,9 @@
 # Usage: tools/install-deps.sh [extra packages...]
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build qt6-base-dev "$@")
+# giflib and FFmpeg's libraries write (and the tests read) animations.
+packages=(build-essential cmake ninja-build qt6-base-dev pkg-config libgif-dev
+          libavformat-dev libavcodec-dev libswscale-dev libavutil-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/commandline_render.h"
 
 #include "model/framedocument.h"
 #include "model/framestats.h"
@@ -161,7 +162,8 @@ Request parse(const QStringList &arguments)
     const QCommandLineOption scanRate(
         QStringLiteral("scan-rate"),
         QCoreApplication::translate("CommandLine", "The scan rate --stats assumes, in points per second (default "
-                                                   "30000)."),
+                                                   "30000); with --render, the rate that times an animation's "
+                                                   "frames (1000 to 100000)."),
         QStringLiteral("pps"), QString::number(FrameStats::DefaultScanRate));
     const QCommandLineOption render(
         QStringLiteral("render"),
@@ -203,6 +205,7 @@ Request parse(const QStringList &arguments)
     parser.addOption(convert);
     parser.addOption(format);
     parser.addOption(check);
+    const RenderOptions renderOptions;
     parser.addOption(info);
     parser.addOption(dump);
     parser.addOption(stats);
@@ -214,6 +217,7 @@ Request parse(const QStringList &arguments)
     parser.addOption(size);
     parser.addOption(blanked);
     parser.addOption(noDots);
+    renderOptions.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QCoreApplication::translate("CommandLine", "The file to open."));
     parser.process(arguments);
@@ -235,7 +239,7 @@ Request parse(const QStringList &arguments)
                            .arg(FrameStats::MinScanRate)
                            .arg(FrameStats::MaxScanRate));
         request.mode = Mode::Stats;
-    } else if (parser.isSet(scanRate)) {
+    } else if (parser.isSet(scanRate) && !parser.isSet(render)) {
         usageError(QCoreApplication::translate("CommandLine", "--scan-rate goes only with --stats."));
     }
     if (parser.isSet(render) && (parser.isSet(info) || parser.isSet(dump)))
@@ -306,12 +310,14 @@ Request parse(const QStringList &arguments)
         options.size = QSize(width, height);
         options.showBlankedLines = parser.isSet(blanked);
         options.showDots = !parser.isSet(noDots);
+        renderOptions.read(parser, parser.isSet(frame), scanRate, options);
     } else {
         for (const QCommandLineOption *renderOnly : {&output, &frame, &view, &size, &blanked, &noDots}) {
             if (parser.isSet(*renderOnly) && !(renderOnly == &output && parser.isSet(convert)))
                 usageError(QCoreApplication::translate("CommandLine", "--%1 goes only with --render.")
                                .arg(renderOnly->names().constLast()));
         }
+        renderOptions.refuseWithout(parser);
     }
     return request;
 }
@@ -414,7 +420,11 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
                   + '\n');
         return 1;
     }
-    document.setCurrentIndex(render.frame - 1);
+    int first = render.frame;
+    int last = render.frame;
+    if (!renderRange(render, document.frameCount(), first, last, err))
+        return 1;
+    document.setCurrentIndex(first - 1);
     // Display options and navigation as on a first start, for this run only.
     const bool showBlankedLines = document.showBlankedLines();
     const bool showDots = document.showDots();
@@ -437,7 +447,18 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
         viewState().activeView = ViewFront;
         break;
     }
+    const bool beamLook = ViewRenderer::beamLook();
+    ViewRenderer::setBeamLook(render.beamLook);
+    if (first != last || isSeveralFramesOutput(render.outputFile)) {
+        const int status = renderFrames(render, layout, first, last, err);
+        ViewRenderer::setBeamLook(beamLook);
+        document.setShowBlankedLines(showBlankedLines);
+        document.setShowDots(showDots);
+        viewState() = savedState;
+        return status;
+    }
     const QImage image = ViewRenderer::renderDocument(layout, render.size);
+    ViewRenderer::setBeamLook(beamLook);
     document.setShowBlankedLines(showBlankedLines);
     document.setShowDots(showDots);
     viewState() = savedState;

@@ -193,6 +193,7 @@ void MainWindow::createMenus()
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(fileOpenAction);
     addFileWriteActions(file);
+    addExportActions(file);
     file->addSeparator();
     for (QAction *action : fileOpenRecentActions)
         file->addAction(action);
@@ -211,6 +212,7 @@ void MainWindow::createMenus()
     view->addAction(viewPerspectiveAction);
     view->addSeparator();
     view->addAction(viewAllAction);
+    addBeamLookAction(view);
 
     QMenu *frame = menuBar()->addMenu(tr("&Frame"));
     frame->addAction(frameFirstAction);

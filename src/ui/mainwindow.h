@@ -109,6 +109,9 @@ private slots:
     void optionsShowAnalysis();
     void analysisWindowClosed();
     void analysisFinished();
+    void fileExportImage();
+    void fileExportAnimation();
+    void viewBeamLook();
 
 private:
     // The status-bar slider: it never moves by the wheel, so every wheel
@@ -161,6 +164,15 @@ private:
     void stopAnalysis();
     void updateAnalysis();
     void showAnalysisWindow();
+    // Export and the beam look (mainwindow_export.cpp).
+    void addExportActions(QMenu *file);
+    void addBeamLookAction(QMenu *view);
+    QSize viewsSize() const;
+    // The beam look's persistence while playing: on when playing starts,
+    // off when it stops; elapseBeamPersistence before each frame shown, with
+    // the time since the one before.
+    void setBeamPersistence(bool playing);
+    void elapseBeamPersistence(double milliseconds);
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
@@ -196,6 +208,9 @@ private:
     QAction *playBounceAction = nullptr;
     QLabel *playStatusLabel = nullptr;
     Playback *framePlayback = nullptr;
+    QAction *fileExportImageAction = nullptr;
+    QAction *fileExportAnimationAction = nullptr;
+    QAction *viewBeamLookAction = nullptr;
     MySlider *statusSlider = nullptr;
     QLabel *statusLabel = nullptr;
     bool showAllViews = true;

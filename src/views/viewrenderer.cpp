@@ -1,6 +1,7 @@
 #include "views/viewrenderer.h"
 
 #include "model/frame.h"
+#include "views/beamrenderer.h"
 #include "views/pixelwriter.h"
 
 #include <QLine>
@@ -149,7 +150,7 @@ void paintView(QPainter &painter, QSize size, const QString &title, const Frame 
 }
 
 void paintViewImage(QImage &image, const QFont &font, const QString &title, const Frame &frame, const QPoint *pixels,
-                    const ViewPaintOptions &options)
+                    const ViewPaintOptions &options, BeamRenderer *beam)
 {
     Q_ASSERT(image.format() == QImage::Format_RGB32);
     const int w = image.width();
@@ -197,9 +198,13 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
                     segment(pixels[i - 1], pixels[i], blankedColour());
             }
         }
-        for (int i = 1; i < n; ++i) {
-            if (!points[i].blanked)
-                segment(pixels[i - 1], pixels[i], colourOf(points[i]));
+        if (options.beamLook && beam) {
+            beam->addLight(image, frame, pixels);
+        } else {
+            for (int i = 1; i < n; ++i) {
+                if (!points[i].blanked)
+                    segment(pixels[i - 1], pixels[i], colourOf(points[i]));
+            }
         }
         if (options.showDots) {
             if (options.showBlankedLines) {
@@ -215,11 +220,66 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
                     dot(pixels[j], colourOf(points[j + 1])); // where a lit segment starts
             }
         }
+    } else if (options.beamLook && beam) {
+        beam->addLight(image, frame, pixels); // no points: only what persists from earlier frames
     }
 
     painter.setPen(QColor(options.active ? activeBorderColour() : borderColour()));
     painter.drawRect(0, 0, w - 1, h - 1);
     painter.drawRect(1, 1, w - 3, h - 3);
+}
+
+namespace {
+bool &beamLookFlag()
+{
+    static bool on = false;
+    return on;
+}
+} // namespace
+
+bool beamLook()
+{
+    return beamLookFlag();
+}
+
+void setBeamLook(bool on)
+{
+    beamLookFlag() = on;
+}
+
+namespace {
+struct BeamPersistence
+{
+    bool on = false;
+    double time = 0;
+};
+
+BeamPersistence &beamPersistenceState()
+{
+    static BeamPersistence state;
+    return state;
+}
+} // namespace
+
+bool beamPersistence()
+{
+    return beamPersistenceState().on;
+}
+
+void setBeamPersistence(bool on)
+{
+    beamPersistenceState().on = on;
+}
+
+double beamTime()
+{
+    return beamPersistenceState().time;
+}
+
+void advanceBeamTime(double milliseconds)
+{
+    if (milliseconds > 0)
+        beamPersistenceState().time += milliseconds;
 }
 
 } // namespace ViewRenderer
