@@ -139,7 +139,8 @@ private:
     enum class FrameChangeSource { Command, Slider, InfoWindow };
     // After every change of the document's current frame: the frame
     // actions, the slider, the position label and the Information window's
-    // selection, in this order, then playback, then a repaint of every view.
+    // selection, in this order, then playback and the beam look's
+    // persistence, then a repaint of every view.
     void updateFrameDisplays(FrameChangeSource source = FrameChangeSource::Command);
     void updateRecentFileActions();
     void setCurrentFile(const QString &name);
@@ -169,10 +170,11 @@ private:
     void addBeamLookAction(QMenu *view);
     QSize viewsSize() const;
     // The beam look's persistence while playing: on when playing starts,
-    // off when it stops; elapseBeamPersistence before each frame shown, with
-    // the time since the one before.
+    // off when it stops. Part of the frame-update sequence: while playing,
+    // the beam time moves on by the playback clock's time since the frame
+    // shown before.
     void setBeamPersistence(bool playing);
-    void elapseBeamPersistence(double milliseconds);
+    void updateBeamPersistence();
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
@@ -211,6 +213,7 @@ private:
     QAction *fileExportImageAction = nullptr;
     QAction *fileExportAnimationAction = nullptr;
     QAction *viewBeamLookAction = nullptr;
+    qint64 beamClockTime = 0; // the playback clock at the last frame shown while playing
     MySlider *statusSlider = nullptr;
     QLabel *statusLabel = nullptr;
     bool showAllViews = true;

@@ -6,6 +6,7 @@
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
 #include "ui/exportdialog.h"
+#include "ui/playback.h"
 #include "views/ildaview.h"
 #include "views/viewgrid.h"
 #include "views/viewrenderer.h"
@@ -85,11 +86,19 @@ void MainWindow::viewBeamLook()
 void MainWindow::setBeamPersistence(bool playing)
 {
     ViewRenderer::setBeamPersistence(playing);
+    if (playing)
+        beamClockTime = framePlayback->clock().now();
+    else if (ViewRenderer::beamLook())
+        repaintAll(); // the frame stood on, without the light of those before
 }
 
-void MainWindow::elapseBeamPersistence(double milliseconds)
+void MainWindow::updateBeamPersistence()
 {
-    ViewRenderer::advanceBeamTime(milliseconds);
+    if (!framePlayback || !framePlayback->isPlaying() || !ViewRenderer::beamPersistence())
+        return;
+    const qint64 now = framePlayback->clock().now();
+    ViewRenderer::advanceBeamTime(double(now - beamClockTime) / 1e6);
+    beamClockTime = now;
 }
 
 QSize MainWindow::viewsSize() const
