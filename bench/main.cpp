@@ -3,6 +3,7 @@
 #include "generators.h"
 
 #include "app/thumbnail.h"
+#include "export/exporter.h"
 #include "model/framedocument.h"
 #include "model/framestats.h"
 #include "ui/analysiswindow.h"
@@ -13,6 +14,7 @@
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
 #include "views/viewgrid.h"
+#include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
 #include <QAction>
@@ -67,9 +69,27 @@ int usage()
                "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
                "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE | open FILE [analysis]\n"
                "       | analyze FILE REPEATS | play FILE FPS SECONDS | play-path FPS SECONDS\n"
-               "       | play-scan FILE POINTS_PER_SECOND | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n",
+               "       | play-scan FILE POINTS_PER_SECOND | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n"
+               "       | beam REPEATS | export FILE OUT [WxH [all]]\n",
                stderr);
     return 2;
+}
+
+// Processor time of the calling thread, in milliseconds: on a busy machine
+// it shows what the work itself costs.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Processor time of the whole process (every thread), in seconds.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -230,6 +250,82 @@ int paint(int repeats)
         viewState().zoom = 1;
         viewState().perspectiveZoom = 1;
     }
+    return 0;
+}
+
+// One repaint of the four views at 1300 x 1300 with the beam look, of the
+// 32768-point laser path (blanked moves and dots on), as the window paints
+// them while playing: the median of repeats, in milliseconds.
+int paintBeam(int repeats)
+{
+    viewState() = ViewState();
+    rebuildRotation();
+    FrameDocument &document = FrameDocument::instance();
+    document.setShowBlankedLines(true);
+    document.setShowDots(true);
+    document.clearFrames();
+    document.addFrame(BenchFiles::pathFrame());
+    document.setCurrentIndex(0);
+    ViewRenderer::setBeamLook(true);
+
+    std::unique_ptr<QWidget> grid(createViewGrid());
+    grid->resize(1300, 1300);
+    grid->layout()->activate();
+    QImage image(grid->size(), QImage::Format_RGB32);
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    for (int r = 0; r < repeats + 1; ++r) {
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        grid->render(&image);
+        if (r > 0) {
+            times.push_back(timer.nsecsElapsed() / 1e6);
+            cpuTimes.push_back(threadCpuMs() - cpuBefore);
+        }
+    }
+    ViewRenderer::setBeamLook(false);
+    std::printf("paint_beam_ms %.3f\n", median(times));
+    std::printf("paint_beam_cpu_ms %.3f\n", median(cpuTimes));
+    return 0;
+}
+
+// Exports every frame of a file as --render does (front view, or the grid),
+// timing drawing, encoding and writing together.
+int exportFrames(const QString &fileName, const QString &output, QSize size, bool grid)
+{
+    InfoWindow infoWindow;
+    Dialogs::setCriticalHandler([](QWidget *, const QString &, const QString &text) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(text));
+        std::exit(1);
+    });
+    FrameDocument &document = FrameDocument::instance();
+    document.load(fileName, infoWindow, nullptr);
+    document.setShowBlankedLines(false);
+    document.setShowDots(true);
+    viewState() = ViewState();
+    rebuildRotation();
+    Export::Job job;
+    job.fileName = output;
+    job.first = 0;
+    job.last = document.frameCount() - 1;
+    job.layout = grid ? ViewRenderer::Layout::All : ViewRenderer::Layout::Front;
+    job.size = size;
+    job.options.showDots = true;
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    const Export::Result result = Export::writeFrames(job);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double cpuSeconds = processCpuSeconds() - cpuBefore;
+    if (result.outcome != Export::Outcome::Written) {
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(result.message));
+        return 1;
+    }
+    std::printf("export_frames %d\n", result.imagesWritten);
+    std::printf("export_seconds %.6f\n", seconds);
+    std::printf("export_frames_per_second %.1f\n", result.imagesWritten / seconds);
+    std::printf("export_cpu_seconds %.6f\n", cpuSeconds);
     return 0;
 }
 
@@ -686,5 +782,15 @@ int main(int argc, char *argv[])
         return playPath(std::atoi(argv[2]), std::atoi(argv[3]));
     if (command == "play-scan" && argc == 4)
         return playScan(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (command == "beam" && argc == 3)
+        return paintBeam(std::max(1, std::atoi(argv[2])));
+    if (command == "export" && argc >= 4 && argc <= 6) {
+        int width = 650;
+        int height = 650;
+        if (argc >= 5 && std::sscanf(argv[4], "%dx%d", &width, &height) != 2)
+            return usage();
+        return exportFrames(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QSize(width, height),
+                            argc == 6 && QByteArray(argv[5]) == "all");
+    }
     return usage();
 }

@@ -78,7 +78,28 @@ for kind in path lines; do
     done
 done
 
-# 6: stepping through a 2000-frame file in the main window, repainting each step.
+# 6: the same repaint with the beam look.
+: >"$work/beam"
+for _ in $(seq "$runs"); do
+    "$bench" beam 9 >>"$work/beam"
+done
+awk -v w="$(field paint_beam_ms <"$work/beam" | median)" -v c="$(field paint_beam_cpu_ms <"$work/beam" | median)" 'BEGIN {
+    printf "Beam look paint, four views at 1300 x 1300, laser path: %.1f ms (painting thread busy %.1f ms)\n", w, c }'
+
+# 7: exporting the example's 60 frames at 650 x 650 (front view, as --render).
+for format in gif mp4 webm; do
+    : >"$work/export_$format" ; : >"$work/export_cpu_$format"
+    for _ in $(seq "$runs"); do
+        out=$("$bench" export examples/quorvane-demo.ild "$work/example.$format")
+        echo "$out" | field export_frames_per_second >>"$work/export_$format"
+        echo "$out" | awk '$1 == "export_frames" { f = $2 } $1 == "export_cpu_seconds" { c = $2 } END { print f / c }' >>"$work/export_cpu_$format"
+    done
+    awk -v n="$format" -v r="$(median <"$work/export_$format")" -v c="$(median <"$work/export_cpu_$format")" 'BEGIN {
+        name = n == "webm" ? "WebM" : toupper(n)
+        printf "Export of the example to %s (60 frames, 650 x 650): %.0f frames per second (%.0f per second of processor time)\n", name, r, c }'
+done
+
+# 8: stepping through a 2000-frame file in the main window, repainting each step.
 "$bench" generate-frames "$work/frames.ild" 2000 1000
 : >"$work/step"
 for _ in $(seq "$runs"); do

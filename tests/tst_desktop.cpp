@@ -135,7 +135,8 @@ void TestDesktop::fileMenuEntries()
     QCOMPARE(next->shortcutContext(), Qt::WindowShortcut);
     // Between Open and the recent files; nothing to step to without a file.
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&File")),
-             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-", "E&xit"}));
+             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-",
+                          "&Export Image...", "Export A&nimation...", "-", "E&xit"}));
     QVERIFY(!next->isEnabled());
     QVERIFY(!previous->isEnabled());
 }

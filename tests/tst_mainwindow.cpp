@@ -183,10 +183,11 @@ void TestMainWindow::constructionDefaults()
     QVERIFY(label()->minimumWidth() > 0);
 
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&File")),
-             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-", "E&xit"}));
+             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-", "&Export Image...", "Export A&nimation...",
+                          "-", "E&xit"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&View")),
              (QStringList{"Zoom &In", "Zoom &Out", "&Reset", "-", "&Front", "&Side", "&Top", "&Perspective", "-",
-                          "&All"}));
+                          "&All", "-", "&Beam Look"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&Frame")), (QStringList{"&First", "&Previous", "&Next", "&Last"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&Options")),
              (QStringList{"Show &Blanked Lines", "Show &Dots", "-", "Show &Information", "Show &Analysis"}));
@@ -209,6 +210,8 @@ void TestMainWindow::actions_data()
     row("fileOpenAction", "&Open...", QKeySequence(QStringLiteral("Ctrl+O")), false);
     row("fileSaveAsAction", "Save &As...", QKeySequence(QStringLiteral("Ctrl+Shift+S")), false);
     row("fileCheckAction", "&Check File...", QKeySequence(), false);
+    row("fileExportImageAction", "&Export Image...", QKeySequence(), false);
+    row("fileExportAnimationAction", "Export A&nimation...", QKeySequence(), false);
     row("fileExitAction", "E&xit", QKeySequence(QStringLiteral("Ctrl+Q")), false);
     row("viewZoomInAction", "Zoom &In", QKeySequence(Qt::CTRL | Qt::Key_Plus), false);
     row("viewZoomOutAction", "Zoom &Out", QKeySequence(Qt::CTRL | Qt::Key_Minus), false);
@@ -218,6 +221,7 @@ void TestMainWindow::actions_data()
     row("viewTopAction", "&Top", QKeySequence(QStringLiteral("Ctrl+T")), true);
     row("viewPerspectiveAction", "&Perspective", QKeySequence(QStringLiteral("Ctrl+P")), true);
     row("viewAllAction", "&All", QKeySequence(QStringLiteral("Ctrl+A")), true);
+    row("viewBeamLookAction", "&Beam Look", QKeySequence(), true);
     row("frameFirstAction", "&First", QKeySequence(Qt::CTRL | Qt::Key_Home), false);
     row("framePreviousAction", "&Previous", QKeySequence(Qt::Key_PageUp), false);
     row("frameNextAction", "&Next", QKeySequence(Qt::Key_PageDown), false);

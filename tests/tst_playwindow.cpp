@@ -10,6 +10,10 @@
 #include "ui/infowindow.h"
 #include "ui/mainwindow.h"
 #include "ui/playback.h"
+#include "views/ildaview.h"
+#include "views/viewgeometry.h"
+#include "views/viewgrid.h"
+#include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
 #include <QAction>
@@ -77,6 +81,7 @@ private slots:
     void settingsWrittenWhenChangedAndReadAtStart();
     void hostileSettings_data();
     void hostileSettings();
+    void beamPersistenceFollowsPlayback();
 
 private:
     MainWindow &makeWindow(const QString &fileName = QString());
@@ -110,6 +115,8 @@ void TestPlayWindow::init()
 void TestPlayWindow::cleanup()
 {
     window.reset();
+    ViewRenderer::setBeamLook(false);
+    ViewRenderer::setBeamPersistence(false);
     clock = nullptr;
     FrameDocument &document = FrameDocument::instance();
     document.clearFrames();
@@ -618,6 +625,97 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     TestPlayWindow test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// With the beam look, the light of earlier frames lingers only while
+// playing: persistence comes on with Play and goes with Pause, and before
+// each frame shown (by playback or by hand) the beam time moves on by the
+// playback clock's time since the frame shown before.
+void TestPlayWindow::beamPersistenceFollowsPlayback()
+{
+    QSettings().setValue(QStringLiteral("FrameRate"), 60);
+    // A lit line through the middle, then two frames without light there.
+    auto section = [](int frame, const QByteArray &records, quint16 count) {
+        Ilda::HeaderFields fields;
+        fields.frameNumber = quint16(frame);
+        fields.totalFrames = 3;
+        return Ilda::header(0, count, fields) + records;
+    };
+    const QByteArray bytes = section(0, Ilda::point3(-16000, 0, 0, 0x40, 0) + Ilda::point3(16000, 0, 0, 0x80, 10), 2)
+                             + section(1, Ilda::point3(0, -20000, 0, 0xc0, 0), 1)
+                             + section(2, Ilda::point3(0, -20000, 0, 0xc0, 0), 1) + Ilda::eofHeader();
+    MainWindow &w = makeWindow(write(QStringLiteral("line.ild"), bytes));
+    action(w, "viewBeamLookAction")->trigger();
+    QVERIFY(ViewRenderer::beamLook());
+    IldaView *front = nullptr;
+    for (IldaView *view : w.findChildren<IldaView *>()) {
+        if (view->viewKind() == ViewFront)
+            front = view;
+    }
+    QVERIFY(front);
+    front->resize(200, 200);
+    const QPoint middle = ViewGeometry::pixelOf(ViewFront, viewState(), FramePoint{}, front->size());
+    auto light = [&]() {
+        const QRgb pixel = front->grab().toImage().pixel(middle);
+        return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+    };
+    auto stepBy = [](qint64 nanoseconds) { return double(nanoseconds) / Millisecond; };
+
+    // Stepping by hand without playing: nothing lingers, the beam time stands.
+    const int lit = light();
+    QVERIFY(lit > 0);
+    const double start = ViewRenderer::beamTime();
+    QVERIFY(!ViewRenderer::beamPersistence());
+    clock->advance(5 * Millisecond);
+    action(w, "frameNextAction")->trigger();
+    QCOMPARE(light(), 0);
+    QCOMPARE(ViewRenderer::beamTime(), start);
+
+    // Playing from the line: the frames after it show its light fading.
+    action(w, "frameFirstAction")->trigger();
+    QCOMPARE(light(), lit);
+    clock->advance(7 * Millisecond);
+    play()->trigger();
+    QVERIFY(ViewRenderer::beamPersistence());
+    QCOMPARE(ViewRenderer::beamTime(), start); // the first frame shows at once
+    QVERIFY(qAbs(light() - lit) <= 3);
+    const qint64 playStart = clock->now();
+    QVERIFY(clock->wakeNext());
+    QCOMPARE(FrameDocument::instance().currentIndex(), 1);
+    QVERIFY(qFuzzyCompare(ViewRenderer::beamTime() - start, stepBy(clock->now() - playStart)));
+    const int after1 = light();
+    QVERIFY(clock->wakeNext());
+    QCOMPARE(FrameDocument::instance().currentIndex(), 2);
+    QVERIFY(qFuzzyCompare(ViewRenderer::beamTime() - start, stepBy(clock->now() - playStart)));
+    const int after2 = light();
+    QVERIFY2(lit > after1 && after1 > after2 && after2 > 0,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(lit).arg(after1).arg(after2)));
+
+    // A frame chosen by hand while playing moves the beam time on too.
+    const double beforeHand = ViewRenderer::beamTime();
+    clock->advance(3 * Millisecond);
+    action(w, "framePreviousAction")->trigger();
+    QVERIFY(qFuzzyCompare(ViewRenderer::beamTime() - beforeHand, 3.0));
+
+    // An exported picture never fades: the empty frame exports black.
+    action(w, "frameLastAction")->trigger();
+    QVERIFY(ViewRenderer::beamPersistence());
+    const QImage exported = ViewRenderer::renderDocument(ViewRenderer::Layout::Front, front->size());
+    const QRgb exportedPixel = exported.pixel(middle);
+    QCOMPARE(qRed(exportedPixel) + qGreen(exportedPixel) + qBlue(exportedPixel), 0);
+
+    // Pause: persistence off, the light of earlier frames gone at once.
+    action(w, "frameFirstAction")->trigger();
+    QVERIFY(clock->wakeNext());
+    play()->trigger();
+    QVERIFY(!w.playback().isPlaying());
+    QVERIFY(!ViewRenderer::beamPersistence());
+    QCOMPARE(FrameDocument::instance().currentIndex(), 1);
+    QCOMPARE(light(), 0);
+    const double stopped = ViewRenderer::beamTime();
+    clock->advance(50 * Millisecond);
+    action(w, "frameNextAction")->trigger();
+    QCOMPARE(ViewRenderer::beamTime(), stopped);
 }
 
 #include "tst_playwindow.moc"

@@ -180,7 +180,8 @@ void TestSettings::recentListOrderAndDuplicates()
     QCOMPARE(stored(), (QStringList{a, b}));
     QCOMPARE(recentEntries(), (QStringList{"&1 a.ild=" + a, "&2 b.ild=" + b}));
     QCOMPARE(visibleMenuEntries(*window, QStringLiteral("&File")),
-             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-", "&1 a.ild", "&2 b.ild", "-", "E&xit"}));
+             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-", "&Export Image...", "Export A&nimation...",
+                          "-", "&1 a.ild", "&2 b.ild", "-", "E&xit"}));
 
     // A path stored in the other separator form is replaced, not repeated.
     QSettings().setValue(QStringLiteral("RecentFiles"), QStringList{QDir::toNativeSeparators(b), a});

@@ -138,10 +138,6 @@
         <translation>Die Scan-Kennzahlen und Warnungen jedes Frames von &lt;file&gt; ausgeben und beenden.</translation>
     </message>
     <message>
-        <source>The scan rate --stats assumes, in points per second (default 30000).</source>
-        <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000).</translation>
-    </message>
-    <message>
         <source>Draw one frame of &lt;file&gt; as the views show it into a PNG image and exit.</source>
         <translation>Einen Frame von &lt;file&gt; so, wie die Ansichten ihn zeigen, in ein PNG-Bild zeichnen und beenden.</translation>
     </message>
@@ -291,6 +287,158 @@
     <message>
         <source>-s goes only with --thumbnail.</source>
         <translation>-s gibt es nur zusammen mit --thumbnail.</translation>
+    </message>
+    <message>
+        <source>The scan rate --stats assumes, in points per second (default 30000); with --render, the rate that times an animation&apos;s frames (1000 to 100000).</source>
+        <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000); mit --render die Rate, nach der die Frames einer Animation dauern (1000 bis 100000).</translation>
+    </message>
+    <message>
+        <source>The frames to render: all, A-B or N. Several frames need an output name with a number pattern (frame%04d.png) or an animation (.gif, .mp4, .webm).</source>
+        <translation>Die zu zeichnenden Frames: all, A-B oder N. Mehrere Frames brauchen einen Ausgabenamen mit Nummernmuster (frame%04d.png) oder eine Animation (.gif, .mp4, .webm).</translation>
+    </message>
+    <message>
+        <source>Frames per second of an animation, from 1 to 120 (default 30).</source>
+        <translation>Frames pro Sekunde einer Animation, 1 bis 120 (Vorgabe 30).</translation>
+    </message>
+    <message>
+        <source>Render the lit segments as light (the beam look).</source>
+        <translation>Die sichtbaren Strecken als Licht zeichnen (Strahldarstellung).</translation>
+    </message>
+    <message>
+        <source>Use only one of --frame and --frames.</source>
+        <translation>Nur eine der Optionen --frame und --frames verwenden.</translation>
+    </message>
+    <message>
+        <source>Invalid frames: %1 (use all, A-B or N)</source>
+        <translation>Ungültige Frames: %1 (all, A-B oder N verwenden)</translation>
+    </message>
+    <message>
+        <source>--fps and --scan-rate go only with an animation (.gif, .mp4, .webm).</source>
+        <translation>--fps und --scan-rate gibt es nur zusammen mit einer Animation (.gif, .mp4, .webm).</translation>
+    </message>
+    <message>
+        <source>Invalid frame rate: %1 (use %2 to %3)</source>
+        <translation>Ungültige Framerate: %1 (%2 bis %3 verwenden)</translation>
+    </message>
+    <message>
+        <source>Invalid scan rate: %1 (use %2 to %3)</source>
+        <translation>Ungültige Scanrate: %1 (%2 bis %3 verwenden)</translation>
+    </message>
+    <message>
+        <source>Several frames need a number pattern in the output name (such as frame%04d.png) or an animation (.gif, .mp4, .webm): %1</source>
+        <translation>Mehrere Frames brauchen ein Nummernmuster im Ausgabenamen (etwa frame%04d.png) oder eine Animation (.gif, .mp4, .webm): %1</translation>
+    </message>
+</context>
+<context>
+    <name>Export</name>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>No frames to write.</source>
+        <translation>Keine Frames zum Schreiben.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: unknown animation format.</source>
+        <translation>%1 kann nicht geschrieben werden: unbekanntes Animationsformat.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: the size does not suit a GIF.</source>
+        <translation>%1 kann nicht geschrieben werden: Die Größe passt nicht für ein GIF.</translation>
+    </message>
+    <message>
+        <source>the size does not suit a video.</source>
+        <translation>die Größe passt nicht für ein Video.</translation>
+    </message>
+    <message>
+        <source>the encoder %1 is missing.</source>
+        <translation>der Encoder %1 fehlt.</translation>
+    </message>
+    <message>
+        <source>the encoder %1 does not take its options.</source>
+        <translation>der Encoder %1 nimmt seine Optionen nicht an.</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDialog</name>
+    <message>
+        <source>Export Image</source>
+        <translation>Bild exportieren</translation>
+    </message>
+    <message>
+        <source>Export Animation</source>
+        <translation>Animation exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;File:</source>
+        <translation>Da&amp;tei:</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>F&amp;rames:</source>
+        <translation>F&amp;rames:</translation>
+    </message>
+    <message>
+        <source>&amp;Window size (%1 x %2)</source>
+        <translation>&amp;Fenstergröße (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>&amp;Custom:</source>
+        <translation>&amp;Eigene:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Größe:</translation>
+    </message>
+    <message>
+        <source> fps</source>
+        <translation> fps</translation>
+    </message>
+    <message>
+        <source>Frame r&amp;ate:</source>
+        <translation>Framer&amp;ate:</translation>
+    </message>
+    <message>
+        <source>Time frames by the &amp;scan rate:</source>
+        <translation>Frames nach der &amp;Scanrate takten:</translation>
+    </message>
+    <message>
+        <source> pps</source>
+        <translation> pps</translation>
+    </message>
+    <message>
+        <source>GIF Animation (*.gif);;MP4 Video (*.mp4);;WebM Video (*.webm);;PNG Images (*.png)</source>
+        <translation>GIF-Animation (*.gif);;MP4-Video (*.mp4);;WebM-Video (*.webm);;PNG-Bilder (*.png)</translation>
+    </message>
+    <message>
+        <source>PNG Image (*.png);;JPEG Image (*.jpg *.jpeg)</source>
+        <translation>PNG-Bild (*.png);;JPEG-Bild (*.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>Choose a file to write.</source>
+        <translation>Eine Datei zum Schreiben wählen.</translation>
+    </message>
+    <message>
+        <source>Use a name ending in .gif, .mp4 or .webm, or a PNG name with a number pattern such as frame%04d.png for one image per frame.</source>
+        <translation>Einen Namen mit der Endung .gif, .mp4 oder .webm verwenden, oder einen PNG-Namen mit Nummernmuster wie frame%04d.png für ein Bild pro Frame.</translation>
+    </message>
+    <message>
+        <source>Use a name ending in .png, .jpg or .jpeg.</source>
+        <translation>Einen Namen mit der Endung .png, .jpg oder .jpeg verwenden.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existiert bereits.
+Soll die Datei ersetzt werden?</translation>
     </message>
 </context>
 <context>
@@ -894,6 +1042,34 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Frame %1 of %2: %3</source>
         <translation>Frame %1 von %2: %3</translation>
+    </message>
+    <message>
+        <source>&amp;Export Image...</source>
+        <translation>Bild &amp;exportieren...</translation>
+    </message>
+    <message>
+        <source>Export A&amp;nimation...</source>
+        <translation>&amp;Animation exportieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Beam Look</source>
+        <translation>Strahl&amp;darstellung</translation>
+    </message>
+    <message>
+        <source>There are no frames to export.</source>
+        <translation>Es gibt keine Frames zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>Exporting %1...</source>
+        <translation>%1 wird exportiert...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Export Animation</source>
+        <translation>Animation exportieren</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/commandline_render.h"
 #include "app/thumbnail.h"
 #include "model/framedocument.h"
 #include "model/framestats.h"
@@ -177,7 +178,8 @@ Request parse(const QStringList &arguments)
     const QCommandLineOption scanRate(
         QStringLiteral("scan-rate"),
         QCoreApplication::translate("CommandLine", "The scan rate --stats assumes, in points per second (default "
-                                                   "30000)."),
+                                                   "30000); with --render, the rate that times an animation's "
+                                                   "frames (1000 to 100000)."),
         QStringLiteral("pps"), QString::number(FrameStats::DefaultScanRate));
     const QCommandLineOption render(
         QStringLiteral("render"),
@@ -228,6 +230,7 @@ Request parse(const QStringList &arguments)
         QStringLiteral("s"),
         QCoreApplication::translate("CommandLine", "The thumbnail's width and height in pixels (default 256)."),
         QStringLiteral("size"), QStringLiteral("256"));
+    const RenderOptions renderOptions;
     parser.addOption(info);
     parser.addOption(dump);
     parser.addOption(stats);
@@ -241,6 +244,7 @@ Request parse(const QStringList &arguments)
     parser.addOption(noDots);
     parser.addOption(thumbnail);
     parser.addOption(thumbnailSize);
+    renderOptions.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QCoreApplication::translate("CommandLine", "The file to open."));
     parser.process(arguments);
@@ -262,7 +266,7 @@ Request parse(const QStringList &arguments)
                            .arg(FrameStats::MinScanRate)
                            .arg(FrameStats::MaxScanRate));
         request.mode = Mode::Stats;
-    } else if (parser.isSet(scanRate)) {
+    } else if (parser.isSet(scanRate) && !parser.isSet(render)) {
         usageError(QCoreApplication::translate("CommandLine", "--scan-rate goes only with --stats."));
     }
     if (parser.isSet(thumbnail)) {
@@ -353,12 +357,14 @@ Request parse(const QStringList &arguments)
         options.size = QSize(width, height);
         options.showBlankedLines = parser.isSet(blanked);
         options.showDots = !parser.isSet(noDots);
+        renderOptions.read(parser, parser.isSet(frame), scanRate, options);
     } else {
         for (const QCommandLineOption *renderOnly : {&output, &frame, &view, &size, &blanked, &noDots}) {
             if (parser.isSet(*renderOnly) && !(renderOnly == &output && parser.isSet(convert)))
                 usageError(QCoreApplication::translate("CommandLine", "--%1 goes only with --render.")
                                .arg(renderOnly->names().constLast()));
         }
+        renderOptions.refuseWithout(parser);
     }
     if (parser.isSet(thumbnail))
         request.mode = Mode::Thumbnail;
@@ -463,7 +469,11 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
                   + '\n');
         return 1;
     }
-    document.setCurrentIndex(render.frame - 1);
+    int first = render.frame;
+    int last = render.frame;
+    if (!renderRange(render, document.frameCount(), first, last, err))
+        return 1;
+    document.setCurrentIndex(first - 1);
     // Display options and navigation as on a first start, for this run only.
     const bool showBlankedLines = document.showBlankedLines();
     const bool showDots = document.showDots();
@@ -486,7 +496,18 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
         viewState().activeView = ViewFront;
         break;
     }
+    const bool beamLook = ViewRenderer::beamLook();
+    ViewRenderer::setBeamLook(render.beamLook);
+    if (first != last || isSeveralFramesOutput(render.outputFile)) {
+        const int status = renderFrames(render, layout, first, last, err);
+        ViewRenderer::setBeamLook(beamLook);
+        document.setShowBlankedLines(showBlankedLines);
+        document.setShowDots(showDots);
+        viewState() = savedState;
+        return status;
+    }
     const QImage image = ViewRenderer::renderDocument(layout, render.size);
+    ViewRenderer::setBeamLook(beamLook);
     document.setShowBlankedLines(showBlankedLines);
     document.setShowDots(showDots);
     viewState() = savedState;

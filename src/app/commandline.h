@@ -16,8 +16,11 @@ class QIODevice;
 //   quorvane --stats FILE [--scan-rate PPS]
 //                          the scan figures and warnings of every frame, one line each
 //   quorvane --render FILE -o OUT.png [--frame N] [--view front|side|top|perspective|all]
-//            [--size WxH] [--blanked] [--no-dots]
+//            [--size WxH] [--blanked] [--no-dots] [--beam]
 //                          one frame drawn exactly as the window's views draw it
+//   quorvane --render FILE -o OUT [--frames all|A-B|N] [--fps R | --scan-rate PPS] ...
+//                          several frames: OUT with a number pattern (frame%04d.png)
+//                          for a series of PNG images, or an animation (.gif, .mp4, .webm)
 //   quorvane --convert FILE -o OUT.ild [--format 0|1|4|5]
 //                          the loaded frames written as one ILDA file
 //   quorvane --check FILE  the file's departures from the ILDA standard
@@ -38,6 +41,14 @@ struct RenderRequest
     QSize size = QSize(650, 650);
     bool showBlankedLines = false;
     bool showDots = true;
+    bool beamLook = false;
+    // Several frames (--frames): the range, 1-based; lastFrame 0 means up to
+    // the file's last frame. Without --frames, the range is `frame` alone,
+    // or every frame for an animation or a series.
+    bool frameRange = false;
+    int lastFrame = 0;
+    int fps = 30;      // animations: output frames per second
+    int scanRate = 0;  // animations timed by the scanner's rate (points per second); 0: by fps
 };
 
 // What --convert writes.

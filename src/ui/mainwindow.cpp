@@ -201,6 +201,7 @@ void MainWindow::createMenus()
     addFileWriteActions(file);
     file->addAction(fileNextAction);
     file->addAction(filePreviousAction);
+    addExportActions(file);
     file->addSeparator();
     for (QAction *action : fileOpenRecentActions)
         file->addAction(action);
@@ -219,6 +220,7 @@ void MainWindow::createMenus()
     view->addAction(viewPerspectiveAction);
     view->addSeparator();
     view->addAction(viewAllAction);
+    addBeamLookAction(view);
 
     QMenu *frame = menuBar()->addMenu(tr("&Frame"));
     frame->addAction(frameFirstAction);

@@ -110,6 +110,9 @@ private slots:
     void optionsShowAnalysis();
     void analysisWindowClosed();
     void analysisFinished();
+    void fileExportImage();
+    void fileExportAnimation();
+    void viewBeamLook();
 
 private:
     // The status-bar slider: it never moves by the wheel, so every wheel
@@ -138,7 +141,8 @@ private:
     enum class FrameChangeSource { Command, Slider, InfoWindow };
     // After every change of the document's current frame: the frame
     // actions, the slider, the position label and the Information window's
-    // selection, in this order, then playback, then a repaint of every view.
+    // selection, in this order, then playback and the beam look's
+    // persistence, then a repaint of every view.
     void updateFrameDisplays(FrameChangeSource source = FrameChangeSource::Command);
     void updateRecentFileActions();
     void setCurrentFile(const QString &name);
@@ -163,6 +167,16 @@ private:
     void stopAnalysis();
     void updateAnalysis();
     void showAnalysisWindow();
+    // Export and the beam look (mainwindow_export.cpp).
+    void addExportActions(QMenu *file);
+    void addBeamLookAction(QMenu *view);
+    QSize viewsSize() const;
+    // The beam look's persistence while playing: on when playing starts,
+    // off when it stops. Part of the frame-update sequence: while playing,
+    // the beam time moves on by the playback clock's time since the frame
+    // shown before.
+    void setBeamPersistence(bool playing);
+    void updateBeamPersistence();
 
     // Desktop comforts (mainwindow_desktop.cpp): the next and previous file,
     // reading the file again when it changes, the Information window's
@@ -218,6 +232,10 @@ private:
     QAction *playBounceAction = nullptr;
     QLabel *playStatusLabel = nullptr;
     Playback *framePlayback = nullptr;
+    QAction *fileExportImageAction = nullptr;
+    QAction *fileExportAnimationAction = nullptr;
+    QAction *viewBeamLookAction = nullptr;
+    qint64 beamClockTime = 0; // the playback clock at the last frame shown while playing
     MySlider *statusSlider = nullptr;
     QLabel *statusLabel = nullptr;
     bool showAllViews = true;

@@ -107,6 +107,7 @@ void MainWindow::updateFrameDisplays(FrameChangeSource source)
     if (source != FrameChangeSource::InfoWindow)
         updateInfoWindowSelection();
     updatePlayback();
+    updateBeamPersistence();
     repaintAll();
 }
 

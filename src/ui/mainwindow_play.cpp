@@ -83,6 +83,7 @@ void MainWindow::createPlayActions()
     // connections come after the stored values are read.
     connect(framePlayback, &Playback::frameDue, this, &MainWindow::playFrameDue);
     connect(framePlayback, &Playback::playingChanged, this, [this](bool playing) {
+        setBeamPersistence(playing);
         playPlayPauseAction->setText(playing ? tr("&Pause") : tr("&Play"));
         updatePlayActions();
         updatePlayStatus();

@@ -1,6 +1,7 @@
 #include "views/ildaview.h"
 
 #include "model/framedocument.h"
+#include "views/beamrenderer.h"
 #include "views/viewgeometry.h"
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
@@ -29,6 +30,8 @@ IldaView::IldaView()
 {
 }
 
+IldaView::~IldaView() = default;
+
 void IldaView::setPressElapsedSource(std::function<qint64()> source)
 {
     m_pressElapsed = std::move(source);
@@ -36,6 +39,14 @@ void IldaView::setPressElapsedSource(std::function<qint64()> source)
 
 void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines,
                           bool showDots) const
+{
+    ViewPaintOptions options;
+    options.showBlankedLines = showBlankedLines;
+    options.showDots = showDots;
+    paintFrame(painter, size, frame, options);
+}
+
+void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, const ViewPaintOptions &paintOptions) const
 {
     // Painting runs on every frame step and drag step: keep the pixel buffer
     // between paints (all painting happens on the GUI thread).
@@ -55,9 +66,7 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, boo
         pixels[size_t(i)] = QPoint(x, y);
     }
 
-    ViewPaintOptions options;
-    options.showBlankedLines = showBlankedLines;
-    options.showDots = showDots;
+    ViewPaintOptions options = paintOptions;
     options.active = viewKind() == viewState().activeView;
     const QPaintDevice *device = painter.device();
     const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
@@ -66,7 +75,8 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, boo
         // most of it is written straight into the image's memory, and its
         // pixels do not depend on where the view lies in the window.
         QSize imageSize = size;
-        if (ratio > 1.0) {
+        // The beam look is made at the view's size, also on scaled screens.
+        if (ratio > 1.0 && !options.beamLook) {
             // High-density screens: the same picture in the device's pixels,
             // each point at the device pixel in the middle of its pixel, so
             // that lines are sharp and one device pixel wide.
@@ -81,9 +91,23 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, boo
         // The title's font is sized for the device's resolution.
         m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
         m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-        ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options);
-        // Copied one to one onto the device's pixels.
-        m_image.setDevicePixelRatio(ratio);
+        if (options.beamLook) {
+            if (!m_beam)
+                m_beam = std::make_unique<BeamRenderer>();
+            // While playing, earlier frames fade by the time since this
+            // view's last paint.
+            if (m_beam->persistence() != options.beamPersistence)
+                m_beam->setPersistence(options.beamPersistence);
+            m_beam->elapse(options.beamTime - m_beamTime);
+            m_beamTime = options.beamTime;
+        } else {
+            m_beam.reset(); // its buffers are large; the look is off
+        }
+        ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options,
+                                     options.beamLook ? m_beam.get() : nullptr);
+        // Copied one to one onto the device's pixels; the beam look's image
+        // is scaled up by the painter.
+        m_image.setDevicePixelRatio(options.beamLook ? 1.0 : ratio);
         painter.drawImage(QPointF(0, 0), m_image);
         return;
     }
@@ -96,7 +120,13 @@ void IldaView::paintEvent(QPaintEvent *)
 {
     const FrameDocument &document = FrameDocument::instance();
     QPainter painter(this);
-    paintFrame(painter, size(), document.currentFrame(), document.showBlankedLines(), document.showDots());
+    ViewPaintOptions options;
+    options.showBlankedLines = document.showBlankedLines();
+    options.showDots = document.showDots();
+    options.beamLook = ViewRenderer::beamLook();
+    options.beamPersistence = ViewRenderer::beamPersistence();
+    options.beamTime = ViewRenderer::beamTime();
+    paintFrame(painter, size(), document.currentFrame(), options);
 }
 
 void IldaView::updateAllViews()

@@ -7,9 +7,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class BeamRenderer;
 class Frame;
 class QPainter;
+struct ViewPaintOptions;
 
 // Base of the four drawing views: paints the document's current frame as
 // coloured segments on black, with the view's title and a border that marks
@@ -20,6 +23,7 @@ class IldaView : public QWidget
 
 public:
     IldaView();
+    ~IldaView() override;
 
     virtual QString viewTitle() const = 0;
     // The point projected onto the view plane in zoomed laser units, x to the
@@ -33,6 +37,9 @@ public:
     // view state: what paintEvent draws for the document's current frame.
     // Usable on any painter without render hints (images, tests, benchmarks).
     void paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines, bool showDots) const;
+    // The same with every option of the picture (the beam look too);
+    // options.active is the view's own, from the view state.
+    void paintFrame(QPainter &painter, QSize size, const Frame &frame, const ViewPaintOptions &options) const;
 
     // Where a drag step reads how long the button has been held, in
     // milliseconds since the press: by default pressTimer. Tests give their
@@ -66,6 +73,8 @@ protected:
     bool pressed = false;
     QElapsedTimer pressTimer;
     mutable QImage m_image; // the last picture painted, reused between paints
+    mutable std::unique_ptr<BeamRenderer> m_beam; // made at the first paint with the beam look
+    mutable double m_beamTime = 0;                // the beam time of its last paint
     bool dragging = false;
     int lastX = 0;
     int lastY = 0;

@@ -1,9 +1,12 @@
 #include "views/viewgrid.h"
 
+#include "model/framedocument.h"
 #include "views/ildaview.h"
+#include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
 #include <QGridLayout>
+#include <QPainter>
 
 #include <memory>
 
@@ -28,29 +31,70 @@ namespace ViewRenderer {
 
 QImage renderDocument(Layout layout, QSize size)
 {
+    const FrameDocument &document = FrameDocument::instance();
+    ViewPaintOptions options;
+    options.showBlankedLines = document.showBlankedLines();
+    options.showDots = document.showDots();
+    options.beamLook = beamLook();
+    FrameRenderer renderer(layout, size);
+    return renderer.render(document.currentFrame(), options);
+}
+
+FrameRenderer::FrameRenderer(Layout layout, QSize size)
+    : m_image(size, QImage::Format_RGB32)
+{
     if (layout == Layout::All) {
-        std::unique_ptr<QWidget> grid(createViewGrid());
-        grid->resize(size);
-        grid->layout()->activate();
-        return grid->grab().toImage();
+        IldaView *views[4];
+        m_root.reset(createViewGrid(views));
+        m_views.assign(views, views + 4);
+    } else {
+        int kind = ViewFront;
+        switch (layout) {
+        case Layout::Side:
+            kind = ViewSide;
+            break;
+        case Layout::Top:
+            kind = ViewTop;
+            break;
+        case Layout::Perspective:
+            kind = ViewPerspective;
+            break;
+        default:
+            break;
+        }
+        IldaView *view = createView(kind);
+        m_root.reset(view);
+        m_views.push_back(view);
     }
-    int kind = ViewFront;
-    switch (layout) {
-    case Layout::Side:
-        kind = ViewSide;
-        break;
-    case Layout::Top:
-        kind = ViewTop;
-        break;
-    case Layout::Perspective:
-        kind = ViewPerspective;
-        break;
-    default:
-        break;
+    m_root->resize(size);
+    if (QLayout *rootLayout = m_root->layout())
+        rootLayout->activate();
+    // What lies between the views (the grid's background), as the widgets
+    // draw it; the views paint over their own places for every frame.
+    if (!m_image.isNull()) {
+        m_image.fill(Qt::black);
+        if (layout == Layout::All)
+            m_root->render(&m_image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     }
-    std::unique_ptr<IldaView> view(createView(kind));
-    view->resize(size);
-    return view->grab().toImage();
+}
+
+FrameRenderer::~FrameRenderer() = default;
+
+QImage FrameRenderer::render(const Frame &frame, const ViewPaintOptions &options)
+{
+    if (m_image.isNull())
+        return m_image;
+    QPainter painter(&m_image);
+    for (IldaView *view : m_views) {
+        if (view->width() < 1 || view->height() < 1)
+            continue;
+        painter.save();
+        painter.translate(view->mapTo(m_root.get(), QPoint(0, 0)));
+        view->paintFrame(painter, view->size(), frame, options);
+        painter.restore();
+    }
+    painter.end();
+    return m_image;
 }
 
 } // namespace ViewRenderer

@@ -1,6 +1,7 @@
 #include "views/viewrenderer.h"
 
 #include "model/frame.h"
+#include "views/beamrenderer.h"
 #include "views/pixelwriter.h"
 
 #include <QCoreApplication>
@@ -189,7 +190,7 @@ void paintView(QPainter &painter, QSize size, const QString &title, const Frame 
 }
 
 void paintViewImage(QImage &image, const QFont &font, const QString &title, const Frame &frame, const QPoint *pixels,
-                    const ViewPaintOptions &options)
+                    const ViewPaintOptions &options, BeamRenderer *beam)
 {
     Q_ASSERT(image.format() == QImage::Format_RGB32);
     const int w = image.width();
@@ -251,9 +252,13 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
                     segment(pixels[i - 1], pixels[i], blankedColour());
             }
         }
-        for (int i = 1; i < n; ++i) {
-            if (!points[i].blanked)
-                segment(pixels[i - 1], pixels[i], colourOf(points[i]));
+        if (options.beamLook && beam) {
+            beam->addLight(image, frame, pixels);
+        } else {
+            for (int i = 1; i < n; ++i) {
+                if (!points[i].blanked)
+                    segment(pixels[i - 1], pixels[i], colourOf(points[i]));
+            }
         }
         if (options.showDots) {
             if (options.showBlankedLines) {
@@ -269,6 +274,8 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
                     dot(pixels[j], colourOf(points[j + 1])); // where a lit segment starts
             }
         }
+    } else if (options.beamLook && beam) {
+        beam->addLight(image, frame, pixels); // no points: only what persists from earlier frames
     }
 
     if (showsBlankedHint(frame, options)) {
@@ -283,6 +290,59 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
     const int border = std::max(2, qRound(2 * ratio));
     for (int i = 0; i < border; ++i)
         painter.drawRect(i, i, w - 1 - 2 * i, h - 1 - 2 * i);
+}
+
+namespace {
+bool &beamLookFlag()
+{
+    static bool on = false;
+    return on;
+}
+} // namespace
+
+bool beamLook()
+{
+    return beamLookFlag();
+}
+
+void setBeamLook(bool on)
+{
+    beamLookFlag() = on;
+}
+
+namespace {
+struct BeamPersistence
+{
+    bool on = false;
+    double time = 0;
+};
+
+BeamPersistence &beamPersistenceState()
+{
+    static BeamPersistence state;
+    return state;
+}
+} // namespace
+
+bool beamPersistence()
+{
+    return beamPersistenceState().on;
+}
+
+void setBeamPersistence(bool on)
+{
+    beamPersistenceState().on = on;
+}
+
+double beamTime()
+{
+    return beamPersistenceState().time;
+}
+
+void advanceBeamTime(double milliseconds)
+{
+    if (milliseconds > 0)
+        beamPersistenceState().time += milliseconds;
 }
 
 } // namespace ViewRenderer

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+class BeamRenderer;
 class Frame;
 class QFont;
 class QPainter;
@@ -19,6 +20,11 @@ struct ViewPaintOptions
     // and the point pixels are in device pixels, lines stay one device pixel
     // wide, and the title, hint, dots and border keep their size on screen.
     qreal devicePixelRatio = 1.0;
+    bool beamLook = false; // lit segments as light (see BeamRenderer)
+    // The beam look while playing: earlier frames fade by the time between
+    // paints, told by beamTime (milliseconds on any steady clock).
+    bool beamPersistence = false;
+    double beamTime = 0;
 };
 
 namespace ViewRenderer {
@@ -51,7 +57,28 @@ void paintView(QPainter &painter, QSize size, const QString &title, const Frame 
 // size is the image's), with font for the title. Faster than paintView: most
 // lines and dots are written straight into the image's memory, pixel for
 // pixel as the painter draws them.
+//
+// With options.beamLook and a beam renderer, the lit segments are drawn by
+// beam as light instead; the title and the blanked moves under it keep
+// their pixels where the light is darker, and dots and border are drawn
+// over it as without the beam look.
 void paintViewImage(QImage &image, const QFont &font, const QString &title, const Frame &frame, const QPoint *pixels,
-                    const ViewPaintOptions &options);
+                    const ViewPaintOptions &options, BeamRenderer *beam = nullptr);
+
+// The beam look of the views, for the whole process (off at start). Views
+// and renderDocument read it when they paint; setting it repaints nothing.
+bool beamLook();
+void setBeamLook(bool on);
+
+// The beam look's persistence in the views, for the whole process (off at
+// start): while it is on, the light of earlier frames fades out over about
+// 40 ms. The window turns it on when playing starts and off when it stops,
+// and before each frame it shows advances the beam time by the time since
+// the frame before, so every view (also one made while playing) fades by
+// the time since its own last paint. Exports never fade.
+bool beamPersistence();
+void setBeamPersistence(bool on);
+double beamTime();
+void advanceBeamTime(double milliseconds);
 
 } // namespace ViewRenderer

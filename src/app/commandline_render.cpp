@@ -1,0 +1,162 @@
+#include "app/commandline_render.h"
+
+#include "export/animationencoder.h"
+#include "export/exporter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace CommandLine {
+
+namespace {
+
+// The rates playback offers.
+constexpr int MinFps = 1;
+constexpr int MaxFps = 120;
+constexpr int MinScanRate = 1000;
+constexpr int MaxScanRate = 100000;
+
+[[noreturn]] void usageError(const QString &message)
+{
+    std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+    std::exit(1);
+}
+
+// The texts share the context "CommandLine" with the rest of the command
+// line; a class of its own lets lupdate file them there too.
+struct RenderText
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
+} // namespace
+
+RenderOptions::RenderOptions()
+    : m_frames(QStringLiteral("frames"),
+               RenderText::tr("The frames to render: all, A-B or N. Several frames need an output name with a number "
+                  "pattern (frame%04d.png) or an animation (.gif, .mp4, .webm)."),
+               QStringLiteral("spec"))
+    , m_fps(QStringLiteral("fps"), RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30)."),
+            QStringLiteral("rate"), QStringLiteral("30"))
+    , m_beam(QStringLiteral("beam"), RenderText::tr("Render the lit segments as light (the beam look)."))
+{
+}
+
+void RenderOptions::addTo(QCommandLineParser &parser) const
+{
+    parser.addOption(m_frames);
+    parser.addOption(m_fps);
+    parser.addOption(m_beam);
+}
+
+void RenderOptions::read(const QCommandLineParser &parser, bool frameGiven, const QCommandLineOption &scanRate,
+                         RenderRequest &render) const
+{
+    render.beamLook = parser.isSet(m_beam);
+    const bool animation = AnimationEncoders::kindOf(render.outputFile) == AnimationEncoders::Kind::Animation;
+    if (parser.isSet(m_frames)) {
+        if (frameGiven)
+            usageError(RenderText::tr("Use only one of --frame and --frames."));
+        static const QRegularExpression spec(QStringLiteral("^(?:(all)|(\\d{1,9})(?:-(\\d{1,9}))?)$"));
+        const QString value = parser.value(m_frames);
+        const QRegularExpressionMatch match = spec.match(value);
+        if (!match.hasMatch())
+            usageError(RenderText::tr("Invalid frames: %1 (use all, A-B or N)").arg(value));
+        render.frameRange = true;
+        if (!match.captured(1).isEmpty()) {
+            render.frame = 1;
+            render.lastFrame = 0;
+        } else {
+            render.frame = match.captured(2).toInt();
+            render.lastFrame = match.captured(3).isEmpty() ? render.frame : match.captured(3).toInt();
+            if (render.frame < 1 || render.lastFrame < render.frame)
+                usageError(RenderText::tr("Invalid frames: %1 (use all, A-B or N)").arg(value));
+        }
+    } else if (!frameGiven && isSeveralFramesOutput(render.outputFile)) {
+        // An animation or a series holds every frame unless told otherwise.
+        render.frameRange = true;
+        render.frame = 1;
+        render.lastFrame = 0;
+    }
+    if ((parser.isSet(m_fps) || parser.isSet(scanRate)) && !animation)
+        usageError(RenderText::tr("--fps and --scan-rate go only with an animation (.gif, .mp4, .webm)."));
+    bool ok = false;
+    render.fps = parser.value(m_fps).toInt(&ok);
+    if (!ok || render.fps < MinFps || render.fps > MaxFps)
+        usageError(RenderText::tr("Invalid frame rate: %1 (use %2 to %3)").arg(parser.value(m_fps)).arg(MinFps).arg(MaxFps));
+    render.scanRate = 0;
+    if (parser.isSet(scanRate)) {
+        render.scanRate = parser.value(scanRate).toInt(&ok);
+        if (!ok || render.scanRate < MinScanRate || render.scanRate > MaxScanRate)
+            usageError(RenderText::tr("Invalid scan rate: %1 (use %2 to %3)")
+                           .arg(parser.value(scanRate))
+                           .arg(MinScanRate)
+                           .arg(MaxScanRate));
+    }
+}
+
+void RenderOptions::refuseWithout(const QCommandLineParser &parser) const
+{
+    for (const QCommandLineOption *option : {&m_frames, &m_fps, &m_beam}) {
+        if (parser.isSet(*option))
+            usageError(RenderText::tr("--%1 goes only with --render.").arg(option->names().constLast()));
+    }
+}
+
+bool isSeveralFramesOutput(const QString &fileName)
+{
+    return AnimationEncoders::kindOf(fileName) != AnimationEncoders::Kind::Image;
+}
+
+bool renderRange(const RenderRequest &render, int frameCount, int &first, int &last, QIODevice &err)
+{
+    first = render.frame;
+    last = render.frameRange ? (render.lastFrame > 0 ? render.lastFrame : frameCount) : render.frame;
+    for (int frame : {first, last}) {
+        if (frame < 1 || frame > frameCount) {
+            err.write(QCoreApplication::translate("CommandLine", "Frame %1 is out of range: the file has %n frame(s).",
+                                                  nullptr, frameCount)
+                          .arg(frame)
+                          .toUtf8()
+                      + '\n');
+            return false;
+        }
+    }
+    if (first != last && !isSeveralFramesOutput(render.outputFile)) {
+        err.write(RenderText::tr("Several frames need a number pattern in the output name (such as frame%04d.png) or an "
+                     "animation (.gif, .mp4, .webm): %1")
+                      .arg(render.outputFile)
+                      .toUtf8()
+                  + '\n');
+        return false;
+    }
+    return true;
+}
+
+int renderFrames(const RenderRequest &render, ViewRenderer::Layout layout, int first, int last, QIODevice &err)
+{
+    Export::Job job;
+    job.fileName = render.outputFile;
+    job.first = first - 1;
+    job.last = last - 1;
+    job.layout = layout;
+    job.size = render.size;
+    job.options.showBlankedLines = render.showBlankedLines;
+    job.options.showDots = render.showDots;
+    job.options.beamLook = render.beamLook;
+    job.timing.fps = render.fps;
+    job.timing.scanRate = render.scanRate;
+    const Export::Result result = Export::writeFrames(job);
+    if (result.outcome != Export::Outcome::Written) {
+        err.write(result.message.toUtf8() + '\n');
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace CommandLine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/commandline.h"
+#include "views/viewgrid.h"
+
+#include <QCommandLineOption>
+
+class QCommandLineParser;
+class QIODevice;
+
+// --render beyond one frame: --frames, --fps, --scan-rate and --beam, and
+// the writing of series and animations.
+namespace CommandLine {
+
+class RenderOptions
+{
+public:
+    RenderOptions();
+    void addTo(QCommandLineParser &parser) const;
+    // Reads the options into render (frameGiven: --frame was given;
+    // scanRate: the --scan-rate option, which --stats shares). Usage errors
+    // print and end the process with status 1.
+    void read(const QCommandLineParser &parser, bool frameGiven, const QCommandLineOption &scanRate,
+              RenderRequest &render) const;
+    // A usage error when any of them is given without --render (--scan-rate
+    // is refused by the caller, as it goes with --stats too).
+    void refuseWithout(const QCommandLineParser &parser) const;
+
+private:
+    QCommandLineOption m_frames;
+    QCommandLineOption m_fps;
+    QCommandLineOption m_beam;
+};
+
+// True for output names that hold several frames: an animation or a series.
+bool isSeveralFramesOutput(const QString &fileName);
+
+// The 1-based range render asks for in a file of frameCount frames; false
+// (with the message on err) when it is out of range or does not fit the
+// output name.
+bool renderRange(const RenderRequest &render, int frameCount, int &first, int &last, QIODevice &err);
+
+// Writes frames first to last (1-based) of the loaded document as the series
+// or animation render.outputFile names, with the current view state and
+// display options. Returns the exit status.
+int renderFrames(const RenderRequest &render, ViewRenderer::Layout layout, int first, int last, QIODevice &err);
+
+} // namespace CommandLine

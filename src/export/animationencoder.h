@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Writes frames one after another into an animation file (or a numbered
+// series of image files). Each format is one class behind this interface,
+// made by createEncoder from the output name.
+//
+// Use: open(), addFrame() for every frame in order, then finish(). Nothing
+// is under the output name before finish() succeeds; discard() (or
+// destroying an encoder that has not finished) removes whatever was written,
+// so a cancelled or failed export leaves nothing behind.
+class AnimationEncoder
+{
+public:
+    struct Settings
+    {
+        QString fileName; // for a series: holds a number pattern (%d, %04d)
+        QSize size;       // every frame's size
+        int fps = 30;     // output frames per second; the unit of addFrame's ticks
+    };
+
+    virtual ~AnimationEncoder() = default;
+
+    virtual bool open(const Settings &settings) = 0;
+    // image has the size given to open(), Format_RGB32. frameNumber is the
+    // frame's number in the file (from 1); ticks how many output frames it lasts.
+    virtual bool addFrame(const QImage &image, int frameNumber, qint64 ticks) = 0;
+    virtual bool finish() = 0;
+    virtual void discard() = 0;
+    // Why the last call failed, for the user.
+    virtual QString errorString() const = 0;
+};
+
+namespace AnimationEncoders {
+
+// What an output name asks for, by its ending (case-insensitive): an
+// animation (".gif", ".mp4", ".webm"), a series of PNG images (a name with a
+// number pattern), or else one image.
+enum class Kind { Image, Series, Animation };
+Kind kindOf(const QString &fileName);
+
+// True when fileName holds a number pattern: %d, or %0Nd with N from 1 to 9.
+bool hasNumberPattern(const QString &fileName);
+// fileName with its first number pattern replaced by number.
+QString numberedName(const QString &fileName, int number);
+
+// The encoder for fileName (an animation or a series), or null.
+std::unique_ptr<AnimationEncoder> createEncoder(const QString &fileName);
+
+// The endings of the animation formats, without the dot ("gif", ...).
+QStringList animationSuffixes();
+
+} // namespace AnimationEncoders

@@ -1,0 +1,100 @@
+#include "export/exporter.h"
+
+#include "export/animationencoder.h"
+#include "model/framedocument.h"
+
+#include <QCoreApplication>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace Export {
+
+Result writeFrames(const Job &job, const Progress &progress)
+{
+    Result result;
+    const FrameDocument &document = FrameDocument::instance();
+    const QList<Frame> &frames = document.frames();
+    if (job.first < 0 || job.last < job.first || job.last >= frames.size()) {
+        result.message = QCoreApplication::translate("Export", "No frames to write.");
+        return result;
+    }
+    std::unique_ptr<AnimationEncoder> encoder = AnimationEncoders::createEncoder(job.fileName);
+    if (!encoder) {
+        result.message = QCoreApplication::translate("Export", "Cannot write %1: unknown animation format.")
+                             .arg(job.fileName);
+        return result;
+    }
+
+    // What is drawn, and for how long.
+    std::vector<ExportSchedule::Entry> entries;
+    if (AnimationEncoders::kindOf(job.fileName) == AnimationEncoders::Kind::Series) {
+        for (int i = job.first; i <= job.last; ++i)
+            entries.push_back(ExportSchedule::Entry{i - job.first, i - job.first, 1});
+    } else {
+        std::vector<int> counts;
+        counts.reserve(size_t(job.last - job.first + 1));
+        for (int i = job.first; i <= job.last; ++i)
+            counts.push_back(frames.at(i).pointCount());
+        entries = ExportSchedule::schedule(counts, job.timing);
+    }
+    const int total = int(entries.size());
+
+    AnimationEncoder::Settings settings;
+    settings.fileName = job.fileName;
+    settings.size = job.size;
+    settings.fps = job.timing.fps;
+    if (!encoder->open(settings)) {
+        result.message = encoder->errorString();
+        return result;
+    }
+    ViewRenderer::FrameRenderer renderer(job.layout, job.size);
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total)) {
+            encoder->discard();
+            result.outcome = Outcome::Cancelled;
+            return result;
+        }
+        const ExportSchedule::Entry &entry = entries[size_t(i)];
+        const int index = job.first + entry.frame;
+        const QImage image = renderer.render(frames.at(index), job.options);
+        if (!encoder->addFrame(image, index + 1, entry.ticks)) {
+            result.message = encoder->errorString();
+            encoder->discard();
+            return result;
+        }
+        ++result.imagesWritten;
+    }
+    if (progress && !progress(total, total)) {
+        encoder->discard();
+        result.outcome = Outcome::Cancelled;
+        return result;
+    }
+    if (!encoder->finish()) {
+        result.message = encoder->errorString();
+        encoder->discard();
+        return result;
+    }
+    result.outcome = Outcome::Written;
+    return result;
+}
+
+QString writeImage(const QImage &image, const QString &fileName, const QByteArray &format)
+{
+    QSaveFile file(fileName);
+    QImageWriter writer(&file, format);
+    if (!file.open(QIODevice::WriteOnly))
+        return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(fileName, file.errorString());
+    if (!writer.write(image)) {
+        const QString reason = writer.errorString();
+        file.cancelWriting();
+        file.commit();
+        return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(fileName, reason);
+    }
+    if (!file.commit())
+        return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(fileName, file.errorString());
+    return QString();
+}
+
+} // namespace Export

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "export/exportschedule.h"
+#include "views/viewgrid.h"
+#include "views/viewrenderer.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+// Writing the document's frames as pictures: a range of frames as an
+// animation or a numbered series of PNG images, and single images. The
+// frames are drawn by the views' own renderer (FrameRenderer) with the
+// current view state. Nothing is left under the output name when a write
+// fails or is cancelled.
+namespace Export {
+
+struct Job
+{
+    QString fileName;
+    int first = 0; // range of the document's frames, 0-based, inclusive
+    int last = 0;
+    ViewRenderer::Layout layout = ViewRenderer::Layout::Front;
+    QSize size = QSize(650, 650);
+    ViewPaintOptions options;
+    ExportSchedule::Timing timing;
+};
+
+enum class Outcome { Written, Cancelled, Failed };
+
+struct Result
+{
+    Outcome outcome = Outcome::Failed;
+    QString message;    // why it failed
+    int imagesWritten = 0; // frames drawn and handed to the encoder
+};
+
+// Called before each frame drawn (done of total) and once at the end; a
+// false answer cancels the export.
+using Progress = std::function<bool(int done, int total)>;
+
+// Writes the frames of job into an animation (by the name's ending) or a
+// series of PNG images (a name with a number pattern): a series holds every
+// frame of the range, numbered by its place in the file from 1; an
+// animation shows them by the job's timing.
+Result writeFrames(const Job &job, const Progress &progress = Progress());
+
+// Writes image to fileName in format ("png", "jpg"), replacing any file
+// there only when the image is complete. Returns an empty text on success,
+// else the reason.
+QString writeImage(const QImage &image, const QString &fileName, const QByteArray &format);
+
+} // namespace Export

@@ -1,0 +1,276 @@
+// Animated GIF through giflib: one image per frame with its own colour map,
+// exact when the frame has at most 256 colours (laser frames almost always
+// do), looping forever, delays in hundredths of a second.
+#include "export/animationencoder.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class GifEncoder : public AnimationEncoder
+{
+public:
+    ~GifEncoder() override { discard(); }
+
+    bool open(const Settings &settings) override;
+    bool addFrame(const QImage &image, int frameNumber, qint64 ticks) override;
+    bool finish() override;
+    void discard() override;
+    QString errorString() const override { return m_error; }
+
+private:
+    static int writeBytes(GifFileType *gif, const GifByteType *bytes, int length);
+    bool fail(int gifError);
+    bool closeGif();
+    // Fills m_indices and m_colours with the frame's exact colours; false
+    // when it has more than 256.
+    bool exactPalette(const QImage &image);
+    void quantisedPalette(const QImage &image);
+
+    Settings m_settings;
+    QSaveFile m_file;
+    GifFileType *m_gif = nullptr;
+    bool m_writeFailed = false;
+    qint64 m_ticks = 0;          // output frames written so far
+    qint64 m_hundredths = 0;     // their time in 1/100 s, rounded down
+    std::vector<GifPixelType> m_indices;
+    std::vector<GifColorType> m_colours;
+    std::vector<GifByteType> m_planes; // red, green and blue planes for the quantiser
+    QString m_error;
+};
+
+QString gifMessage(int error)
+{
+    const char *text = GifErrorString(error);
+    return text ? QString::fromUtf8(text) : QStringLiteral("error %1").arg(error);
+}
+
+int GifEncoder::writeBytes(GifFileType *gif, const GifByteType *bytes, int length)
+{
+    auto *self = static_cast<GifEncoder *>(gif->UserData);
+    if (self->m_file.write(reinterpret_cast<const char *>(bytes), length) != length) {
+        self->m_writeFailed = true;
+        return 0;
+    }
+    return length;
+}
+
+bool GifEncoder::fail(int gifError)
+{
+    if (m_writeFailed || gifError == E_GIF_ERR_WRITE_FAILED)
+        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
+                      .arg(m_settings.fileName, m_file.errorString());
+    else
+        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
+                      .arg(m_settings.fileName, gifMessage(gifError));
+    discard();
+    return false;
+}
+
+bool GifEncoder::open(const Settings &settings)
+{
+    discard();
+    m_settings = settings;
+    m_ticks = 0;
+    m_hundredths = 0;
+    m_writeFailed = false;
+    if (settings.size.width() < 1 || settings.size.height() < 1 || settings.size.width() > 65535
+        || settings.size.height() > 65535 || settings.fps < 1) {
+        m_error = QCoreApplication::translate("Export", "Cannot write %1: the size does not suit a GIF.")
+                      .arg(settings.fileName);
+        return false;
+    }
+    m_file.setFileName(settings.fileName);
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2").arg(settings.fileName, m_file.errorString());
+        return false;
+    }
+    int error = 0;
+    m_gif = EGifOpen(this, &GifEncoder::writeBytes, &error);
+    if (!m_gif)
+        return fail(error);
+    EGifSetGifVersion(m_gif, true);
+    if (EGifPutScreenDesc(m_gif, settings.size.width(), settings.size.height(), 8, 0, nullptr) != GIF_OK)
+        return fail(m_gif->Error);
+    // Loop forever: the application extension with a repeat count of 0.
+    static const GifByteType application[11] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType loop[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(m_gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK
+        || EGifPutExtensionBlock(m_gif, 11, application) != GIF_OK || EGifPutExtensionBlock(m_gif, 3, loop) != GIF_OK
+        || EGifPutExtensionTrailer(m_gif) != GIF_OK)
+        return fail(m_gif->Error);
+    return true;
+}
+
+bool GifEncoder::exactPalette(const QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    m_indices.resize(size_t(w) * size_t(h));
+    m_colours.clear();
+    // Few colours, long runs: the last colour answers most pixels, a short
+    // list the rest.
+    QRgb known[256];
+    int count = 0;
+    QRgb last = 0;
+    int lastIndex = -1;
+    GifPixelType *out = m_indices.data();
+    for (int y = 0; y < h; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb colour = row[x] & 0xffffffu;
+            if (colour != last || lastIndex < 0) {
+                int index = 0;
+                while (index < count && known[index] != colour)
+                    ++index;
+                if (index == count) {
+                    if (count == 256)
+                        return false;
+                    known[count++] = colour;
+                }
+                last = colour;
+                lastIndex = index;
+            }
+            *out++ = GifPixelType(lastIndex);
+        }
+    }
+    m_colours.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_colours[size_t(i)] = GifColorType{GifByteType(qRed(known[i])), GifByteType(qGreen(known[i])),
+                                            GifByteType(qBlue(known[i]))};
+    return true;
+}
+
+void GifEncoder::quantisedPalette(const QImage &image)
+{
+    // More than 256 colours (the beam look's glow): giflib's median cut.
+    const int w = image.width();
+    const int h = image.height();
+    const size_t n = size_t(w) * size_t(h);
+    m_planes.resize(3 * n);
+    GifByteType *red = m_planes.data();
+    GifByteType *green = red + n;
+    GifByteType *blue = green + n;
+    size_t i = 0;
+    for (int y = 0; y < h; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x, ++i) {
+            red[i] = GifByteType(qRed(row[x]));
+            green[i] = GifByteType(qGreen(row[x]));
+            blue[i] = GifByteType(qBlue(row[x]));
+        }
+    }
+    m_indices.resize(n);
+    m_colours.assign(256, GifColorType{0, 0, 0});
+    int size = 256;
+    if (GifQuantizeBuffer(unsigned(w), unsigned(h), &size, red, green, blue, m_indices.data(), m_colours.data())
+        != GIF_OK) {
+        // Cannot happen for 256 entries; keep the picture rather than fail.
+        size = 256;
+        for (size_t p = 0; p < n; ++p)
+            m_indices[p] = GifPixelType((red[p] & 0xe0) | ((green[p] & 0xe0) >> 3) | (blue[p] >> 6));
+        for (int c = 0; c < 256; ++c)
+            m_colours[size_t(c)] = GifColorType{GifByteType((c & 0xe0) | 0x10), GifByteType(((c << 3) & 0xe0) | 0x10),
+                                                GifByteType(((c << 6) & 0xc0) | 0x20)};
+    }
+    m_colours.resize(size_t(std::max(size, 1)));
+}
+
+bool GifEncoder::addFrame(const QImage &image, int, qint64 ticks)
+{
+    if (!m_gif)
+        return false;
+    // Delays in whole hundredths, each the rounded-down end time minus the
+    // rounded-down start time, so the total is always the true time rounded
+    // down. A frame that would last no hundredth at all is passed over.
+    const qint64 endTicks = m_ticks + std::max<qint64>(ticks, 1);
+    const qint64 endHundredths = endTicks * 100 / m_settings.fps;
+    const qint64 delay = endHundredths - m_hundredths;
+    m_ticks = endTicks;
+    if (delay <= 0)
+        return true;
+    m_hundredths = endHundredths;
+
+    const QImage frame = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (!exactPalette(frame))
+        quantisedPalette(frame);
+    // Colour maps hold a power of two entries, at least 2.
+    const int mapSize = 1 << GifBitSize(std::max(2, int(m_colours.size())));
+    m_colours.resize(size_t(mapSize), GifColorType{0, 0, 0});
+    ColorMapObject *map = GifMakeMapObject(mapSize, m_colours.data());
+    if (!map)
+        return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
+
+    // A delay above the field's 655.35 s is split over repeated images.
+    qint64 remaining = delay;
+    bool ok = true;
+    while (ok && remaining > 0) {
+        const int part = int(std::min<qint64>(remaining, 65535));
+        remaining -= part;
+        GraphicsControlBlock control{DISPOSE_DO_NOT, false, part, NO_TRANSPARENT_COLOR};
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        ok = EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK
+             && EGifPutImageDesc(m_gif, 0, 0, frame.width(), frame.height(), false, map) == GIF_OK;
+        for (int y = 0; ok && y < frame.height(); ++y)
+            ok = EGifPutLine(m_gif, m_indices.data() + size_t(y) * size_t(frame.width()), frame.width()) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    return ok ? true : fail(m_gif->Error);
+}
+
+bool GifEncoder::closeGif()
+{
+    if (!m_gif)
+        return true;
+    int error = 0;
+    const int result = EGifCloseFile(m_gif, &error); // frees the handle even when it fails
+    m_gif = nullptr;
+    if (result != GIF_OK) {
+        fail(error);
+        return false;
+    }
+    return true;
+}
+
+bool GifEncoder::finish()
+{
+    if (!m_gif)
+        return false;
+    if (!closeGif())
+        return false;
+    if (!m_file.commit()) {
+        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
+                      .arg(m_settings.fileName, m_file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void GifEncoder::discard()
+{
+    if (m_gif) {
+        int error = 0;
+        EGifCloseFile(m_gif, &error);
+        m_gif = nullptr;
+    }
+    if (m_file.isOpen()) {
+        // A cancelled save file removes its temporary file on commit.
+        m_file.cancelWriting();
+        m_file.commit();
+    }
+}
+
+} // namespace
+
+std::unique_ptr<AnimationEncoder> makeGifEncoder()
+{
+    return std::make_unique<GifEncoder>();
+}

@@ -1,0 +1,170 @@
+// Exporting pictures (File > Export Image..., File > Export Animation...)
+// and the beam look (View > Beam Look).
+#include "ui/mainwindow.h"
+
+#include "export/exporter.h"
+#include "model/framedocument.h"
+#include "ui/dialogs.h"
+#include "ui/exportdialog.h"
+#include "ui/playback.h"
+#include "views/ildaview.h"
+#include "views/viewgrid.h"
+#include "views/viewrenderer.h"
+#include "views/viewstate.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+// What the window shows: the grid, or the active view alone.
+ViewRenderer::Layout shownLayout(bool showAllViews)
+{
+    if (showAllViews)
+        return ViewRenderer::Layout::All;
+    switch (viewState().activeView) {
+    case ViewSide:
+        return ViewRenderer::Layout::Side;
+    case ViewTop:
+        return ViewRenderer::Layout::Top;
+    case ViewPerspective:
+        return ViewRenderer::Layout::Perspective;
+    default:
+        return ViewRenderer::Layout::Front;
+    }
+}
+
+// A setting of playback, when it holds a usable number.
+int storedRate(const char *key, int fallback, int minimum, int maximum)
+{
+    bool ok = false;
+    const int value = QSettings().value(QLatin1String(key)).toInt(&ok);
+    return ok && value >= minimum && value <= maximum ? value : fallback;
+}
+
+} // namespace
+
+void MainWindow::addExportActions(QMenu *file)
+{
+    fileExportImageAction = new QAction(tr("&Export Image..."), this);
+    fileExportImageAction->setObjectName(QStringLiteral("fileExportImageAction"));
+    connect(fileExportImageAction, &QAction::triggered, this, &MainWindow::fileExportImage);
+    fileExportAnimationAction = new QAction(tr("Export A&nimation..."), this);
+    fileExportAnimationAction->setObjectName(QStringLiteral("fileExportAnimationAction"));
+    connect(fileExportAnimationAction, &QAction::triggered, this, &MainWindow::fileExportAnimation);
+    file->addSeparator();
+    file->addAction(fileExportImageAction);
+    file->addAction(fileExportAnimationAction);
+}
+
+void MainWindow::addBeamLookAction(QMenu *view)
+{
+    const bool on = QSettings().value(QStringLiteral("BeamLook"), false).toBool();
+    ViewRenderer::setBeamLook(on);
+    viewBeamLookAction = new QAction(tr("&Beam Look"), this);
+    viewBeamLookAction->setObjectName(QStringLiteral("viewBeamLookAction"));
+    viewBeamLookAction->setCheckable(true);
+    viewBeamLookAction->setChecked(on);
+    connect(viewBeamLookAction, &QAction::triggered, this, &MainWindow::viewBeamLook);
+    view->addSeparator();
+    view->addAction(viewBeamLookAction);
+}
+
+void MainWindow::viewBeamLook()
+{
+    const bool on = viewBeamLookAction->isChecked();
+    ViewRenderer::setBeamLook(on);
+    QSettings().setValue(QStringLiteral("BeamLook"), on);
+    repaintAll();
+}
+
+void MainWindow::setBeamPersistence(bool playing)
+{
+    ViewRenderer::setBeamPersistence(playing);
+    if (playing)
+        beamClockTime = framePlayback->clock().now();
+    else if (ViewRenderer::beamLook())
+        repaintAll(); // the frame stood on, without the light of those before
+}
+
+void MainWindow::updateBeamPersistence()
+{
+    if (!framePlayback || !framePlayback->isPlaying() || !ViewRenderer::beamPersistence())
+        return;
+    const qint64 now = framePlayback->clock().now();
+    ViewRenderer::advanceBeamTime(double(now - beamClockTime) / 1e6);
+    beamClockTime = now;
+}
+
+QSize MainWindow::viewsSize() const
+{
+    const QWidget *central = centralWidget();
+    return central && !central->size().isEmpty() ? central->size() : QSize(650, 650);
+}
+
+void MainWindow::fileExportImage()
+{
+    ImageExportSettings settings;
+    settings.size = viewsSize();
+    if (!ExportDialogs::getImageSettings(this, settings))
+        return;
+    const QString suffix = QFileInfo(settings.fileName).suffix().toLower();
+    const QByteArray format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "jpg" : "png";
+    const QImage image = ViewRenderer::renderDocument(shownLayout(showAllViews), settings.size);
+    const QString message = Export::writeImage(image, settings.fileName, format);
+    if (!message.isEmpty())
+        Dialogs::critical(this, tr("Quorvane"), message);
+}
+
+void MainWindow::fileExportAnimation()
+{
+    const FrameDocument &document = FrameDocument::instance();
+    if (document.frameCount() < 1) {
+        Dialogs::critical(this, tr("Quorvane"), tr("There are no frames to export."));
+        return;
+    }
+    AnimationExportSettings settings;
+    settings.size = viewsSize();
+    settings.first = 1;
+    settings.last = document.frameCount();
+    // Timing as playback's, when it has been set.
+    settings.fps = storedRate("FrameRate", 30, 1, 120);
+    if (QSettings().value(QStringLiteral("PlayTiming")).toString() == QLatin1String("ScanRate"))
+        settings.scanRate = storedRate("ScanRate", 30000, 1000, 100000);
+    if (!ExportDialogs::getAnimationSettings(this, document.frameCount(), settings))
+        return;
+
+    Export::Job job;
+    job.fileName = settings.fileName;
+    job.first = std::clamp(settings.first, 1, document.frameCount()) - 1;
+    job.last = std::clamp(settings.last, settings.first, document.frameCount()) - 1;
+    job.layout = shownLayout(showAllViews);
+    job.size = settings.size;
+    job.options.showBlankedLines = document.showBlankedLines();
+    job.options.showDots = document.showDots();
+    job.options.beamLook = ViewRenderer::beamLook();
+    job.timing.fps = settings.fps;
+    job.timing.scanRate = settings.scanRate;
+
+    QProgressDialog progress(tr("Exporting %1...").arg(QFileInfo(settings.fileName).fileName()), tr("Cancel"), 0, 1,
+                             this);
+    progress.setObjectName(QStringLiteral("exportProgress"));
+    progress.setWindowTitle(tr("Export Animation"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    const Export::Result result = Export::writeFrames(job, [&progress](int done, int total) {
+        progress.setMaximum(std::max(1, total));
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    if (result.outcome == Export::Outcome::Failed)
+        Dialogs::critical(this, tr("Quorvane"), result.message);
+}

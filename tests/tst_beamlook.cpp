@@ -1,0 +1,365 @@
+// The beam look: lit segments drawn as light. Light adds up where beams
+// cross, a segment's light per pixel falls with its length, black stays
+// black, earlier frames fade while playing, and the pictures for export are
+// those of the views.
+#include "model/framedocument.h"
+#include "views/beamrenderer.h"
+#include "views/ildaview.h"
+#include "views/viewgeometry.h"
+#include "views/viewgrid.h"
+#include "views/viewrenderer.h"
+#include "views/viewstate.h"
+
+#include <QLayout>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr QSize ViewSize(400, 400);
+
+FramePoint lit(int x, int y, QRgb colour)
+{
+    return FramePoint{qint16(x), qint16(y), 0, 0, quint8(qRed(colour)), quint8(qGreen(colour)), quint8(qBlue(colour))};
+}
+
+FramePoint blank(int x, int y)
+{
+    return FramePoint{qint16(x), qint16(y), 0, 1, 0, 0, 0};
+}
+
+Frame makeFrame(const QList<FramePoint> &points)
+{
+    Frame frame(QStringLiteral("test"), QString(), 0, 1);
+    for (const FramePoint &p : points)
+        frame.addPoint(p);
+    return frame;
+}
+
+// A segment from (x1, y1) to (x2, y2), reached by a blanked move.
+QList<FramePoint> segment(int x1, int y1, int x2, int y2, QRgb colour)
+{
+    return {blank(x1, y1), lit(x2, y2, colour)};
+}
+
+ViewPaintOptions options(bool beam, bool blanked = false, bool dots = false)
+{
+    ViewPaintOptions o;
+    o.beamLook = beam;
+    o.showBlankedLines = blanked;
+    o.showDots = dots;
+    return o;
+}
+
+QImage render(const Frame &frame, const ViewPaintOptions &o, ViewRenderer::Layout layout = ViewRenderer::Layout::Front,
+              QSize size = ViewSize)
+{
+    ViewRenderer::FrameRenderer renderer(layout, size);
+    return renderer.render(frame, o).copy();
+}
+
+// Where the front view of ViewSize draws a laser point.
+QPoint pixelAt(int x, int y)
+{
+    return ViewGeometry::pixelOf(ViewFront, viewState(), blank(x, y), ViewSize);
+}
+
+int brightness(QRgb pixel)
+{
+    return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+}
+
+} // namespace
+
+class TestBeamLook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void offByDefault();
+    void crossingBeamsAddUp();
+    void shortSegmentBrighterPerPixel();
+    void evenLineEvenlyBright();
+    void blackFrameStaysBlack_data();
+    void blackFrameStaysBlack();
+    void glowAroundBrightLines();
+    void persistenceFades();
+    void viewsFadeWhilePlaying();
+    void exportedFramesAreTheViewsPictures_data();
+    void exportedFramesAreTheViewsPictures();
+};
+
+void TestBeamLook::init()
+{
+    viewState() = ViewState();
+    rebuildRotation();
+    ViewRenderer::setBeamLook(false);
+    ViewRenderer::setBeamPersistence(false);
+}
+
+void TestBeamLook::offByDefault()
+{
+    QVERIFY(!ViewPaintOptions().beamLook);
+    QVERIFY(!ViewRenderer::beamPersistence());
+    // Nothing has turned it on in this process yet: init() sets it only after.
+    const Frame frame = makeFrame(segment(-16000, 0, 16000, 0, qRgb(255, 0, 0)));
+    QCOMPARE(render(frame, options(false)).pixel(pixelAt(0, 0)), qRgb(255, 0, 0));
+    QVERIFY(render(frame, options(true)) != render(frame, options(false)));
+}
+
+// Two lines of one length crossing: at the crossing the light of both adds
+// up (brighter than either alone); beams of two colours mix there.
+void TestBeamLook::crossingBeamsAddUp()
+{
+    const QRgb colour = qRgb(128, 0, 0);
+    const QList<FramePoint> across = segment(-16000, 0, 16000, 0, colour);
+    const QList<FramePoint> upward = segment(0, -16000, 0, 16000, colour);
+    const QPoint crossing = pixelAt(0, 0);
+    const QRgb alone1 = render(makeFrame(across), options(true)).pixel(crossing);
+    const QRgb alone2 = render(makeFrame(upward), options(true)).pixel(crossing);
+    const QRgb both = render(makeFrame(across + upward), options(true)).pixel(crossing);
+    QVERIFY2(qRed(alone1) > 40 && qRed(alone2) > 40, "each line alone is lit at the crossing");
+    QVERIFY2(qRed(both) > qRed(alone1) + 10 && qRed(both) > qRed(alone2) + 10,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(qRed(alone1)).arg(qRed(alone2)).arg(qRed(both))));
+    // Away from the crossing each line keeps its own brightness.
+    const QPoint onLine = pixelAt(8000, 0);
+    QCOMPARE(render(makeFrame(across + upward), options(true)).pixel(onLine),
+             render(makeFrame(across), options(true)).pixel(onLine));
+
+    const QRgb mixed = render(makeFrame(segment(-16000, 0, 16000, 0, qRgb(200, 0, 0))
+                                        + segment(0, -16000, 0, 16000, qRgb(0, 200, 0))),
+                              options(true))
+                           .pixel(crossing);
+    QVERIFY(qRed(mixed) > 100 && qGreen(mixed) > 100);
+}
+
+// The scanner spends one point's time on each segment: a short one puts
+// the same light on fewer pixels and glows brighter per pixel than a long
+// one of the same colour.
+void TestBeamLook::shortSegmentBrighterPerPixel()
+{
+    const QRgb colour = qRgb(0, 0, 160);
+    const Frame frame = makeFrame(segment(-16000, 12000, 16000, 12000, colour) + segment(0, -12000, 600, -12000, colour));
+    const QImage image = render(frame, options(true));
+    const int longLine = qBlue(image.pixel(pixelAt(8000, 12000)));
+    const int shortLine = qBlue(image.pixel(pixelAt(400, -12000)));
+    QVERIFY2(shortLine > longLine + 20, qPrintable(QStringLiteral("%1 %2").arg(shortLine).arg(longLine)));
+    // A point repeated in place glows brighter still than the short segment.
+    const Frame dwell = makeFrame(segment(-16000, 12000, 16000, 12000, colour)
+                                  + QList<FramePoint>{blank(-8000, -12000), lit(-8000, -12000, colour),
+                                                      lit(-8000, -12000, colour), lit(-8000, -12000, colour)});
+    QVERIFY(qBlue(render(dwell, options(true)).pixel(pixelAt(-8000, -12000))) >= shortLine);
+}
+
+// A long straight line of evenly spaced points shines evenly along its
+// middle, in either direction, across every row and column it passes.
+void TestBeamLook::evenLineEvenlyBright()
+{
+    const QSize size(261, 261); // 256 laser units a pixel: points 4 pixels apart
+    for (bool upward : {true, false}) {
+        QList<FramePoint> points{upward ? blank(0, -16384) : blank(-16384, 0)};
+        for (int i = -15; i <= 16; ++i)
+            points << (upward ? lit(0, 1024 * i, qRgb(0, 160, 0)) : lit(1024 * i, 0, qRgb(0, 160, 0)));
+        const QImage image = render(makeFrame(points), options(true), ViewRenderer::Layout::Front, size);
+        QList<int> values;
+        for (int t = -8192; t <= 8192; t += 256) {
+            const QPoint p = ViewGeometry::pixelOf(ViewFront, viewState(), upward ? blank(0, t) : blank(t, 0), size);
+            values << qGreen(image.pixel(p));
+        }
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        QVERIFY2(*low > 100 && *high - *low <= 1, qPrintable(QStringLiteral("%1 .. %2").arg(*low).arg(*high)));
+    }
+}
+
+void TestBeamLook::blackFrameStaysBlack_data()
+{
+    QTest::addColumn<Frame>("frame");
+    QTest::addColumn<bool>("dots");
+    QTest::addColumn<bool>("hint"); // says that all points are blanked
+
+    const QList<FramePoint> blackLines = segment(-16000, 0, 16000, 0, qRgb(0, 0, 0))
+                                         + segment(0, -16000, 0, 16000, qRgb(0, 0, 0))
+                                         + QList<FramePoint>{lit(100, 100, 0), lit(100, 100, 0)};
+    QTest::newRow("no points") << makeFrame({}) << true << false;
+    QTest::newRow("all blanked") << makeFrame({blank(0, 0), blank(16000, 0), blank(0, 16000)}) << true << true;
+    QTest::newRow("lit black, dots") << makeFrame(blackLines) << true << false;
+    QTest::newRow("lit black, no dots") << makeFrame(blackLines) << false << false;
+}
+
+// A frame without lit colour emits no light: the picture is the one without
+// the beam look (black but for title, border, the black dots and the hint
+// that all points are blanked), and inside the border no other pixel is lit.
+void TestBeamLook::blackFrameStaysBlack()
+{
+    QFETCH(Frame, frame);
+    QFETCH(bool, dots);
+    QFETCH(bool, hint);
+    const QImage beam = render(frame, options(true, false, dots));
+    QCOMPARE(beam, render(frame, options(false, false, dots)));
+    if (hint)
+        return;
+    for (int y = 20; y < beam.height() - 2; ++y)
+        for (int x = 2; x < beam.width() - 2; ++x)
+            QCOMPARE(beam.pixel(x, y), qRgb(0, 0, 0));
+}
+
+// Light spreads beyond the line: pixels a few steps beside a bright line are
+// lit, dimmer than the line, fading with distance; blanked moves keep their
+// own colour where the light is darker.
+void TestBeamLook::glowAroundBrightLines()
+{
+    const Frame frame = makeFrame(segment(-16000, 0, 16000, 0, qRgb(255, 255, 255))
+                                  + QList<FramePoint>{blank(16000, -20000)});
+    const QImage image = render(frame, options(true, true, false));
+    const QPoint on = pixelAt(0, 0);
+    const int line = brightness(image.pixel(on));
+    const int near = brightness(image.pixel(on + QPoint(0, 3)));
+    const int far = brightness(image.pixel(on + QPoint(0, 8)));
+    QVERIFY2(line > near && near > far && far > 0, qPrintable(QStringLiteral("%1 %2 %3").arg(line).arg(near).arg(far)));
+    QCOMPARE(brightness(image.pixel(on + QPoint(0, 60))), 0);
+    // The blanked move from (16000, 0) down to (16000, -20000), away from the
+    // line, keeps the blanked colour.
+    const QPoint onMove = pixelAt(16000, -10000);
+    QCOMPARE(image.pixel(onMove), ViewRenderer::blankedColour() | 0xff000000u);
+}
+
+// While playing, light fades over about 40 ms instead of vanishing; a still
+// frame looks as it does without persistence; off, nothing lingers.
+void TestBeamLook::persistenceFades()
+{
+    const Frame lineFrame = makeFrame(segment(-16000, 0, 16000, 0, qRgb(0, 200, 0)));
+    const Frame empty = makeFrame({});
+    const QSize size = ViewSize;
+    std::vector<QPoint> pixels;
+    for (int i = 0; i < lineFrame.pointCount(); ++i)
+        pixels.push_back(ViewGeometry::pixelOf(ViewFront, viewState(), lineFrame.point(i), size));
+    const QPoint on = pixelAt(0, 0);
+    auto lightOf = [&](BeamRenderer &beam, const Frame &frame) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        beam.addLight(image, frame, pixels.data());
+        return qGreen(image.pixel(on));
+    };
+
+    BeamRenderer still;
+    const int shown = lightOf(still, lineFrame);
+    QVERIFY(shown > 100);
+    QCOMPARE(lightOf(still, empty), 0);
+
+    BeamRenderer playing;
+    playing.setPersistence(true);
+    QVERIFY(qAbs(lightOf(playing, lineFrame) - shown) <= 1);
+    playing.elapse(16);
+    QVERIFY(qAbs(lightOf(playing, lineFrame) - shown) <= 1);
+    playing.elapse(10);
+    const int after10 = lightOf(playing, empty);
+    playing.elapse(10);
+    const int after20 = lightOf(playing, empty);
+    playing.elapse(30);
+    const int after50 = lightOf(playing, empty);
+    QVERIFY2(shown > after10 && after10 > after20 && after20 > after50 && after50 > 0,
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(shown).arg(after10).arg(after20).arg(after50)));
+    playing.elapse(200);
+    QCOMPARE(lightOf(playing, empty), 0);
+
+    // Off again: the kept light is forgotten at once.
+    lightOf(playing, lineFrame);
+    playing.setPersistence(false);
+    playing.elapse(1);
+    QCOMPARE(lightOf(playing, empty), 0);
+}
+
+// The window's side: with persistence on, a view shows the last frame's
+// light fading by the beam time between its paints, also a view made while
+// playing; exports never fade; off, the light goes at once.
+void TestBeamLook::viewsFadeWhilePlaying()
+{
+    FrameDocument &document = FrameDocument::instance();
+    document.clearFrames();
+    document.addFrame(makeFrame(segment(-16000, 0, 16000, 0, qRgb(0, 200, 0))));
+    document.addFrame(makeFrame({}));
+    document.setShowBlankedLines(false);
+    document.setShowDots(false);
+    ViewRenderer::setBeamLook(true);
+    ViewRenderer::setBeamPersistence(true);
+    const QPoint on = pixelAt(0, 0);
+    std::unique_ptr<IldaView> view(createView(ViewFront));
+    view->resize(ViewSize);
+    auto shown = [&](int frame) {
+        document.setCurrentIndex(frame);
+        return qGreen(view->grab().toImage().pixel(on));
+    };
+    const int lit = shown(0);
+    QVERIFY(lit > 100);
+    ViewRenderer::advanceBeamTime(10);
+    const int after10 = shown(1);
+    ViewRenderer::advanceBeamTime(10);
+    const int after20 = shown(1);
+    QVERIFY2(lit > after10 && after10 > after20 && after20 > 0,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(lit).arg(after10).arg(after20)));
+    // An export of the empty frame meanwhile is black.
+    QCOMPARE(qGreen(render(document.frames().at(1), options(true)).pixel(on)), 0);
+    ViewRenderer::advanceBeamTime(200);
+    QCOMPARE(shown(1), 0);
+
+    // A view made while playing fades too.
+    view.reset(createView(ViewFront));
+    view->resize(ViewSize);
+    QCOMPARE(shown(0), lit);
+    ViewRenderer::advanceBeamTime(10);
+    QCOMPARE(shown(1), after10);
+
+    ViewRenderer::setBeamPersistence(false);
+    QCOMPARE(shown(0), lit);
+    QCOMPARE(shown(1), 0);
+    ViewRenderer::setBeamLook(false);
+}
+
+void TestBeamLook::exportedFramesAreTheViewsPictures_data()
+{
+    QTest::addColumn<bool>("beam");
+    QTest::addColumn<int>("layout");
+    QTest::newRow("front") << false << int(ViewRenderer::Layout::Front);
+    QTest::newRow("grid") << false << int(ViewRenderer::Layout::All);
+    QTest::newRow("front, beam look") << true << int(ViewRenderer::Layout::Front);
+    QTest::newRow("grid, beam look") << true << int(ViewRenderer::Layout::All);
+}
+
+// What the export renderer draws is, pixel for pixel, what the view widgets
+// paint for the document's current frame.
+void TestBeamLook::exportedFramesAreTheViewsPictures()
+{
+    QFETCH(bool, beam);
+    QFETCH(int, layout);
+    Frame frame = makeFrame(segment(-16000, 0, 16000, 9000, qRgb(255, 128, 0)) + segment(0, -30000, 0, 16000, qRgb(0, 90, 255))
+                            + QList<FramePoint>{blank(-32768, 32767), lit(32767, -32768, qRgb(255, 255, 255))});
+    FrameDocument &document = FrameDocument::instance();
+    document.clearFrames();
+    document.addFrame(frame);
+    document.setCurrentIndex(0);
+    document.setShowBlankedLines(true);
+    document.setShowDots(true);
+    ViewRenderer::setBeamLook(beam);
+    viewState().activeView = ViewTop;
+
+    const QSize size(451, 333);
+    std::unique_ptr<QWidget> widget;
+    if (ViewRenderer::Layout(layout) == ViewRenderer::Layout::All)
+        widget.reset(createViewGrid());
+    else
+        widget.reset(createView(ViewFront));
+    widget->resize(size);
+    if (widget->layout())
+        widget->layout()->activate();
+    const QImage painted = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(render(frame, options(beam, true, true), ViewRenderer::Layout(layout), size), painted);
+    QCOMPARE(ViewRenderer::renderDocument(ViewRenderer::Layout(layout), size).convertToFormat(QImage::Format_RGB32),
+             painted);
+    ViewRenderer::setBeamLook(false);
+}
+
+QTEST_MAIN(TestBeamLook)
+#include "tst_beamlook.moc"

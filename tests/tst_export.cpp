@@ -1,0 +1,490 @@
+// Export of several frames: the timing of animations, the number patterns
+// of series, and the files --render writes (series, GIF, MP4, WebM), read
+// back with giflib and FFmpeg and compared with single renders.
+#include "export/animationencoder.h"
+#include "export/exporter.h"
+#include "export/exportschedule.h"
+#include "model/framedocument.h"
+#include "support/ildawriter.h"
+#include "support/mediadecoding.h"
+#include "support/testfiles.h"
+#include "ui/infowindow.h"
+#include "views/viewstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include <numeric>
+
+using namespace Ilda;
+using namespace MediaDecoding;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray standardError;
+};
+
+QImage readImage(const QString &fileName)
+{
+    QImage image(fileName);
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+// A lit frame of `count` points along a horizontal line at height y, in one
+// colour, preceded by a blanked move to its start.
+QByteArray lineFrame(int count, qint16 y, quint8 red, quint8 green, quint8 blue)
+{
+    QByteArray bytes = header(5, quint16(count + 1)) + truePoint2(-16000, y, 0x40, 0, 0, 0);
+    for (int i = 0; i < count; ++i)
+        bytes += truePoint2(qint16(-16000 + 32000 * (i + 1) / count), y, 0, red, green, blue);
+    return bytes;
+}
+
+} // namespace
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void schedule_data();
+    void schedule();
+    void scheduleKeepsAbsoluteTime();
+    void outputKinds_data();
+    void outputKinds();
+
+    void seriesEqualsSingleRenders();
+    void errors_data();
+    void errors();
+    void gif();
+    void gifByScanRate();
+    void video_data();
+    void video();
+    void cancelledOrFailedExportLeavesNothing_data();
+    void cancelledOrFailedExportLeavesNothing();
+
+private:
+    Run run(const QStringList &arguments);
+    QImage singleRender(int frame, const QStringList &extra = {}, const QString &file = QString());
+
+    TestFiles files;
+    QString show;  // three frames, each its own colour and place
+    QString timed; // three frames of 3100, 10 and 3000 points
+};
+
+void TestExport::initTestCase()
+{
+    // Frame 1: a red horizontal line; 2: a green vertical line; 3: a blue
+    // diagonal, each with a blanked move to its start.
+    show = files.write(QStringLiteral("show.ild"),
+                       header(5, 2) + truePoint2(-16384, 0, 0x40, 0, 0, 0) + truePoint2(16384, 0, 0, 255, 0, 0)
+                           + header(5, 2) + truePoint2(0, -16384, 0x40, 0, 0, 0) + truePoint2(0, 16384, 0, 0, 255, 0)
+                           + header(5, 2) + truePoint2(-16384, -16384, 0x40, 0, 0, 0)
+                           + truePoint2(16384, 16384, 0, 0, 0, 255) + eofHeader());
+    timed = files.write(QStringLiteral("timed.ild"), lineFrame(3099, 8000, 255, 0, 0) + lineFrame(9, 0, 0, 255, 0)
+                                                         + lineFrame(2999, -8000, 0, 0, 255) + eofHeader());
+}
+
+Run TestExport::run(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    Run result;
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
+        result.status = process.exitCode();
+        result.standardError = process.readAllStandardError();
+    }
+    return result;
+}
+
+QImage TestExport::singleRender(int frame, const QStringList &extra, const QString &file)
+{
+    const QString out = files.path(QStringLiteral("single%1.png").arg(frame));
+    const Run result = run(QStringList{"--render", file.isEmpty() ? show : file, "-o", out, "--frame",
+                                       QString::number(frame)}
+                           + extra);
+    if (result.status != 0)
+        return QImage();
+    return readImage(out);
+}
+
+void TestExport::schedule_data()
+{
+    QTest::addColumn<QList<int>>("points");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<int>("scanRate");
+    QTest::addColumn<QList<int>>("shown");   // frame indices, in order
+    QTest::addColumn<QList<int>>("ticks");   // output frames each lasts
+    QTest::addColumn<int>("total");
+
+    QTest::newRow("by frame rate: one output frame each")
+        << QList<int>{5, 0, 32768} << 30 << 0 << QList<int>{0, 1, 2} << QList<int>{1, 1, 1} << 3;
+    QTest::newRow("scan rate: 0.1 s frames at 30 fps")
+        << QList<int>{3000, 3000} << 30 << 30000 << QList<int>{0, 1} << QList<int>{3, 3} << 6;
+    // 3100 / 30000 s = 3.1 output frames: frame 1 (10 points) starts and
+    // ends between output frames 3 and 4 and is passed over.
+    QTest::newRow("short frame passed over")
+        << QList<int>{3100, 10, 3000} << 30 << 30000 << QList<int>{0, 2} << QList<int>{4, 3} << 7;
+    // A frame that starts exactly on an output frame is shown there.
+    QTest::newRow("short frame on an output frame")
+        << QList<int>{3000, 10, 3000} << 30 << 30000 << QList<int>{0, 1, 2} << QList<int>{3, 1, 3} << 7;
+    // A frame without points lasts 1 / rate, like one point.
+    QTest::newRow("frames without points")
+        << QList<int>{0, 0, 0} << 1000 << 1000 << QList<int>{0, 1, 2} << QList<int>{1, 1, 1} << 3;
+    QTest::newRow("32768 points at 1000 pps")
+        << QList<int>{32768} << 30 << 1000 << QList<int>{0} << QList<int>{984} << 984;
+    QTest::newRow("nothing") << QList<int>{} << 30 << 30000 << QList<int>{} << QList<int>{} << 0;
+}
+
+void TestExport::schedule()
+{
+    QFETCH(QList<int>, points);
+    QFETCH(int, fps);
+    QFETCH(int, scanRate);
+    const std::vector<ExportSchedule::Entry> entries =
+        ExportSchedule::schedule(std::vector<int>(points.begin(), points.end()), ExportSchedule::Timing{fps, scanRate});
+    QList<int> shown;
+    QList<int> ticks;
+    qint64 next = 0;
+    for (const ExportSchedule::Entry &entry : entries) {
+        shown << entry.frame;
+        ticks << int(entry.ticks);
+        QCOMPARE(entry.firstTick, next); // no gaps, no overlaps
+        next += entry.ticks;
+    }
+    QTEST(shown, "shown");
+    QTEST(ticks, "ticks");
+    QCOMPARE(ExportSchedule::totalTicks(entries), next);
+    QTEST(int(next), "total");
+}
+
+// Over 10000 frames of varied length the output never drifts from the
+// scanner's clock: every shown frame starts at the first output frame at or
+// after its true start.
+void TestExport::scheduleKeepsAbsoluteTime()
+{
+    std::vector<int> points;
+    for (int i = 0; i < 10000; ++i)
+        points.push_back(100 + (i * 7919) % 3000);
+    const int fps = 60;
+    const int rate = 27000;
+    const std::vector<ExportSchedule::Entry> entries = ExportSchedule::schedule(points, {fps, rate});
+    qint64 before = 0; // points before the frame
+    size_t e = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const qint64 start = (before * fps + rate - 1) / rate;
+        before += points[i];
+        const qint64 end = (before * fps + rate - 1) / rate;
+        if (end > start) {
+            QVERIFY(e < entries.size());
+            QCOMPARE(entries[e].frame, int(i));
+            QCOMPARE(entries[e].firstTick, start);
+            QCOMPARE(entries[e].ticks, end - start);
+            ++e;
+        }
+    }
+    QCOMPARE(e, entries.size());
+    const qint64 total = std::accumulate(points.begin(), points.end(), qint64(0));
+    QCOMPARE(ExportSchedule::totalTicks(entries), (total * fps + rate - 1) / rate);
+}
+
+void TestExport::outputKinds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("frame12");
+
+    const int image = int(AnimationEncoders::Kind::Image);
+    const int series = int(AnimationEncoders::Kind::Series);
+    const int animation = int(AnimationEncoders::Kind::Animation);
+    QTest::newRow("png") << "out.png" << image << "out.png";
+    QTest::newRow("%d") << "f%d.png" << series << "f12.png";
+    QTest::newRow("%04d") << "f%04d.png" << series << "f0012.png";
+    QTest::newRow("%01d") << "f%01d.png" << series << "f12.png";
+    QTest::newRow("first pattern only") << "%02d-%03d.png" << series << "12-%03d.png";
+    QTest::newRow("%5d is no pattern") << "f%5d.png" << image << "f%5d.png";
+    QTest::newRow("%s is no pattern") << "f%s.png" << image << "f%s.png";
+    QTest::newRow("gif") << "a.gif" << animation << "a.gif";
+    QTest::newRow("GIF") << "a.GIF" << animation << "a.GIF";
+    QTest::newRow("mp4") << "dir/a.mp4" << animation << "dir/a.mp4";
+    QTest::newRow("webm") << "a.webm" << animation << "a.webm";
+    QTest::newRow("mkv") << "a.mkv" << image << "a.mkv";
+}
+
+void TestExport::outputKinds()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QCOMPARE(int(AnimationEncoders::kindOf(name)), kind);
+    QTEST(AnimationEncoders::numberedName(name, 12), "frame12");
+    QCOMPARE(AnimationEncoders::createEncoder(name) != nullptr, kind != int(AnimationEncoders::Kind::Image));
+}
+
+// A series holds exactly the frames asked for, named by their numbers, each
+// pixel for pixel the single --render of that frame, also with the beam look.
+void TestExport::seriesEqualsSingleRenders()
+{
+    for (const QStringList &extra : {QStringList{}, QStringList{"--beam", "--view", "all", "--size", "321x257"}}) {
+        const QString folder = files.path(QStringLiteral("series%1").arg(extra.size()));
+        QVERIFY(QDir().mkpath(folder));
+        const Run result =
+            run(QStringList{"--render", show, "-o", folder + QStringLiteral("/f%03d.png"), "--frames", "2-3"} + extra);
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.standardError, QByteArray());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"f002.png", "f003.png"}));
+        for (int frame : {2, 3}) {
+            const QImage single = singleRender(frame, extra);
+            QVERIFY(!single.isNull());
+            QCOMPARE(readImage(folder + QStringLiteral("/f%1.png").arg(frame, 3, 10, QLatin1Char('0'))), single);
+        }
+    }
+    // Without a range, a series holds every frame.
+    const QString folder = files.path(QStringLiteral("all"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(run({"--render", show, "-o", folder + QStringLiteral("/x%d.png")}).status, 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"x1.png", "x2.png", "x3.png"}));
+    QCOMPARE(readImage(folder + QStringLiteral("/x1.png")), singleRender(1));
+}
+
+void TestExport::errors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    const QString png = files.path(QStringLiteral("error.png"));
+    const QString gif = files.path(QStringLiteral("error.gif"));
+    QTest::newRow("several frames into one PNG")
+        << QStringList{"--render", show, "-o", png, "--frames", "1-2"}
+        << QString("Several frames need a number pattern in the output name (such as frame%04d.png) or an "
+                   "animation (.gif, .mp4, .webm): %1\n")
+               .arg(png)
+               .toUtf8();
+    QTest::newRow("all frames into one PNG")
+        << QStringList{"--render", show, "-o", png, "--frames", "all"}
+        << QString("Several frames need a number pattern in the output name (such as frame%04d.png) or an "
+                   "animation (.gif, .mp4, .webm): %1\n")
+               .arg(png)
+               .toUtf8();
+    QTest::newRow("range beyond the file") << QStringList{"--render", show, "-o", gif, "--frames", "2-4"}
+                                           << QByteArray("Frame 4 is out of range: the file has 3 frame(s).\n");
+    QTest::newRow("range backwards") << QStringList{"--render", show, "-o", gif, "--frames", "3-2"}
+                                     << QByteArray("Invalid frames: 3-2 (use all, A-B or N)\n");
+    QTest::newRow("range from 0") << QStringList{"--render", show, "-o", gif, "--frames", "0-2"}
+                                  << QByteArray("Invalid frames: 0-2 (use all, A-B or N)\n");
+    QTest::newRow("bad spec") << QStringList{"--render", show, "-o", gif, "--frames", "some"}
+                              << QByteArray("Invalid frames: some (use all, A-B or N)\n");
+    QTest::newRow("--frame and --frames") << QStringList{"--render", show, "-o", gif, "--frame", "1", "--frames", "2"}
+                                          << QByteArray("Use only one of --frame and --frames.\n");
+    QTest::newRow("--fps with an image") << QStringList{"--render", show, "-o", png, "--fps", "10"}
+                                         << QByteArray("--fps and --scan-rate go only with an animation (.gif, "
+                                                       ".mp4, .webm).\n");
+    QTest::newRow("fps 0") << QStringList{"--render", show, "-o", gif, "--fps", "0"}
+                           << QByteArray("Invalid frame rate: 0 (use 1 to 120)\n");
+    QTest::newRow("fps 121") << QStringList{"--render", show, "-o", gif, "--fps", "121"}
+                             << QByteArray("Invalid frame rate: 121 (use 1 to 120)\n");
+    QTest::newRow("scan rate 999") << QStringList{"--render", show, "-o", gif, "--scan-rate", "999"}
+                                   << QByteArray("Invalid scan rate: 999 (use 1000 to 100000)\n");
+    QTest::newRow("--beam without --render") << QStringList{"--info", show, "--beam"}
+                                             << QByteArray("--beam goes only with --render.\n");
+    QTest::newRow("animation into a missing folder")
+        << QStringList{"--render", show, "-o", files.path(QStringLiteral("missing/a.mp4"))}
+        << QString("Cannot write %1: No such file or directory\n")
+               .arg(files.path(QStringLiteral("missing/a.mp4")))
+               .toUtf8();
+}
+
+void TestExport::errors()
+{
+    QFETCH(QStringList, arguments);
+    const QString folder = files.path();
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const Run result = run(arguments);
+    QCOMPARE(result.status, 1);
+    QTEST(result.standardError, "message");
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// Three frames at 30 fps: one image each with its own exact colour map,
+// looping forever, delays 3, 3, 4 hundredths (0.10 s in all), pixels as
+// the single renders.
+void TestExport::gif()
+{
+    const QString out = files.path(QStringLiteral("three.gif"));
+    const Run result = run({"--render", show, "-o", out});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.standardError, QByteArray());
+    const Gif gif = readGif(out);
+    QCOMPARE(gif.error, QString());
+    QCOMPARE(gif.version, QByteArray("GIF89a"));
+    QCOMPARE(QSize(gif.width, gif.height), QSize(650, 650));
+    QVERIFY(gif.loopsForever);
+    QCOMPARE(gif.delays, (QList<int>{3, 3, 4}));
+    QCOMPARE(gif.images.size(), 3);
+    for (int frame = 1; frame <= 3; ++frame) {
+        const QImage single = singleRender(frame);
+        QCOMPARE(gif.images.at(frame - 1), single);
+        // Black, the title's grey shades, the frame's colour, the border:
+        // far fewer than 256, so the map is the exact one, padded to a power of two.
+        QVERIFY(gif.colourMapSizes.at(frame - 1) <= 256);
+    }
+
+    // At 40 fps frames last 2.5 hundredths: 2, 3, 2 (0.07 s for 0.075 s,
+    // each frame ending on the true time rounded down).
+    QCOMPARE(run({"--render", show, "-o", out, "--fps", "40"}).status, 0);
+    QCOMPARE(readGif(out).delays, (QList<int>{2, 3, 2}));
+}
+
+// By scan rate the 10-point frame is passed over; the others last 4 and 3
+// output frames at 30 fps: 13 and 10 hundredths, 0.23 s for the true 0.2037 s
+// rounded up to whole output frames (7 / 30 s).
+void TestExport::gifByScanRate()
+{
+    const QString out = files.path(QStringLiteral("timed.gif"));
+    const Run result = run({"--render", timed, "-o", out, "--scan-rate", "30000", "--no-dots"});
+    QCOMPARE(result.status, 0);
+    const Gif gif = readGif(out);
+    QCOMPARE(gif.error, QString());
+    QCOMPARE(gif.delays, (QList<int>{13, 10}));
+    // The shown frames are the first and the last: red, then blue.
+    auto hasColour = [](const QImage &image, QRgb colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == colour)
+                    return true;
+        return false;
+    };
+    QVERIFY(hasColour(gif.images.at(0), qRgb(255, 0, 0)));
+    QVERIFY(hasColour(gif.images.at(1), qRgb(0, 0, 255)));
+    QVERIFY(!hasColour(gif.images.at(1), qRgb(0, 255, 0)));
+}
+
+void TestExport::video_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<double>("minimumPsnr");
+
+    // The codecs' own loss: 4:2:0 colour and the quality settings of the
+    // exporter (x264 CRF 23, VP9 CRF 32 in real-time mode) keep these
+    // mostly black pictures of thin lines above these ratios.
+    QTest::newRow("mp4") << "mp4" << QByteArray("h264") << 30.0;
+    QTest::newRow("webm") << "webm" << QByteArray("vp9") << 30.0;
+}
+
+// Frame rate and duration as asked, one video frame per output frame, and
+// every frame close to the render of its own frame (closer than to the
+// other frames' renders).
+void TestExport::video()
+{
+    QFETCH(QString, suffix);
+    QFETCH(double, minimumPsnr);
+    const QString out = files.path(QStringLiteral("three.") + suffix);
+    Run result = run({"--render", show, "-o", out, "--fps", "10"});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.standardError, QByteArray());
+    Video video = readVideo(out);
+    QCOMPARE(video.error, QString());
+    QTEST(video.codec, "codec");
+    QCOMPARE(QSize(video.width, video.height), QSize(650, 650));
+    QCOMPARE(video.frameRate, 10.0);
+    QCOMPARE(video.frames.size(), 3);
+    QVERIFY2(qAbs(video.duration - 0.3) < 0.0015, qPrintable(QString::number(video.duration)));
+    QList<QImage> singles;
+    for (int frame = 1; frame <= 3; ++frame)
+        singles << singleRender(frame);
+    for (int i = 0; i < 3; ++i) {
+        const double own = psnr(singles.at(i), video.frames.at(i));
+        QVERIFY2(own >= minimumPsnr, qPrintable(QStringLiteral("frame %1: %2 dB").arg(i + 1).arg(own)));
+        for (int j = 0; j < 3; ++j) {
+            if (j != i)
+                QVERIFY(psnr(singles.at(j), video.frames.at(i)) < own);
+        }
+    }
+
+    // By scan rate at 30 fps: 7 video frames, 4 of the first frame, 3 of the
+    // last, none of the 10-point frame in between; an odd size is padded to
+    // an even one with black.
+    result = run({"--render", timed, "-o", out, "--scan-rate", "30000", "--size", "201x151"});
+    QCOMPARE(result.status, 0);
+    video = readVideo(out);
+    QCOMPARE(QSize(video.width, video.height), QSize(202, 152));
+    QCOMPARE(video.frames.size(), 7);
+    QVERIFY2(qAbs(video.duration - 7 / 30.0) < 0.0015, qPrintable(QString::number(video.duration)));
+    const QImage first = singleRender(1, {"--size", "201x151"}, timed);
+    const QImage last = singleRender(3, {"--size", "201x151"}, timed);
+    for (int i = 0; i < 7; ++i) {
+        const QImage shown = video.frames.at(i).copy(0, 0, 201, 151);
+        QCOMPARE(psnr(first, shown) > psnr(last, shown), i < 4);
+    }
+}
+
+void TestExport::cancelledOrFailedExportLeavesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("gif") << "out.gif";
+    QTest::newRow("mp4") << "out.mp4";
+    QTest::newRow("webm") << "out.webm";
+    QTest::newRow("series") << "out%02d.png";
+}
+
+// Cancelled after two frames: nothing under the name, no temporary file
+// left, an older file of that name as it was; a failed export likewise.
+void TestExport::cancelledOrFailedExportLeavesNothing()
+{
+    QFETCH(QString, name);
+    InfoWindow infoWindow;
+    FrameDocument &document = FrameDocument::instance();
+    QCOMPARE(loadReportingMessage(document, show, infoWindow), QString());
+    viewState() = ViewState();
+
+    TestFiles folder;
+    Export::Job job;
+    job.fileName = folder.path(name);
+    job.first = 0;
+    job.last = 2;
+    job.size = QSize(64, 48);
+    int calls = 0;
+    Export::Result result = Export::writeFrames(job, [&](int done, int total) {
+        ++calls;
+        return !(done == 2 && total == 3);
+    });
+    QCOMPARE(int(result.outcome), int(Export::Outcome::Cancelled));
+    QCOMPARE(calls, 3);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // An older file of the same name survives the cancel.
+    const QString older = AnimationEncoders::numberedName(job.fileName, 1);
+    folder.write(QFileInfo(older).fileName(), "older");
+    result = Export::writeFrames(job, [&](int done, int) { return done < 2; });
+    QCOMPARE(int(result.outcome), int(Export::Outcome::Cancelled));
+    QFile file(older);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("older"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(older).fileName()});
+
+    // Written in full, then the same export into a folder that is gone.
+    QFile::remove(older);
+    result = Export::writeFrames(job);
+    QCOMPARE(int(result.outcome), int(Export::Outcome::Written));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), name.contains(QLatin1Char('%')) ? 3 : 1);
+    job.fileName = folder.path(QStringLiteral("gone/") + name);
+    result = Export::writeFrames(job);
+    QCOMPARE(int(result.outcome), int(Export::Outcome::Failed));
+    QVERIFY(result.message.startsWith(QStringLiteral("Cannot write ")));
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("gone"))));
+}
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"

@@ -1,0 +1,345 @@
+// The window's side of export and of the beam look: File > Export Image...,
+// File > Export Animation... (dialogs answered by the test, the progress
+// dialog's Cancel), View > Beam Look and its setting.
+#include "model/framedocument.h"
+#include "support/mediadecoding.h"
+#include "support/testfiles.h"
+#include "support/windowtesting.h"
+#include "ui/exportdialog.h"
+#include "ui/mainwindow.h"
+#include "views/viewgrid.h"
+#include "views/viewrenderer.h"
+#include "views/viewstate.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImageReader>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace WindowTesting;
+
+class TestExportWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void accessKeysDistinctInEveryMenu();
+    void exportImage_data();
+    void exportImage();
+    void exportImageCancelledOrFailing();
+    void exportAnimation();
+    void animationProposal();
+    void progressCancelLeavesNothing();
+    void exportDialogChoices();
+    void beamLookAction();
+
+private:
+    MainWindow &makeWindow();
+    QImage viewsPicture() const;
+
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<TestFiles> files;
+    std::unique_ptr<MainWindow> window;
+    QString show;
+};
+
+void TestExportWindow::init()
+{
+    clearSettings();
+    recorder = std::make_unique<Recorder>();
+    files = std::make_unique<TestFiles>();
+    viewState() = ViewState();
+    show = files->write(QStringLiteral("show.ild"), ildaFile(12));
+}
+
+void TestExportWindow::cleanup()
+{
+    window.reset();
+    ExportDialogs::setImageHandler({});
+    ExportDialogs::setAnimationHandler({});
+    FrameDocument &document = FrameDocument::instance();
+    document.clearFrames();
+    document.setCurrentIndex(0);
+    ViewRenderer::setBeamLook(false);
+    recorder.reset();
+    files.reset();
+}
+
+MainWindow &TestExportWindow::makeWindow()
+{
+    window = std::make_unique<MainWindow>(show);
+    return *window;
+}
+
+QImage TestExportWindow::viewsPicture() const
+{
+    return window->centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// No two entries of a menu share an access key (recent files included).
+void TestExportWindow::accessKeysDistinctInEveryMenu()
+{
+    QSettings().setValue(QStringLiteral("RecentFiles"), QStringList{show, show + QStringLiteral("2")});
+    MainWindow &w = makeWindow();
+    QStringList titles;
+    for (QAction *menuAction : w.menuBar()->actions()) {
+        titles << menuAction->text();
+        QMap<QChar, QString> keys;
+        for (QAction *entry : menuAction->menu()->actions()) {
+            const QString text = entry->text();
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            if (entry->isSeparator() || text.isEmpty())
+                continue;
+            QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text));
+            const QChar key = text.at(at + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(text + QStringLiteral(" and ") + keys.value(key)));
+            keys.insert(key, text);
+        }
+    }
+    QCOMPARE(titles, (QStringList{"&File", "&View", "&Frame", "&Play", "&Options", "&Help"}));
+}
+
+void TestExportWindow::exportImage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<QSize>("size"); // empty: the window's
+    QTest::newRow("png, grid, window size") << "shot.png" << true << QSize();
+    QTest::newRow("png, one view, chosen size") << "view.png" << false << QSize(333, 222);
+    QTest::newRow("jpeg") << "shot.jpg" << true << QSize(320, 240);
+}
+
+// The current frame as shown (the grid or the active view, the display
+// options, the beam look), at the window's size or the chosen one.
+void TestExportWindow::exportImage()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, grid);
+    QFETCH(QSize, size);
+    MainWindow &w = makeWindow();
+    QMetaObject::invokeMethod(&w, "frameNext", Qt::DirectConnection);
+    if (!grid) {
+        action(w, "viewSideAction")->trigger();
+        action(w, "viewAllAction")->trigger();
+    }
+    QSize proposed;
+    const QString out = files->path(name);
+    ExportDialogs::setImageHandler([&](QWidget *, ImageExportSettings &settings) {
+        proposed = settings.size;
+        settings.fileName = out;
+        if (size.isValid())
+            settings.size = size;
+        return true;
+    });
+    action(w, "fileExportImageAction")->trigger();
+    QCOMPARE(proposed, w.centralWidget()->size());
+    QCOMPARE(recorder->criticalMessages, QStringList());
+    const QSize expectedSize = size.isValid() ? size : proposed;
+    QImageReader reader(out);
+    QCOMPARE(reader.format(), name.endsWith(QLatin1String(".jpg")) ? QByteArray("jpeg") : QByteArray("png"));
+    const QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), expectedSize);
+    if (name.endsWith(QLatin1String(".png"))) {
+        const QImage expected = ViewRenderer::renderDocument(grid ? ViewRenderer::Layout::All : ViewRenderer::Layout::Side,
+                                                             expectedSize)
+                                    .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(image, expected);
+        if (!size.isValid())
+            QCOMPARE(image, viewsPicture()); // the window's own picture
+    }
+}
+
+void TestExportWindow::exportImageCancelledOrFailing()
+{
+    MainWindow &w = makeWindow();
+    ExportDialogs::setImageHandler([](QWidget *, ImageExportSettings &) { return false; });
+    action(w, "fileExportImageAction")->trigger();
+    const QString missing = files->path(QStringLiteral("gone/shot.png"));
+    ExportDialogs::setImageHandler([&](QWidget *, ImageExportSettings &settings) {
+        settings.fileName = missing;
+        return true;
+    });
+    action(w, "fileExportImageAction")->trigger();
+    QCOMPARE(recorder->criticalMessages.size(), 1);
+    QVERIFY(recorder->criticalMessages.first().startsWith(QStringLiteral("Cannot write ") + missing));
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{"show.ild"});
+}
+
+// The frames of the range as shown, at the chosen size and rate; the
+// window's frame and views stay as they were.
+void TestExportWindow::exportAnimation()
+{
+    MainWindow &w = makeWindow();
+    QMetaObject::invokeMethod(&w, "frameLast", Qt::DirectConnection);
+    const QImage before = viewsPicture();
+    const QString out = files->path(QStringLiteral("range.gif"));
+    ExportDialogs::setAnimationHandler([&](QWidget *, int frameCount, AnimationExportSettings &settings) {
+        if (frameCount != 12)
+            return false;
+        settings.fileName = out;
+        settings.first = 2;
+        settings.last = 4;
+        settings.size = QSize(120, 90);
+        settings.fps = 10;
+        return true;
+    });
+    action(w, "fileExportAnimationAction")->trigger();
+    QCOMPARE(recorder->criticalMessages, QStringList());
+    const MediaDecoding::Gif gif = MediaDecoding::readGif(out);
+    QCOMPARE(gif.error, QString());
+    QCOMPARE(gif.delays, (QList<int>{10, 10, 10}));
+    FrameDocument &document = FrameDocument::instance();
+    QCOMPARE(document.currentIndex(), 11);
+    QCOMPARE(viewsPicture(), before);
+    for (int i = 0; i < 3; ++i) {
+        document.setCurrentIndex(1 + i);
+        QCOMPARE(gif.images.at(i), ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(120, 90))
+                                       .convertToFormat(QImage::Format_RGB32));
+    }
+    QVERIFY(!w.findChild<QProgressDialog *>());
+}
+
+// The dialog proposes the whole file at the window's size, timed as
+// playback was last set.
+void TestExportWindow::animationProposal()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("PlayTiming"), QStringLiteral("ScanRate"));
+    settings.setValue(QStringLiteral("FrameRate"), 24);
+    settings.setValue(QStringLiteral("ScanRate"), 20000);
+    MainWindow &w = makeWindow();
+    AnimationExportSettings proposal;
+    ExportDialogs::setAnimationHandler([&](QWidget *, int, AnimationExportSettings &s) {
+        proposal = s;
+        return false;
+    });
+    action(w, "fileExportAnimationAction")->trigger();
+    QCOMPARE(proposal.first, 1);
+    QCOMPARE(proposal.last, 12);
+    QCOMPARE(proposal.size, w.centralWidget()->size());
+    QCOMPARE(proposal.fps, 24);
+    QCOMPARE(proposal.scanRate, 20000);
+
+    // Hostile values of those settings fall back to the defaults.
+    settings.setValue(QStringLiteral("FrameRate"), QStringLiteral("fast"));
+    settings.setValue(QStringLiteral("ScanRate"), 5);
+    action(w, "fileExportAnimationAction")->trigger();
+    QCOMPARE(proposal.fps, 30);
+    QCOMPARE(proposal.scanRate, 30000);
+    QCOMPARE(recorder->criticalMessages, QStringList());
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files), QStringList{"show.ild"});
+}
+
+// Cancel in the progress dialog: nothing under the chosen name and no
+// temporary file in its folder; an older file of that name stays.
+void TestExportWindow::progressCancelLeavesNothing()
+{
+    MainWindow &w = makeWindow();
+    const QString out = files->path(QStringLiteral("movie.mp4"));
+    files->write(QStringLiteral("movie.mp4"), "older");
+    ExportDialogs::setAnimationHandler([&](QWidget *, int, AnimationExportSettings &settings) {
+        settings.fileName = out;
+        settings.size = QSize(160, 120);
+        settings.fps = 1; // each frame once
+        return true;
+    });
+    int seen = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    connect(&timer, &QTimer::timeout, [&] {
+        auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("exportProgress"));
+        if (!progress || progress->value() < 3)
+            return;
+        seen = progress->value();
+        const QList<QPushButton *> buttons = progress->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("Cancel"));
+        buttons.first()->click();
+        timer.stop();
+    });
+    timer.start();
+    action(w, "fileExportAnimationAction")->trigger();
+    QVERIFY(seen >= 3 && seen < 12);
+    QCOMPARE(recorder->criticalMessages, QStringList());
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"movie.mp4", "show.ild"}));
+    QFile older(out);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("older"));
+}
+
+void TestExportWindow::exportDialogChoices()
+{
+    ExportDialog image(nullptr, QStringLiteral("Export Image"), QSize(300, 200), 0);
+    QCOMPARE(image.chosenSize(), QSize(300, 200));
+    QVERIFY(!image.findChild<QSpinBox *>(QString())->isEnabled());
+    const QList<QRadioButton *> buttons = image.findChildren<QRadioButton *>();
+    QCOMPARE(buttons.size(), 2);
+    buttons.at(1)->click(); // Custom
+    const QList<QSpinBox *> sides = image.findChildren<QSpinBox *>();
+    QCOMPARE(sides.size(), 2);
+    QVERIFY(sides.at(0)->isEnabled());
+    sides.at(0)->setValue(640);
+    sides.at(1)->setValue(480);
+    QCOMPARE(image.chosenSize(), QSize(640, 480));
+
+    ExportDialog animation(nullptr, QStringLiteral("Export Animation"), QSize(300, 200), 12);
+    QCOMPARE(animation.first(), 1);
+    QCOMPARE(animation.last(), 12);
+    QCOMPARE(animation.fps(), 30);
+    QCOMPARE(animation.scanRate(), 0);
+    animation.setRange(9, 3); // either order
+    QCOMPARE(animation.first(), 3);
+    QCOMPARE(animation.last(), 9);
+    animation.setTiming(24, 20000, true);
+    QCOMPARE(animation.fps(), 24);
+    QCOMPARE(animation.scanRate(), 20000);
+    animation.setTiming(24, 20000, false);
+    QCOMPARE(animation.scanRate(), 0);
+}
+
+// Off by default and unwritten until used; on, the views paint light; the
+// choice is kept and read at the next start.
+void TestExportWindow::beamLookAction()
+{
+    MainWindow &w = makeWindow();
+    QAction *beam = action(w, "viewBeamLookAction");
+    QVERIFY(beam && beam->isCheckable() && !beam->isChecked());
+    QVERIFY(!ViewRenderer::beamLook());
+    QVERIFY(!QSettings().contains(QStringLiteral("BeamLook")));
+    const QImage plain = viewsPicture();
+
+    beam->trigger();
+    QVERIFY(beam->isChecked());
+    QVERIFY(ViewRenderer::beamLook());
+    QCOMPARE(QSettings().value(QStringLiteral("BeamLook")).toBool(), true);
+    QVERIFY(viewsPicture() != plain);
+
+    beam->trigger();
+    QVERIFY(!ViewRenderer::beamLook());
+    QCOMPARE(QSettings().value(QStringLiteral("BeamLook")).toBool(), false);
+    QCOMPARE(viewsPicture(), plain);
+
+    beam->trigger();
+    window.reset();
+    ViewRenderer::setBeamLook(false);
+    MainWindow &again = makeWindow();
+    QVERIFY(action(again, "viewBeamLookAction")->isChecked());
+    QVERIFY(ViewRenderer::beamLook());
+}
+
+QTEST_MAIN(TestExportWindow)
+#include "tst_exportwindow.moc"
