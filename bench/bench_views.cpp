@@ -122,8 +122,11 @@ void BenchViews::paintOneSegmentAtATime()
                 if (p.blanked)
                     continue;
                 const QPoint c = ViewGeometry::pixelOf(kind, viewState(), p, size);
-                const QPoint corners[5] = {{c.x() - 1, c.y() - 1}, {c.x() + 1, c.y() - 1}, {c.x() + 1, c.y() + 1},
-                                           {c.x() - 1, c.y() + 1}, {c.x() - 1, c.y() - 1}};
+                const QPoint corners[5] = {{c.x() - 1, c.y() - 1},
+                                           {c.x() + 1, c.y() - 1},
+                                           {c.x() + 1, c.y() + 1},
+                                           {c.x() - 1, c.y() + 1},
+                                           {c.x() - 1, c.y() - 1}};
                 painter.setPen(QColor(p.red, p.green, p.blue));
                 painter.drawPolyline(corners, 5);
             }

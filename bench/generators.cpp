@@ -198,8 +198,7 @@ int writeCatalog(const QString &path, int pictureCount, int pointsPerPicture, qu
     return written;
 }
 
-QString writeAnimation(const QString &folder, int referenceCount, int pictureCount, int pointsPerPicture,
-                       quint32 seed)
+QString writeAnimation(const QString &folder, int referenceCount, int pictureCount, int pointsPerPicture, quint32 seed)
 {
     QRandomGenerator random(seed);
     const QString catalog = folder + QStringLiteral("/Main.catl");
@@ -305,8 +304,12 @@ Frame randomLinesFrame(quint32 seed)
     FramePoint *points = frame.allocatePoints(Frame::MaxPoints);
     for (int i = 0; i < Frame::MaxPoints; ++i) {
         const quint32 colour = random.generate();
-        points[i] = FramePoint{qint16(random.generate()), qint16(random.generate()), qint16(random.generate()),
-                               quint8(random.bounded(5) == 0), quint8(colour), quint8(colour >> 8),
+        points[i] = FramePoint{qint16(random.generate()),
+                               qint16(random.generate()),
+                               qint16(random.generate()),
+                               quint8(random.bounded(5) == 0),
+                               quint8(colour),
+                               quint8(colour >> 8),
                                quint8(colour >> 16)};
     }
     return frame;

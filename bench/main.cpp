@@ -21,10 +21,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QLayout>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -65,13 +65,14 @@ qint64 peakResidentBytes()
 
 int usage()
 {
-    std::fputs("usage: quorvane-bench generate-ilda OUT MEGABYTES | generate-catalog OUT PICTURES POINTS\n"
-               "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
-               "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE | open FILE [analysis]\n"
-               "       | analyze FILE REPEATS | play FILE FPS SECONDS | play-path FPS SECONDS\n"
-               "       | play-scan FILE POINTS_PER_SECOND | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n"
-               "       | beam REPEATS | export FILE OUT [WxH [all]]\n",
-               stderr);
+    std::fputs(
+        "usage: quorvane-bench generate-ilda OUT MEGABYTES | generate-catalog OUT PICTURES POINTS\n"
+        "       | generate-animation FOLDER REFERENCES PICTURES POINTS | generate-frames OUT FRAMES POINTS\n"
+        "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE | open FILE [analysis]\n"
+        "       | analyze FILE REPEATS | play FILE FPS SECONDS | play-path FPS SECONDS\n"
+        "       | play-scan FILE POINTS_PER_SECOND | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n"
+        "       | beam REPEATS | export FILE OUT [WxH [all]]\n",
+        stderr);
     return 2;
 }
 
@@ -153,8 +154,11 @@ void paintLiteral(QPainter &painter, const IldaView &view, const QRect &cell, co
     auto colour = [&](int i) { return QColor(p[i].red, p[i].green, p[i].blue); };
     auto dot = [&](QPoint c, const QColor &col) {
         painter.setPen(col);
-        const QPoint corners[5] = {{c.x() - 1, c.y() - 1}, {c.x() + 1, c.y() - 1}, {c.x() + 1, c.y() + 1},
-                                   {c.x() - 1, c.y() + 1}, {c.x() - 1, c.y() - 1}};
+        const QPoint corners[5] = {{c.x() - 1, c.y() - 1},
+                                   {c.x() + 1, c.y() - 1},
+                                   {c.x() + 1, c.y() + 1},
+                                   {c.x() - 1, c.y() + 1},
+                                   {c.x() - 1, c.y() - 1}};
         painter.drawPolyline(corners, 5);
     };
     for (int i = 1; i < n; ++i) {
@@ -357,8 +361,7 @@ int step(const QString &fileName)
 class PlayRecorder : public QObject
 {
 public:
-    explicit PlayRecorder(MainWindow &window)
-        : m_playback(window.playback())
+    explicit PlayRecorder(MainWindow &window) : m_playback(window.playback())
     {
         for (IldaView *view : window.centralWidget()->findChildren<IldaView *>())
             view->installEventFilter(this);
@@ -486,9 +489,8 @@ int playClock(int fps, int seconds)
     playback.setFrames([]() { return 1000; }, [](int) { return 1000; });
     playback.setFrameRate(fps);
     std::vector<qint64> late;
-    QObject::connect(&playback, &Playback::frameDue, [&](int) {
-        late.push_back(playback.clock().now() - playback.positionDeadline());
-    });
+    QObject::connect(&playback, &Playback::frameDue,
+                     [&](int) { late.push_back(playback.clock().now() - playback.positionDeadline()); });
     playback.play(0);
     runEventLoopFor(seconds * 1000);
     std::printf("wake_frames %zu\n", late.size());
@@ -735,8 +737,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (command == "generate-catalog" && argc == 5) {
-        std::printf("pictures %d\n", BenchFiles::writeCatalog(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
-                                                                std::atoi(argv[4])));
+        std::printf("pictures %d\n",
+                    BenchFiles::writeCatalog(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4])));
         return 0;
     }
     if (command == "generate-animation" && argc == 6) {

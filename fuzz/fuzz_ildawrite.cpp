@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     written(frames, 0);
     const QByteArray bytes = written(frames, 4);
-    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("written.ild"), reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                       size_t(bytes.size())),
+    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("written.ild"),
+                                       reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())),
                        QStringList());
     const QList<Frame> back = FrameDocument::instance().frames();
     if (back.size() != frames.size())
@@ -81,10 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int f = 0; f < frames.size(); ++f) {
         const Frame &a = frames.at(f);
         const Frame &b = back.at(f);
-        const bool same = a.pointCount() == 0
-                              ? b.pointCount() == 1 && b.point(0) == FramePoint::defaultPoint()
-                              : b.pointCount() == a.pointCount()
-                                    && std::equal(a.constData(), a.constData() + a.pointCount(), b.constData());
+        const bool same = a.pointCount() == 0 ? b.pointCount() == 1 && b.point(0) == FramePoint::defaultPoint()
+                                              : b.pointCount() == a.pointCount()
+                && std::equal(a.constData(), a.constData() + a.pointCount(), b.constData());
         if (!same)
             Fuzz::fail("a written frame reads back differently", QString::number(f));
     }

@@ -29,8 +29,8 @@ void ildaSeeds(const QString &dir)
     write(dir, QStringLiteral("format0"), header(0, 4, named) + points3(4) + eofHeader());
     write(dir, QStringLiteral("format1"), header(1, 2) + point2(1, 2, 0x40, 3) + point2(-1, -2, 0, 9) + eofHeader());
     write(dir, QStringLiteral("palette"),
-          header(2, 3, named) + colour(1, 2, 3) + colour(4, 5, 6) + colour(7, 8, 9) + header(0, 2, named)
-              + points3(2) + eofHeader());
+          header(2, 3, named) + colour(1, 2, 3) + colour(4, 5, 6) + colour(7, 8, 9) + header(0, 2, named) + points3(2)
+              + eofHeader());
     write(dir, QStringLiteral("truecolour"),
           header(4, 2) + truePoint3(1, 2, 3, 0, 4, 5, 6) + truePoint3(-1, -2, -3, 0x40, 7, 8, 9) + header(5, 1)
               + truePoint2(5, 5, 0, 1, 1, 1) + eofHeader());
@@ -53,8 +53,8 @@ void catalogSeeds(const QString &dir)
     write(dir, QStringLiteral("groups"),
           catalogHeader(22, 2, 3) + "abc" + groupRecord(2) + pictureRecord("first", 2, 0x08) + points(2) + colours(2)
               + pictureRecord("second", 1) + points(1) + groupRecord(1) + pictureRecord("third", 0));
-    write(dir, QStringLiteral("old"), catalogHeader(4, 1) + groupRecord(1) + pictureRecord("indexed", 2, 0x08)
-                                          + points(2));
+    write(dir, QStringLiteral("old"),
+          catalogHeader(4, 1) + groupRecord(1) + pictureRecord("indexed", 2, 0x08) + points(2));
 }
 
 void animationSeeds(const QString &dir)
@@ -66,8 +66,9 @@ void animationSeeds(const QString &dir)
               + reference("Main", "a") + trailer("end"));
     write(dir, QStringLiteral("missing"), animationHead(1) + reference("Nowhere", "x") + trailer());
     write(dir, QStringLiteral("bad"), animationHead(1) + reference("Other", "bad") + trailer());
-    write(dir, QStringLiteral("wide"), varUInt(7, 5) + varUInt(0, 3) + varString("t") + QByteArray(6, '\0')
-                                           + varUInt(1, 5) + reference("Main", "b") + trailer());
+    write(dir, QStringLiteral("wide"),
+          varUInt(7, 5) + varUInt(0, 3) + varString("t") + QByteArray(6, '\0') + varUInt(1, 5) + reference("Main", "b")
+              + trailer());
 }
 
 void streamSeeds(const QString &dir)

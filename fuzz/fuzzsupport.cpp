@@ -41,8 +41,7 @@ QString scratchDir()
 {
     static QTemporaryDir *dir = nullptr;
     if (!dir) {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
         dir = new QTemporaryDir(base + QStringLiteral("/quorvane-fuzz-XXXXXX"));
         if (!dir->isValid())
             fail("cannot make a scratch folder");

@@ -202,9 +202,10 @@ void TestAnalysisWindow::tableShowsFiguresOfEveryFrame()
     QStringList titles;
     for (int c = 0; c < model->columnCount(); ++c)
         titles << model->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(titles, (QStringList{"Frame", "Points", "Lit", "Blanked", "Lit black", "Min X", "Max X", "Min Y", "Max Y",
-                                  "Min Z", "Max Z", "Lit path", "Blanked path", "Longest move", "Longest dwell",
-                                  "Scan ms", "Refresh Hz", "Warnings"}));
+    QCOMPARE(titles,
+             (QStringList{"Frame", "Points", "Lit", "Blanked", "Lit black", "Min X", "Max X", "Min Y", "Max Y", "Min Z",
+                          "Max Z", "Lit path", "Blanked path", "Longest move", "Longest dwell", "Scan ms", "Refresh Hz",
+                          "Warnings"}));
     QVERIFY(analysis().hasFigures()); // a small file is done at once
     QCOMPARE(shownFrames(), (QList<int>{1, 2, 3, 4, 5, 6}));
 
@@ -216,10 +217,12 @@ void TestAnalysisWindow::tableShowsFiguresOfEveryFrame()
     };
     QCOMPARE(rowText(0), QStringLiteral("1|10|10|0|0|0|9000|0|0|0|0|9000|0|1000|1|0.333|3000.0|"));
     QCOMPARE(rowText(1), QStringLiteral("2|9|9|0|0|0|0|0|0|0|0|0|0|0|9|0.300|3333.3|Static beam"));
-    QCOMPARE(rowText(2), QStringLiteral("3|100|100|0|100|0|9900|0|0|0|0|9900|0|100|1|3.333|300.0|"
-                                        "Lit points without colour"));
-    QCOMPARE(rowText(3), QStringLiteral("4|2|2|0|0|-20000|20000|0|0|0|0|40000|0|40000|1|0.067|15000.0|"
-                                        "Jump over half the field"));
+    QCOMPARE(rowText(2),
+             QStringLiteral("3|100|100|0|100|0|9900|0|0|0|0|9900|0|100|1|3.333|300.0|"
+                            "Lit points without colour"));
+    QCOMPARE(rowText(3),
+             QStringLiteral("4|2|2|0|0|-20000|20000|0|0|0|0|40000|0|40000|1|0.067|15000.0|"
+                            "Jump over half the field"));
     QCOMPARE(rowText(4), QStringLiteral("5|2|0|2|0|0|1000|0|0|0|0|0|1000|1000|1|0.067|15000.0|"));
     QCOMPARE(rowText(5), QStringLiteral("6|50|0|50|0|0|4900|0|0|0|0|0|4900|100|1|1.667|600.0|"));
 
@@ -243,8 +246,7 @@ void TestAnalysisWindow::sorting_data()
     QTest::newRow("frame down") << int(M::FrameColumn) << int(Qt::DescendingOrder) << QList<int>{6, 5, 4, 3, 2, 1};
     QTest::newRow("lit path up") << int(M::LitPathColumn) << int(Qt::AscendingOrder) << QList<int>{2, 5, 6, 1, 3, 4};
     QTest::newRow("min x up") << int(M::MinXColumn) << int(Qt::AscendingOrder) << QList<int>{4, 1, 2, 3, 5, 6};
-    QTest::newRow("scan time down") << int(M::ScanMsColumn) << int(Qt::DescendingOrder)
-                                    << QList<int>{3, 6, 1, 2, 4, 5};
+    QTest::newRow("scan time down") << int(M::ScanMsColumn) << int(Qt::DescendingOrder) << QList<int>{3, 6, 1, 2, 4, 5};
     // The lowest refresh rate first: the frames with the most points.
     QTest::newRow("refresh up") << int(M::RefreshHzColumn) << int(Qt::AscendingOrder) << QList<int>{3, 6, 1, 2, 4, 5};
     QTest::newRow("dwell down") << int(M::LongestDwellColumn) << int(Qt::DescendingOrder)
@@ -273,9 +275,9 @@ void TestAnalysisWindow::sortingByClickingTitles()
     QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
     QHeaderView *header = table()->horizontalHeader();
     auto clickTitle = [header](int column) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                                 header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
     };
     QCOMPARE(shownFrames(), (QList<int>{1, 2, 3, 4, 5, 6}));
     clickTitle(AnalysisTableModel::PointsColumn);

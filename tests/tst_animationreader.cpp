@@ -97,13 +97,12 @@ void TestAnimationReader::fieldsAndTrailer_data()
     QTest::newRow("version 1") << varUInt(0) + varUInt(1) << QStringLiteral("Unknown file version!") << 0;
     QTest::newRow("version 2^32-1, long form")
         << varUInt(0) + varUInt(0xFFFFFFFF, 5) + "\xff" << QStringLiteral("Unknown file version!") << 0;
-    QTest::newRow("version 0, long form") << varUInt(0) + varUInt(0, 5) + varString("t") + QByteArray(6, '\0')
-                                                 + varUInt(1, 3) + ref + trailer()
-                                          << QString() << 1;
+    QTest::newRow("version 0, long form")
+        << varUInt(0) + varUInt(0, 5) + varString("t") + QByteArray(6, '\0') + varUInt(1, 3) + ref + trailer()
+        << QString() << 1;
     for (int size : {1, 3, 5}) {
         QTest::newRow(qPrintable(QStringLiteral("field 1 in %1 bytes").arg(size)))
-            << varUInt(200, size) + varUInt(0) + varString("title") + QByteArray(6, '\1') + varUInt(1) + ref
-                   + trailer()
+            << varUInt(200, size) + varUInt(0) + varString("title") + QByteArray(6, '\1') + varUInt(1) + ref + trailer()
             << QString() << 1;
     }
     QTest::newRow("field 1 cut") << QByteArray("\xfe\x01") << unknownFormat << 0;
@@ -152,8 +151,9 @@ void TestAnimationReader::repeatedReferencesSharePoints()
         const bool isB = i % 3 == 2;
         QCOMPARE(frame.pointCount(), isB ? 2 : 500);
         QCOMPARE(info->cellText(i, 1), isB ? QStringLiteral("b") : QStringLiteral("a"));
-        QCOMPARE(info->cellText(i, 0), isB ? QStringLiteral("Brennix Picture (True Color)")
-                                           : QStringLiteral("Brennix Picture (Indexed Color)"));
+        QCOMPARE(info->cellText(i, 0),
+                 isB ? QStringLiteral("Brennix Picture (True Color)")
+                     : QStringLiteral("Brennix Picture (Indexed Color)"));
         if (!isB)
             QCOMPARE(frame.constData(), first.constData());
     }
@@ -177,14 +177,14 @@ void TestAnimationReader::symbolicLinkInPath()
 void TestAnimationReader::missingPictureNamesBuiltPath()
 {
     files->write(QStringLiteral("x/y/Main.catl/intro.pic"), markedPicture(7));
-    const QString ani = files->write(QStringLiteral("x/y/demo.ani"), animationHead(1) + reference("Other", "intro")
-                                                                         + trailer());
+    const QString ani
+        = files->write(QStringLiteral("x/y/demo.ani"), animationHead(1) + reference("Other", "intro") + trailer());
     // Reached through a relative path with a dot-dot part: the built path is
     // canonical all the same.
     const QString roundabout = files->path(QStringLiteral("x/../x/y/demo.ani"));
     QVERIFY(QFileInfo::exists(roundabout));
-    const QString expected =
-        QStringLiteral("Cannot open '%1'!").arg(folder() + QStringLiteral("/x/y/Other.catl/intro.pic"));
+    const QString expected
+        = QStringLiteral("Cannot open '%1'!").arg(folder() + QStringLiteral("/x/y/Other.catl/intro.pic"));
     QCOMPARE(doc->readAnimation(roundabout, *info), expected);
     QCOMPARE(doc->readAnimation(ani, *info), expected);
 }
@@ -198,8 +198,8 @@ void TestAnimationReader::onlyRegularFilesAreOpened()
     const QByteArray pipe = QFile::encodeName(catalog + QStringLiteral("/pipe.pic"));
     QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
     for (const char *name : {"pipe", "folder"}) {
-        const QString ani = files->write(QStringLiteral("show/demo.ani"),
-                                         animationHead(1) + reference("Main", name) + trailer());
+        const QString ani
+            = files->write(QStringLiteral("show/demo.ani"), animationHead(1) + reference("Main", name) + trailer());
         const QString path = folder() + QStringLiteral("/show/Main.catl/%1.pic").arg(QLatin1String(name));
         QCOMPARE(doc->readAnimation(ani, *info), QStringLiteral("Cannot open '%1'!").arg(path));
         QCOMPARE(doc->frameCount(), 0);
@@ -211,8 +211,8 @@ void TestAnimationReader::namesWithSeparatorsAreRefused_data()
     QTest::addColumn<QByteArray>("catalog");
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<QString>("builtTail");
-    QTest::newRow("picture leaves the folder") << QByteArray("C") << QByteArray("../../outside/x")
-                                               << "C.catl/../../outside/x.pic";
+    QTest::newRow("picture leaves the folder")
+        << QByteArray("C") << QByteArray("../../outside/x") << "C.catl/../../outside/x.pic";
     QTest::newRow("catalog with slash") << QByteArray("inner/C") << QByteArray("x") << "inner/C.catl/x.pic";
     QTest::newRow("backslash") << QByteArray("C") << QByteArray("..\\x") << "C.catl/..\\x.pic";
 }
@@ -228,8 +228,8 @@ void TestAnimationReader::namesWithSeparatorsAreRefused()
     files->write(QStringLiteral("show/inner/C.catl/x.pic"), markedPicture(2));
     files->write(QStringLiteral("show/C.catl/..\\x.pic"), markedPicture(3));
     files->write(QStringLiteral("show/C.catl/x.pic"), markedPicture(4));
-    const QString ani = files->write(QStringLiteral("show/demo.ani"), animationHead(2) + reference("C", "x")
-                                                                          + reference(catalog, picture) + trailer());
+    const QString ani = files->write(QStringLiteral("show/demo.ani"),
+                                     animationHead(2) + reference("C", "x") + reference(catalog, picture) + trailer());
     QCOMPARE(doc->readAnimation(ani, *info),
              QStringLiteral("Cannot open '%1'!").arg(folder() + QStringLiteral("/show/") + builtTail));
     QCOMPARE(doc->frameCount(), 1);
@@ -243,8 +243,9 @@ void TestAnimationReader::namesWithDotsAndControllerCharacters()
     // because the endings are always appended.
     files->write(QStringLiteral("M\u00fcller.catl/a.b.pic"), markedPicture(1));
     files->write(QStringLiteral("...catl/...pic"), markedPicture(2));
-    const QString ani = files->write(QStringLiteral("demo.ani"), animationHead(2) + reference("M\x81ller", "a.b")
-                                                                     + reference("..", "..") + trailer());
+    const QString ani
+        = files->write(QStringLiteral("demo.ani"),
+                       animationHead(2) + reference("M\x81ller", "a.b") + reference("..", "..") + trailer());
     QCOMPARE(doc->readAnimation(ani, *info), QString());
     QCOMPARE(doc->frameCount(), 2);
     QCOMPARE(info->cellText(0, 1), QStringLiteral("a"));
@@ -255,9 +256,9 @@ void TestAnimationReader::failingPictureInTheMiddle()
 {
     files->write(QStringLiteral("C.catl/good.pic"), markedPicture(1));
     files->write(QStringLiteral("C.catl/bad.pic"), pictureHeader(3, 0, 0));
-    const QString ani = files->write(QStringLiteral("demo.ani"), animationHead(3) + reference("C", "good")
-                                                                     + reference("C", "bad") + reference("C", "good")
-                                                                     + trailer());
+    const QString ani = files->write(QStringLiteral("demo.ani"),
+                                     animationHead(3) + reference("C", "good") + reference("C", "bad")
+                                         + reference("C", "good") + trailer());
     QCOMPARE(doc->readAnimation(ani, *info), unknownFormat);
     QCOMPARE(doc->frameCount(), 1);
     QCOMPARE(info->rowCount(), 1);

@@ -142,7 +142,8 @@ void TestBeamLook::crossingBeamsAddUp()
 void TestBeamLook::shortSegmentBrighterPerPixel()
 {
     const QRgb colour = qRgb(0, 0, 160);
-    const Frame frame = makeFrame(segment(-16000, 12000, 16000, 12000, colour) + segment(0, -12000, 600, -12000, colour));
+    const Frame frame
+        = makeFrame(segment(-16000, 12000, 16000, 12000, colour) + segment(0, -12000, 600, -12000, colour));
     const QImage image = render(frame, options(true));
     const int longLine = qBlue(image.pixel(pixelAt(8000, 12000)));
     const int shortLine = qBlue(image.pixel(pixelAt(400, -12000)));
@@ -181,8 +182,7 @@ void TestBeamLook::blackFrameStaysBlack_data()
     QTest::addColumn<bool>("hint"); // says that all points are blanked
 
     const QList<FramePoint> blackLines = segment(-16000, 0, 16000, 0, qRgb(0, 0, 0))
-                                         + segment(0, -16000, 0, 16000, qRgb(0, 0, 0))
-                                         + QList<FramePoint>{lit(100, 100, 0), lit(100, 100, 0)};
+        + segment(0, -16000, 0, 16000, qRgb(0, 0, 0)) + QList<FramePoint>{lit(100, 100, 0), lit(100, 100, 0)};
     QTest::newRow("no points") << makeFrame({}) << true << false;
     QTest::newRow("all blanked") << makeFrame({blank(0, 0), blank(16000, 0), blank(0, 16000)}) << true << true;
     QTest::newRow("lit black, dots") << makeFrame(blackLines) << true << false;
@@ -211,8 +211,8 @@ void TestBeamLook::blackFrameStaysBlack()
 // own colour where the light is darker.
 void TestBeamLook::glowAroundBrightLines()
 {
-    const Frame frame = makeFrame(segment(-16000, 0, 16000, 0, qRgb(255, 255, 255))
-                                  + QList<FramePoint>{blank(16000, -20000)});
+    const Frame frame
+        = makeFrame(segment(-16000, 0, 16000, 0, qRgb(255, 255, 255)) + QList<FramePoint>{blank(16000, -20000)});
     const QImage image = render(frame, options(true, true, false));
     const QPoint on = pixelAt(0, 0);
     const int line = brightness(image.pixel(on));
@@ -334,8 +334,9 @@ void TestBeamLook::exportedFramesAreTheViewsPictures()
 {
     QFETCH(bool, beam);
     QFETCH(int, layout);
-    Frame frame = makeFrame(segment(-16000, 0, 16000, 9000, qRgb(255, 128, 0)) + segment(0, -30000, 0, 16000, qRgb(0, 90, 255))
-                            + QList<FramePoint>{blank(-32768, 32767), lit(32767, -32768, qRgb(255, 255, 255))});
+    Frame frame
+        = makeFrame(segment(-16000, 0, 16000, 9000, qRgb(255, 128, 0)) + segment(0, -30000, 0, 16000, qRgb(0, 90, 255))
+                    + QList<FramePoint>{blank(-32768, 32767), lit(32767, -32768, qRgb(255, 255, 255))});
     FrameDocument &document = FrameDocument::instance();
     document.clearFrames();
     document.addFrame(frame);

@@ -81,8 +81,8 @@ void TestCatalogReader::structure_data()
     QTest::newRow("skipped block of 2^31") << catalogHeader(4, 1, 0x80000000) + one << unknownFormat << QList<int>();
     QTest::newRow("groups without pictures")
         << catalogHeader(4, 3) + groupRecord(0) + groupRecord(0) + one << QString() << QList<int>{2};
-    QTest::newRow("picture without points") << catalogHeader(4, 1) + groupRecord(1) + catalogPicture("e", 0)
-                                            << QString() << QList<int>{0};
+    QTest::newRow("picture without points")
+        << catalogHeader(4, 1) + groupRecord(1) + catalogPicture("e", 0) << QString() << QList<int>{0};
     QTest::newRow("group record cut") << catalogHeader(4, 2) + one + groupRecord(1).left(21) << unknownFormat
                                       << QList<int>();
     QTest::newRow("picture record cut") << catalogHeader(4, 1) + groupRecord(1) + pictureRecord("a", 0).left(45)
@@ -114,8 +114,8 @@ void TestCatalogReader::trueColourFromVersion22()
     // Version 21 ignores the flag: no colour records follow, and the next
     // picture record starts right behind the points.
     const QByteArray cols = colour(80, 255, 255) + colour(80, 255, 255);
-    QByteArray v21 = catalogHeader(21, 1) + groupRecord(2) + catalogPicture("old", 2, 0, 0x08)
-                   + catalogPicture("next", 1, 50);
+    QByteArray v21
+        = catalogHeader(21, 1) + groupRecord(2) + catalogPicture("old", 2, 0, 0x08) + catalogPicture("next", 1, 50);
     QCOMPARE(read(v21), QString());
     QCOMPARE(info->cellText(0, 0), indexedFormat);
     QCOMPARE(info->cellText(1, 1), QStringLiteral("next"));
@@ -126,7 +126,7 @@ void TestCatalogReader::trueColourFromVersion22()
     // change nothing.
     init();
     QByteArray v22 = catalogHeader(22, 1) + groupRecord(3) + catalogPicture("new", 2, 0, 0x08, cols)
-                   + catalogPicture("plain", 1, 60, 0xF7) + catalogPicture("last", 1, 70, 0xFF, colour(0, 0, 9));
+        + catalogPicture("plain", 1, 60, 0xF7) + catalogPicture("last", 1, 70, 0xFF, colour(0, 0, 9));
     QCOMPARE(read(v22), QString());
     QCOMPARE(info->rowCount(), 3);
     QCOMPARE(info->cellText(0, 0), trueColorFormat);
@@ -162,7 +162,7 @@ void TestCatalogReader::groupsAndPicturesInFileOrder()
 void TestCatalogReader::pictureNames()
 {
     const QByteArray bytes = catalogHeader(4, 1) + groupRecord(3) + catalogPicture("ABCDEFGHIJKLMNOP", 0)
-                           + catalogPicture("a\x9e\x81\xfe", 0) + catalogPicture(QByteArray("x\0yz", 4), 0);
+        + catalogPicture("a\x9e\x81\xfe", 0) + catalogPicture(QByteArray("x\0yz", 4), 0);
     QCOMPARE(read(bytes), QString());
     QCOMPARE(info->cellText(0, 1), QStringLiteral("ABCDEFGHIJKLMNOP"));
     QCOMPARE(info->cellText(1, 1), QStringLiteral("a?\u00fc\u20ac"));
@@ -173,7 +173,7 @@ void TestCatalogReader::failureKeepsEarlierPicturesUntilFrontEndClears()
 {
     // The file ends inside the third picture's points.
     const QByteArray whole = catalogHeader(4, 1) + groupRecord(3) + catalogPicture("a", 2) + catalogPicture("b", 2)
-                           + catalogPicture("c", 2);
+        + catalogPicture("c", 2);
     const QString path = files->write(QStringLiteral("cut.ccat"), whole.left(whole.size() - 3));
     QCOMPARE(doc->readCatalog(path, *info), unknownFormat);
     QCOMPARE(doc->frameCount(), 2);

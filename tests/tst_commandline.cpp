@@ -75,9 +75,10 @@ void TestCommandLine::dumpPrintsEveryPoint()
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     QCOMPARE(CommandLine::printDump(path, out, err), 0);
-    QCOMPARE(out.data(), QByteArray("1\t-32768\t32767\t5\t1\t0\t255\t0\n"
-                                    "1\t1\t2\t3\t0\t255\t0\t0\n"
-                                    "2\t7\t-8\t9\t0\t30\t20\t10\n"));
+    QCOMPARE(out.data(),
+             QByteArray("1\t-32768\t32767\t5\t1\t0\t255\t0\n"
+                        "1\t1\t2\t3\t0\t255\t0\t0\n"
+                        "2\t7\t-8\t9\t0\t30\t20\t10\n"));
 }
 
 void TestCommandLine::failurePrintsMessageOnly()
@@ -102,10 +103,9 @@ void TestCommandLine::infoOfControllerFiles()
     const QString animation = files.write(QStringLiteral("show/demo.ani"),
                                           animationHead(3) + reference("Main", "intro") + reference("Main", "outro")
                                               + reference("Main", "intro") + trailer("xyz"));
-    const QString catalog = files.write(
-        QStringLiteral("lib.CCAT"),
-        catalogHeader(22, 1) + groupRecord(2)
-            + pictureRecord("star", 2, 0x08) + points(2) + colours(2) + pictureRecord("caf\x82", 1) + points(1));
+    const QString catalog = files.write(QStringLiteral("lib.CCAT"),
+                                        catalogHeader(22, 1) + groupRecord(2) + pictureRecord("star", 2, 0x08)
+                                            + points(2) + colours(2) + pictureRecord("caf\x82", 1) + points(1));
     const QString single = files.path(QStringLiteral("show/Main.catl/intro.pic"));
 
     const QByteArray head = "Format\tName\tCompany\tRecords\tProjector\n";
@@ -117,8 +117,9 @@ void TestCommandLine::infoOfControllerFiles()
         QByteArray text;
     } cases[] = {
         {single, head + indexed + "\tintro\t\t3\t\n1 frames, 3 points\n"},
-        {animation, head + indexed + "\tintro\t\t3\t\n" + trueColour + "\toutro\t\t2\t\n" + indexed
-                        + "\tintro\t\t3\t\n3 frames, 8 points\n"},
+        {animation,
+         head + indexed + "\tintro\t\t3\t\n" + trueColour + "\toutro\t\t2\t\n" + indexed
+             + "\tintro\t\t3\t\n3 frames, 8 points\n"},
         {catalog, head + trueColour + "\tstar\t\t2\t\n" + indexed + "\tcaf\xc3\xa9\t\t1\t\n2 frames, 3 points\n"},
     };
     for (const auto &c : cases) {
@@ -151,17 +152,16 @@ void TestCommandLine::statsThroughTheBinary_data()
                               "5\t41\t0\t41\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t41\t%5\n";
     auto lines = [&](const char *a, const char *b, const char *c, const char *d, const char *e) {
         return head
-               + QString::fromLatin1(common)
-                     .arg(QLatin1String(a), QLatin1String(b), QLatin1String(c), QLatin1String(d), QLatin1String(e))
-                     .toLatin1();
+            + QString::fromLatin1(common)
+                  .arg(QLatin1String(a), QLatin1String(b), QLatin1String(c), QLatin1String(d), QLatin1String(e))
+                  .toLatin1();
     };
-    QTest::newRow("default 30000 pps")
-        << QStringList() << lines("0.100\t10000.0\tstatic-beam", "0.067\t15000.0\tlit-black",
-                                  "0.067\t15000.0\tlong-jump", "0.033\t30000.0\t-", "1.367\t731.7\t-");
-    QTest::newRow("1000 pps")
-        << QStringList{"--scan-rate", "1000"}
-        << lines("3.000\t333.3\tstatic-beam", "2.000\t500.0\tlit-black", "2.000\t500.0\tlong-jump",
-                 "1.000\t1000.0\t-", "41.000\t24.4\tflicker");
+    QTest::newRow("default 30000 pps") << QStringList()
+                                       << lines("0.100\t10000.0\tstatic-beam", "0.067\t15000.0\tlit-black",
+                                                "0.067\t15000.0\tlong-jump", "0.033\t30000.0\t-", "1.367\t731.7\t-");
+    QTest::newRow("1000 pps") << QStringList{"--scan-rate", "1000"}
+                              << lines("3.000\t333.3\tstatic-beam", "2.000\t500.0\tlit-black",
+                                       "2.000\t500.0\tlong-jump", "1.000\t1000.0\t-", "41.000\t24.4\tflicker");
     QTest::newRow("100000 pps, option after the file")
         << QStringList{"--scan-rate=100000"}
         << lines("0.030\t33333.3\tstatic-beam", "0.020\t50000.0\tlit-black", "0.020\t50000.0\tlong-jump",
@@ -177,10 +177,11 @@ void TestCommandLine::statsThroughTheBinary()
         blankedSpot += point2(0, 0, 0x40, 0);
     const QString path = files.write(
         QStringLiteral("stats.ild"),
-        header(0, 3) + point3(-1000, 2000, 300, 0, 0) + point3(-1000, 2000, -300, 0, 0) + point3(2000, -2000, 0, 0x40, 0)
-            + header(2, 1) + colour(0, 0, 0) + header(1, 2) + point2(0, 0, 0, 0) + point2(30000, 0, 0, 1)
-            + header(4, 2) + truePoint3(-20000, -20000, 5, 0, 255, 255, 255) + truePoint3(20000, 20000, -5, 0, 0, 0, 255)
-            + header(5, 1) + truePoint2(100, 100, 0x40, 255, 0, 0) + header(1, 41) + blankedSpot + eofHeader());
+        header(0, 3) + point3(-1000, 2000, 300, 0, 0) + point3(-1000, 2000, -300, 0, 0)
+            + point3(2000, -2000, 0, 0x40, 0) + header(2, 1) + colour(0, 0, 0) + header(1, 2) + point2(0, 0, 0, 0)
+            + point2(30000, 0, 0, 1) + header(4, 2) + truePoint3(-20000, -20000, 5, 0, 255, 255, 255)
+            + truePoint3(20000, 20000, -5, 0, 0, 0, 255) + header(5, 1) + truePoint2(100, 100, 0x40, 255, 0, 0)
+            + header(1, 41) + blankedSpot + eofHeader());
     QProcess process;
     process.start(QStringLiteral(QUORVANE_BINARY), QStringList{"--stats", path} + options);
     QVERIFY(process.waitForFinished(30000));
@@ -194,7 +195,8 @@ void TestCommandLine::escapeText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("empty") << QString() << QByteArray();
-    QTest::newRow("printable ASCII") << QStringLiteral("Laser 1 (x) ~ 'a' \"b\"") << QByteArray("Laser 1 (x) ~ 'a' \"b\"");
+    QTest::newRow("printable ASCII") << QStringLiteral("Laser 1 (x) ~ 'a' \"b\"")
+                                     << QByteArray("Laser 1 (x) ~ 'a' \"b\"");
     QTest::newRow("Latin-1 and beyond") << QStringLiteral("caf\u00e9 \u00a0\u20ac \U0001F3B5")
                                         << QByteArray("caf\xc3\xa9 \xc2\xa0\xe2\x82\xac \xf0\x9f\x8e\xb5");
     QTest::newRow("tab") << QStringLiteral("a\tb") << QByteArray("a\\tb");
@@ -227,9 +229,10 @@ void TestCommandLine::infoKeepsOneLinePerRow()
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     QCOMPARE(CommandLine::printInfo(path, out, err), 0);
-    QCOMPARE(out.data(), QByteArray("Format\tName\tCompany\tRecords\tProjector\n"
-                                    "1 = 2D Coordinates with Indexed Color\ta\\tb\\nc\t\\x1B]0;\\x85\\\\\t1\t0\n"
-                                    "1 frames, 1 points\n"));
+    QCOMPARE(out.data(),
+             QByteArray("Format\tName\tCompany\tRecords\tProjector\n"
+                        "1 = 2D Coordinates with Indexed Color\ta\\tb\\nc\t\\x1B]0;\\x85\\\\\t1\t0\n"
+                        "1 frames, 1 points\n"));
 }
 
 void TestCommandLine::binaryExitStatus_data()
@@ -242,8 +245,10 @@ void TestCommandLine::binaryExitStatus_data()
     const QString good = files.write(QStringLiteral("good.ild"), header(1, 1) + point2(1, 1, 0, 0));
     const QString bad = files.write(QStringLiteral("bad.ild"), QByteArray("nothing"));
     QTest::newRow("info") << QStringList{"--info", good} << 0 << QByteArray("Format\tName") << QByteArray();
-    QTest::newRow("info failure") << QStringList{"--info", bad} << 1 << QByteArray() << QByteArray("No ILDA header found!\n");
-    QTest::newRow("dump") << QStringList{"--dump", good} << 0 << QByteArray("1\t1\t1\t0\t0\t255\t0\t0\n") << QByteArray();
+    QTest::newRow("info failure") << QStringList{"--info", bad} << 1 << QByteArray()
+                                  << QByteArray("No ILDA header found!\n");
+    QTest::newRow("dump") << QStringList{"--dump", good} << 0 << QByteArray("1\t1\t1\t0\t0\t255\t0\t0\n")
+                          << QByteArray();
     QTest::newRow("dump missing") << QStringList{"--dump", good + "x"} << 1 << QByteArray()
                                   << QString("Cannot open '%1x'!\n").arg(good).toUtf8();
     const QByteArray head("frame\tpoints\tlit\t");
@@ -325,8 +330,8 @@ void TestCommandLine::toolsNeedNoDisplay_data()
     };
     for (const auto &mode : modes) {
         for (const auto &environment : environments) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(mode.name),
-                                                                   QLatin1String(environment.name))))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(mode.name), QLatin1String(environment.name))))
                 << mode.arguments << QString::fromLatin1(environment.platform)
                 << QString::fromLatin1(environment.display) << mode.stdoutStart;
         }
@@ -379,9 +384,9 @@ void TestCommandLine::runningOutOfMemoryIsAMessage()
     // more than 256 MiB.
     files.write(QStringLiteral("huge/C.catl/a.pic"), picture(1, points(1)));
     const int references = 3000000;
-    const QString animation = files.write(QStringLiteral("huge/show.ani"), animationHead(references)
-                                                                              + reference("C", "a").repeated(references)
-                                                                              + trailer());
+    const QString animation
+        = files.write(QStringLiteral("huge/show.ani"),
+                      animationHead(references) + reference("C", "a").repeated(references) + trailer());
     QProcess process;
     process.setChildProcessModifier([] {
         const rlimit limit{rlim_t(256) << 20, rlim_t(256) << 20};

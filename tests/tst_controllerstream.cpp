@@ -20,8 +20,7 @@ QByteArray hex(const char *text)
 class StreamDevice : public QIODevice
 {
 public:
-    explicit StreamDevice(const QByteArray &bytes)
-        : m_bytes(bytes)
+    explicit StreamDevice(const QByteArray &bytes) : m_bytes(bytes)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -116,12 +115,12 @@ void TestControllerStream::varString_data()
 
     QTest::newRow("empty") << hex("00") << true << QString() << qint64(1);
     QTest::newRow("stops at zero byte") << hex("03410042") << true << QStringLiteral("A") << qint64(4);
-    QTest::newRow("controller characters") << hex("0481b0fe9e") << true << QStringLiteral("\u00fc\u2018\u20ac?")
-                                           << qint64(5);
+    QTest::newRow("controller characters")
+        << hex("0481b0fe9e") << true << QStringLiteral("\u00fc\u2018\u20ac?") << qint64(5);
     QTest::newRow("length 256") << hex("fe0100") + QByteArray(256, 'x') << true << QString(256, QLatin1Char('x'))
                                 << qint64(259);
-    QTest::newRow("length 256, long form") << hex("ff00000100") + QByteArray(256, 'y') << true
-                                           << QString(256, QLatin1Char('y')) << qint64(261);
+    QTest::newRow("length 256, long form")
+        << hex("ff00000100") + QByteArray(256, 'y') << true << QString(256, QLatin1Char('y')) << qint64(261);
     QTest::newRow("length 257") << hex("fe0101") + QByteArray(257, 'x') << false << QString() << qint64(3);
     QTest::newRow("huge length") << hex("ffffffffff") + QByteArray(10, 'x') << false << QString() << qint64(5);
     QTest::newRow("text cut") << hex("05414243") << false << QString() << qint64(4);
@@ -189,10 +188,10 @@ void TestControllerStream::skipOnStreamAndHugeCount()
 
 void TestControllerStream::characterSet()
 {
-    const QList<int> unmapped = {0x9E, 0x9F, 0xA6, 0xA7, 0xAA, 0xB2, 0xB3, 0xB4, 0xB9, 0xBA, 0xBB,
-                                 0xBC, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC8, 0xC9, 0xCA,
-                                 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0, 0xD1, 0xD5, 0xD9, 0xDA, 0xDB,
-                                 0xDC, 0xDF, 0xE7, 0xE8, 0xF0, 0xF1, 0xF3, 0xF6, 0xF7, 0xF9, 0xFF};
+    const QList<int> unmapped
+        = {0x9E, 0x9F, 0xA6, 0xA7, 0xAA, 0xB2, 0xB3, 0xB4, 0xB9, 0xBA, 0xBB, 0xBC, 0xBF, 0xC0, 0xC1,
+           0xC2, 0xC3, 0xC4, 0xC5, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0, 0xD1, 0xD5,
+           0xD9, 0xDA, 0xDB, 0xDC, 0xDF, 0xE7, 0xE8, 0xF0, 0xF1, 0xF3, 0xF6, 0xF7, 0xF9, 0xFF};
     QCOMPARE(unmapped.size(), 44);
     QCOMPARE(int(controllerCharset[0]), 0);
     for (int b = 1; b < 0x80; ++b)
@@ -205,14 +204,35 @@ void TestControllerStream::characterSet()
     }
     QCOMPARE(unmappedSeen, 44);
 
-    const QList<QPair<int, int>> known = {
-        {0x80, 0x00C7}, {0x81, 0x00FC}, {0x9B, 0x00F8}, {0x9C, 0x00A3}, {0x9D, 0x00D8}, {0xA8, 0x00BF},
-        {0xB5, 0x00C1}, {0xB8, 0x00A9}, {0xBD, 0x00A2}, {0xC6, 0x00E3}, {0xD2, 0x00CA}, {0xDD, 0x00A6},
-        {0xE0, 0x00D3}, {0xE1, 0x00DF}, {0xE6, 0x00B5}, {0xEE, 0x00AF}, {0xEF, 0x00B4}, {0xF4, 0x00B6},
-        {0xF5, 0x00A7}, {0xF8, 0x00B0},
-        // the controller's own changes to code page 850
-        {0xB0, 0x2018}, {0xB1, 0x2019}, {0xF2, 0x0084}, {0xFA, 0x2026}, {0xFB, 0x0081}, {0xFC, 0x0082},
-        {0xFD, 0x0083}, {0xFE, 0x20AC}};
+    const QList<QPair<int, int>> known = {{0x80, 0x00C7},
+                                          {0x81, 0x00FC},
+                                          {0x9B, 0x00F8},
+                                          {0x9C, 0x00A3},
+                                          {0x9D, 0x00D8},
+                                          {0xA8, 0x00BF},
+                                          {0xB5, 0x00C1},
+                                          {0xB8, 0x00A9},
+                                          {0xBD, 0x00A2},
+                                          {0xC6, 0x00E3},
+                                          {0xD2, 0x00CA},
+                                          {0xDD, 0x00A6},
+                                          {0xE0, 0x00D3},
+                                          {0xE1, 0x00DF},
+                                          {0xE6, 0x00B5},
+                                          {0xEE, 0x00AF},
+                                          {0xEF, 0x00B4},
+                                          {0xF4, 0x00B6},
+                                          {0xF5, 0x00A7},
+                                          {0xF8, 0x00B0},
+                                          // the controller's own changes to code page 850
+                                          {0xB0, 0x2018},
+                                          {0xB1, 0x2019},
+                                          {0xF2, 0x0084},
+                                          {0xFA, 0x2026},
+                                          {0xFB, 0x0081},
+                                          {0xFC, 0x0082},
+                                          {0xFD, 0x0083},
+                                          {0xFE, 0x20AC}};
     for (const auto &[byte, codePoint] : known)
         QCOMPARE(int(controllerCharset[byte]), codePoint);
 }

@@ -150,9 +150,9 @@ void TestDesktop::naturalOrder_data()
                                       << QStringList{"f1.ild", "f2.ild", "f02b.ild", "f10.ild"};
     QTest::newRow("letter case ignored") << QStringList{"b.ild", "A.ild", "a2.ild", "B1.ild"}
                                          << QStringList{"A.ild", "a2.ild", "b.ild", "B1.ild"};
-    QTest::newRow("kinds the program reads") << QStringList{"e.ani", "d.CCAT", "c.pic", "b.ILDA", "a.ild", "x.txt",
-                                                            "y.ild.bak", "z"}
-                                             << QStringList{"a.ild", "b.ILDA", "c.pic", "d.CCAT", "e.ani"};
+    QTest::newRow("kinds the program reads")
+        << QStringList{"e.ani", "d.CCAT", "c.pic", "b.ILDA", "a.ild", "x.txt", "y.ild.bak", "z"}
+        << QStringList{"a.ild", "b.ILDA", "c.pic", "d.CCAT", "e.ani"};
     QTest::newRow("hidden files left out") << QStringList{".a.ild", "b.ild"} << QStringList{"b.ild"};
 }
 
@@ -495,9 +495,10 @@ void TestDesktop::infoWindowIgnoresHostileGeometry()
     QVERIFY(info.isVisible());
     const QRect area = info.screen()->availableGeometry();
     const QRect placed = info.frameGeometry();
-    QVERIFY2((placed & area).width() >= 200 && (placed & area).height() >= 100,
-             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(
-                 placed.height())));
+    QVERIFY2(
+        (placed & area).width() >= 200 && (placed & area).height() >= 100,
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
     QVERIFY(placed.width() <= area.width() && placed.height() <= area.height());
     QVERIFY(info.width() >= info.minimumWidth() && info.height() >= info.minimumHeight());
 }

@@ -89,8 +89,9 @@ void TestExport::initTestCase()
                            + header(5, 2) + truePoint2(0, -16384, 0x40, 0, 0, 0) + truePoint2(0, 16384, 0, 0, 255, 0)
                            + header(5, 2) + truePoint2(-16384, -16384, 0x40, 0, 0, 0)
                            + truePoint2(16384, 16384, 0, 0, 0, 255) + eofHeader());
-    timed = files.write(QStringLiteral("timed.ild"), lineFrame(3099, 8000, 255, 0, 0) + lineFrame(9, 0, 0, 255, 0)
-                                                         + lineFrame(2999, -8000, 0, 0, 255) + eofHeader());
+    timed = files.write(QStringLiteral("timed.ild"),
+                        lineFrame(3099, 8000, 255, 0, 0) + lineFrame(9, 0, 0, 255, 0)
+                            + lineFrame(2999, -8000, 0, 0, 255) + eofHeader());
 }
 
 Run TestExport::run(const QStringList &arguments)
@@ -112,9 +113,8 @@ Run TestExport::run(const QStringList &arguments)
 QImage TestExport::singleRender(int frame, const QStringList &extra, const QString &file)
 {
     const QString out = files.path(QStringLiteral("single%1.png").arg(frame));
-    const Run result = run(QStringList{"--render", file.isEmpty() ? show : file, "-o", out, "--frame",
-                                       QString::number(frame)}
-                           + extra);
+    const Run result = run(
+        QStringList{"--render", file.isEmpty() ? show : file, "-o", out, "--frame", QString::number(frame)} + extra);
     if (result.status != 0)
         return QImage();
     return readImage(out);
@@ -125,8 +125,8 @@ void TestExport::schedule_data()
     QTest::addColumn<QList<int>>("points");
     QTest::addColumn<int>("fps");
     QTest::addColumn<int>("scanRate");
-    QTest::addColumn<QList<int>>("shown");   // frame indices, in order
-    QTest::addColumn<QList<int>>("ticks");   // output frames each lasts
+    QTest::addColumn<QList<int>>("shown"); // frame indices, in order
+    QTest::addColumn<QList<int>>("ticks"); // output frames each lasts
     QTest::addColumn<int>("total");
 
     QTest::newRow("by frame rate: one output frame each")
@@ -153,8 +153,8 @@ void TestExport::schedule()
     QFETCH(QList<int>, points);
     QFETCH(int, fps);
     QFETCH(int, scanRate);
-    const std::vector<ExportSchedule::Entry> entries =
-        ExportSchedule::schedule(std::vector<int>(points.begin(), points.end()), ExportSchedule::Timing{fps, scanRate});
+    const std::vector<ExportSchedule::Entry> entries = ExportSchedule::schedule(
+        std::vector<int>(points.begin(), points.end()), ExportSchedule::Timing{fps, scanRate});
     QList<int> shown;
     QList<int> ticks;
     qint64 next = 0;
@@ -239,8 +239,8 @@ void TestExport::seriesEqualsSingleRenders()
     for (const QStringList &extra : {QStringList{}, QStringList{"--beam", "--view", "all", "--size", "321x257"}}) {
         const QString folder = files.path(QStringLiteral("series%1").arg(extra.size()));
         QVERIFY(QDir().mkpath(folder));
-        const Run result =
-            run(QStringList{"--render", show, "-o", folder + QStringLiteral("/f%03d.png"), "--frames", "2-3"} + extra);
+        const Run result = run(
+            QStringList{"--render", show, "-o", folder + QStringLiteral("/f%03d.png"), "--frames", "2-3"} + extra);
         QCOMPARE(result.status, 0);
         QCOMPARE(result.standardError, QByteArray());
         QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"f002.png", "f003.png"}));
@@ -296,8 +296,8 @@ void TestExport::errors_data()
                              << QByteArray("Invalid frame rate: 121 (use 1 to 120)\n");
     QTest::newRow("scan rate 999") << QStringList{"--render", show, "-o", gif, "--scan-rate", "999"}
                                    << QByteArray("Invalid scan rate: 999 (use 1000 to 100000)\n");
-    QTest::newRow("--beam without --render") << QStringList{"--info", show, "--beam"}
-                                             << QByteArray("--beam goes only with --render.\n");
+    QTest::newRow("--beam without --render")
+        << QStringList{"--info", show, "--beam"} << QByteArray("--beam goes only with --render.\n");
     QTest::newRow("animation into a missing folder")
         << QStringList{"--render", show, "-o", files.path(QStringLiteral("missing/a.mp4"))}
         << QString("Cannot write %1: No such file or directory\n")

@@ -153,9 +153,9 @@ void TestExportWindow::exportImage()
     const QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image.size(), expectedSize);
     if (name.endsWith(QLatin1String(".png"))) {
-        const QImage expected = ViewRenderer::renderDocument(grid ? ViewRenderer::Layout::All : ViewRenderer::Layout::Side,
-                                                             expectedSize)
-                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage expected
+            = ViewRenderer::renderDocument(grid ? ViewRenderer::Layout::All : ViewRenderer::Layout::Side, expectedSize)
+                  .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(image, expected);
         if (!size.isValid())
             QCOMPARE(image, viewsPicture()); // the window's own picture
@@ -207,8 +207,9 @@ void TestExportWindow::exportAnimation()
     QCOMPARE(viewsPicture(), before);
     for (int i = 0; i < 3; ++i) {
         document.setCurrentIndex(1 + i);
-        QCOMPARE(gif.images.at(i), ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(120, 90))
-                                       .convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(gif.images.at(i),
+                 ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(120, 90))
+                     .convertToFormat(QImage::Format_RGB32));
     }
     QVERIFY(!w.findChild<QProgressDialog *>());
 }

@@ -15,8 +15,7 @@ namespace {
 constexpr quint8 Lit = 0;
 constexpr quint8 Blanked = 1;
 
-FramePoint point(qint16 x, qint16 y, qint16 z, quint8 blanked, quint8 red = 255, quint8 green = 255,
-                 quint8 blue = 255)
+FramePoint point(qint16 x, qint16 y, qint16 z, quint8 blanked, quint8 red = 255, quint8 green = 255, quint8 blue = 255)
 {
     return FramePoint{x, y, z, blanked, red, green, blue};
 }
@@ -71,9 +70,8 @@ void TestFrameStats::figures_data()
     QTest::newRow("one point") << frameOf({point(5, -7, 3, Lit, 255, 0, 0)}) << 30000
                                << "1 1 1 0 0 5 5 -7 -7 3 3 0 0 0 1 0.033 30000.0 static-beam";
     // 3-4-5 and 4: all moves blanked, no lit point, no static beam.
-    QTest::newRow("all blanked")
-        << frameOf({point(0, 0, 0, Blanked), point(3, 4, 0, Blanked), point(3, 0, 0, Blanked)}) << 30000
-        << "1 3 0 3 0 0 3 0 4 0 0 0 9 5 1 0.100 10000.0 -";
+    QTest::newRow("all blanked") << frameOf({point(0, 0, 0, Blanked), point(3, 4, 0, Blanked), point(3, 0, 0, Blanked)})
+                                 << 30000 << "1 3 0 3 0 0 3 0 4 0 0 0 9 5 1 0.100 10000.0 -";
     // A 30000-40000 move of 50000: lit, over half the field, and invisible.
     QTest::newRow("all lit black")
         << frameOf({point(-20000, -10000, 0, Lit, 0, 0, 0), point(10000, 30000, 0, Lit, 0, 0, 0)}) << 30000
@@ -86,23 +84,19 @@ void TestFrameStats::figures_data()
         << 30000 << "1 4 2 2 0 0 6000 0 8000 0 0 13000 5000 8000 1 0.133 7500.0 -";
     // Five points at one x and y (their z differs): a dwell of 5. The lit
     // move is 1000 * sqrt(2) = 1414.2, the blanked one 3000.
-    QTest::newRow("dwell of 5")
-        << frameOf({point(0, 0, 0, Lit), point(1000, 1000, -10, Lit), point(1000, 1000, -20, Lit),
-                    point(1000, 1000, -30, Lit), point(1000, 1000, -40, Lit), point(1000, 1000, -50, Lit),
-                    point(1000, 4000, -60, Blanked)})
-        << 30000 << "1 7 6 1 0 0 1000 0 4000 -60 0 1414 3000 3000 5 0.233 4285.7 -";
+    QTest::newRow("dwell of 5") << frameOf(
+        {point(0, 0, 0, Lit), point(1000, 1000, -10, Lit), point(1000, 1000, -20, Lit), point(1000, 1000, -30, Lit),
+         point(1000, 1000, -40, Lit), point(1000, 1000, -50, Lit), point(1000, 4000, -60, Blanked)})
+                                << 30000 << "1 7 6 1 0 0 1000 0 4000 -60 0 1414 3000 3000 5 0.233 4285.7 -";
     // The lit points span 655 by 655; the blanked point far off does not count.
     QTest::newRow("static spot just inside")
-        << frameOf({point(0, 0, 0, Lit), point(655, 0, 0, Lit), point(655, 655, 0, Lit),
-                    point(30000, 655, 0, Blanked)})
+        << frameOf({point(0, 0, 0, Lit), point(655, 0, 0, Lit), point(655, 655, 0, Lit), point(30000, 655, 0, Blanked)})
         << 30000 << "1 4 3 1 0 0 30000 0 655 0 0 1310 29345 29345 1 0.133 7500.0 static-beam";
     QTest::newRow("static spot just outside in x")
-        << frameOf({point(0, 0, 0, Lit), point(656, 0, 0, Lit), point(656, 655, 0, Lit),
-                    point(30000, 655, 0, Blanked)})
+        << frameOf({point(0, 0, 0, Lit), point(656, 0, 0, Lit), point(656, 655, 0, Lit), point(30000, 655, 0, Blanked)})
         << 30000 << "1 4 3 1 0 0 30000 0 655 0 0 1311 29344 29344 1 0.133 7500.0 -";
     QTest::newRow("static spot just outside in y")
-        << frameOf({point(0, 0, 0, Lit), point(655, 0, 0, Lit), point(655, 656, 0, Lit),
-                    point(30000, 656, 0, Blanked)})
+        << frameOf({point(0, 0, 0, Lit), point(655, 0, 0, Lit), point(655, 656, 0, Lit), point(30000, 656, 0, Blanked)})
         << 30000 << "1 4 3 1 0 0 30000 0 656 0 0 1311 29345 29345 1 0.133 7500.0 -";
     // 32768 / 1000 s = 32.768 s per frame, 0.03 Hz.
     QTest::newRow("32768 points at 1000 pps")
@@ -112,15 +106,12 @@ void TestFrameStats::figures_data()
     // and flickers all the same.
     QTest::newRow("refresh of exactly 25 Hz")
         << repeated(1200, point(0, 0, 0, Blanked)) << 30000 << "1 1200 0 1200 0 0 0 0 0 0 0 0 0 0 1200 40.000 25.0 -";
-    QTest::newRow("refresh just below 25 Hz")
-        << repeated(1201, point(0, 0, 0, Blanked)) << 30000
-        << "1 1201 0 1201 0 0 0 0 0 0 0 0 0 0 1201 40.033 25.0 flicker";
-    QTest::newRow("jump of exactly 32768")
-        << frameOf({point(-16384, 0, 0, Lit), point(16384, 0, 0, Lit)}) << 30000
-        << "1 2 2 0 0 -16384 16384 0 0 0 0 32768 0 32768 1 0.067 15000.0 -";
-    QTest::newRow("jump of 32769")
-        << frameOf({point(-16384, 0, 0, Lit), point(16385, 0, 0, Lit)}) << 30000
-        << "1 2 2 0 0 -16384 16385 0 0 0 0 32769 0 32769 1 0.067 15000.0 long-jump";
+    QTest::newRow("refresh just below 25 Hz") << repeated(1201, point(0, 0, 0, Blanked)) << 30000
+                                              << "1 1201 0 1201 0 0 0 0 0 0 0 0 0 0 1201 40.033 25.0 flicker";
+    QTest::newRow("jump of exactly 32768") << frameOf({point(-16384, 0, 0, Lit), point(16384, 0, 0, Lit)}) << 30000
+                                           << "1 2 2 0 0 -16384 16384 0 0 0 0 32768 0 32768 1 0.067 15000.0 -";
+    QTest::newRow("jump of 32769") << frameOf({point(-16384, 0, 0, Lit), point(16385, 0, 0, Lit)}) << 30000
+                                   << "1 2 2 0 0 -16384 16385 0 0 0 0 32769 0 32769 1 0.067 15000.0 long-jump";
     // sqrt(23171^2 + 23170^2) = 32768.035: shown as 32768, and over half the
     // field; blanked moves count as well.
     QTest::newRow("blanked diagonal jump just over")
@@ -282,8 +273,8 @@ void TestFrameStats::sameAsThePlainWay()
         long double litSum, blankedSum;
         FrameStats::Figures expected = plainFigures(frames.at(f), litSum, blankedSum);
         const FrameStats::Figures fast = FrameStats::analyze(frames.at(f));
-        const FrameStats::Figures portable =
-            FrameStats::analyzePortable(frames.at(f).constData(), frames.at(f).pointCount());
+        const FrameStats::Figures portable
+            = FrameStats::analyzePortable(frames.at(f).constData(), frames.at(f).pointCount());
         QCOMPARE(FrameStats::line(f + 1, portable, 30000), FrameStats::line(f + 1, fast, 30000));
         QCOMPARE(portable.fixedWarnings, fast.fixedWarnings);
         // A sum within 10^-4 of a half may round either way; no such sum
@@ -372,9 +363,10 @@ void TestFrameStats::warningCodesInOrder()
     QCOMPARE(warningCodes(LitBlack | StaticBeam), QByteArray("static-beam,lit-black"));
     QCOMPARE(warningCodes(LitBlack | LongJump | Flicker | StaticBeam),
              QByteArray("static-beam,flicker,long-jump,lit-black"));
-    QCOMPARE(headerLine(), QByteArray("frame\tpoints\tlit\tblanked\tlit_black\tmin_x\tmax_x\tmin_y\tmax_y\tmin_z\t"
-                                      "max_z\tlit_path\tblanked_path\tlongest_move\tlongest_dwell\tscan_ms\t"
-                                      "refresh_hz\twarnings\n"));
+    QCOMPARE(headerLine(),
+             QByteArray("frame\tpoints\tlit\tblanked\tlit_black\tmin_x\tmax_x\tmin_y\tmax_y\tmin_z\t"
+                        "max_z\tlit_path\tblanked_path\tlongest_move\tlongest_dwell\tscan_ms\t"
+                        "refresh_hz\twarnings\n"));
 }
 
 QTEST_APPLESS_MAIN(TestFrameStats)

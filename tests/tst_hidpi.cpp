@@ -19,8 +19,8 @@ constexpr int Ratio = 2;
 
 FramePoint lit(int x, int y, int z, QRgb colour)
 {
-    return FramePoint{qint16(x), qint16(y), qint16(z), 0, quint8(qRed(colour)), quint8(qGreen(colour)),
-                      quint8(qBlue(colour))};
+    return FramePoint{
+        qint16(x), qint16(y), qint16(z), 0, quint8(qRed(colour)), quint8(qGreen(colour)), quint8(qBlue(colour))};
 }
 
 FramePoint blank(int x, int y, int z = 0)

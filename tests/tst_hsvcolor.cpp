@@ -26,9 +26,15 @@ void TestHsvColor::matchesQColorForEveryInput()
                 if (got.red != expected.red() || got.green != expected.green() || got.blue != expected.blue()) {
                     if (mismatches++ == 0)
                         first = QStringLiteral("hsv(%1, %2, %3): (%4, %5, %6), QColor (%7, %8, %9)")
-                                    .arg(hue).arg(saturation).arg(value)
-                                    .arg(got.red).arg(got.green).arg(got.blue)
-                                    .arg(expected.red()).arg(expected.green()).arg(expected.blue());
+                                    .arg(hue)
+                                    .arg(saturation)
+                                    .arg(value)
+                                    .arg(got.red)
+                                    .arg(got.green)
+                                    .arg(got.blue)
+                                    .arg(expected.red())
+                                    .arg(expected.green())
+                                    .arg(expected.blue());
                 }
             }
         }

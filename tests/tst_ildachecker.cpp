@@ -83,9 +83,8 @@ void TestIldaChecker::findings_data()
     QTest::newRow("bytes between sections")
         << goodFrame() + "junk" + eofHeader()
         << QStringList{"48\terror\tno \"ILDA\" signature where a section header must begin (found 6A 75 6E 6B)"};
-    QTest::newRow("unknown format code 3")
-        << header(3, 1) + "abc" + goodFrame() + eofHeader()
-        << QStringList{"7\terror\tunknown format code 3: its records cannot be read or skipped"};
+    QTest::newRow("unknown format code 3") << header(3, 1) + "abc" + goodFrame()
+            + eofHeader() << QStringList{"7\terror\tunknown format code 3: its records cannot be read or skipped"};
     QTest::newRow("unknown format code in the end section")
         << goodFrame() + eofHeader(6)
         << QStringList{"55\terror\tunknown format code 6: its records cannot be read or skipped",
@@ -99,28 +98,25 @@ void TestIldaChecker::findings_data()
         << goodFrame() + QByteArray("ILDA\0\0", 6)
         << QStringList{"48\terror\tsection header cut short: the file ends after 6 of its 32 bytes",
                        "54\terror\tno end-of-file section (a header with 0 records) at the end of the file"};
-    QTest::newRow("palette of 1 colour")
-        << header(2, 1) + colour(1, 2, 3) + goodFrame() + eofHeader()
-        << QStringList{"24\terror\tpalette section with 1 colours: a palette holds 2 to 256"};
+    QTest::newRow("palette of 1 colour") << header(2, 1) + colour(1, 2, 3) + goodFrame()
+            + eofHeader() << QStringList{"24\terror\tpalette section with 1 colours: a palette holds 2 to 256"};
     QByteArray colours257;
     for (int i = 0; i < 257; ++i)
         colours257 += colour(quint8(i), 0, 0);
-    QTest::newRow("palette of 257 colours")
-        << header(2, 257) + colours257 + goodFrame() + eofHeader()
-        << QStringList{"24\terror\tpalette section with 257 colours: a palette holds 2 to 256"};
+    QTest::newRow("palette of 257 colours") << header(2, 257) + colours257 + goodFrame()
+            + eofHeader() << QStringList{"24\terror\tpalette section with 257 colours: a palette holds 2 to 256"};
     QTest::newRow("no end-of-file section")
-        << goodFrame() << QStringList{"48\terror\tno end-of-file section (a header with 0 records) at the end of the file"};
-    QTest::newRow("bytes after the end-of-file section")
-        << goodFrame() + eofHeader() + "xyz"
-        << QStringList{"80\terror\t3 bytes after the end-of-file section: readers stop at that section"};
+        << goodFrame()
+        << QStringList{"48\terror\tno end-of-file section (a header with 0 records) at the end of the file"};
+    QTest::newRow("bytes after the end-of-file section") << goodFrame() + eofHeader()
+            + "xyz" << QStringList{"80\terror\t3 bytes after the end-of-file section: readers stop at that section"};
 
     // Warnings
     QTest::newRow("reserved bytes before the format")
         << header(0x00010000, 2, frameFields(0, 1)) + point3(0, 0, 0, 0, 1) + point3(1, 1, 1, 0x80, 2) + eofHeader()
         << QStringList{"4\twarning\t" + reserved.arg(QStringLiteral("00 01 00"))};
-    QTest::newRow("reserved bytes of the end-of-file section")
-        << goodFrame() + eofHeader(0xFF000000)
-        << QStringList{"52\twarning\t" + reserved.arg(QStringLiteral("FF 00 00"))};
+    QTest::newRow("reserved bytes of the end-of-file section") << goodFrame()
+            + eofHeader(0xFF000000) << QStringList{"52\twarning\t" + reserved.arg(QStringLiteral("FF 00 00"))};
     HeaderFields lastReserved = frameFields(0, 1);
     lastReserved.reserved = 7;
     QTest::newRow("reserved last byte")
@@ -128,42 +124,38 @@ void TestIldaChecker::findings_data()
         << QStringList{"31\twarning\treserved byte 31 of the header is not zero (0x07): readers must not test it"};
     QTest::newRow("frame number out of sequence")
         << header(0, 1, frameFields(0, 2)) + point3(0, 0, 0, 0x80, 1) + header(0, 1, frameFields(2, 2))
-               + point3(0, 0, 0, 0x80, 1) + eofHeader()
+            + point3(0, 0, 0, 0x80, 1) + eofHeader()
         << QStringList{"66\twarning\tframe number 2 out of sequence: 1 expected after the previous frame of "
                        "projector 0"};
     QTest::newRow("numbered from 1")
         << header(0, 1, frameFields(1, 2)) + point3(0, 0, 0, 0x80, 1) + header(0, 1, frameFields(2, 2))
-               + point3(0, 0, 0, 0x80, 1) + eofHeader()
+            + point3(0, 0, 0, 0x80, 1) + eofHeader()
         << QStringList{"26\twarning\tframe number 1 out of sequence: 0 expected after the previous frame of "
                        "projector 0"};
     QTest::newRow("total frames wrong")
         << header(0, 1, frameFields(0, 3)) + point3(0, 0, 0, 0x80, 1) + header(0, 1, frameFields(1, 3))
-               + point3(0, 0, 0, 0x80, 1) + eofHeader()
+            + point3(0, 0, 0, 0x80, 1) + eofHeader()
         << QStringList{"28\twarning\ttotal frames 3 does not match the 2 frames of projector 0 (2 frames with a "
                        "wrong total)"};
-    QTest::newRow("one total wrong")
-        << header(0, 1, frameFields(0, 2)) + point3(0, 0, 0, 0x80, 1) + header(0, 1, frameFields(1, 0))
-               + point3(0, 0, 0, 0x80, 1) + eofHeader()
-        << QStringList{"68\twarning\ttotal frames 0 does not match the 2 frames of projector 0"};
-    QTest::newRow("projectors counted apart")
-        << header(0, 1, frameFields(0, 1, 0)) + point3(0, 0, 0, 0x80, 1) + header(0, 1, frameFields(0, 1, 3))
-               + point3(0, 0, 0, 0x80, 1) + eofHeader()
-        << QStringList();
+    QTest::newRow("one total wrong") << header(0, 1, frameFields(0, 2)) + point3(0, 0, 0, 0x80, 1)
+            + header(0, 1, frameFields(1, 0)) + point3(0, 0, 0, 0x80, 1)
+            + eofHeader() << QStringList{"68\twarning\ttotal frames 0 does not match the 2 frames of projector 0"};
+    QTest::newRow("projectors counted apart") << header(0, 1, frameFields(0, 1, 0)) + point3(0, 0, 0, 0x80, 1)
+            + header(0, 1, frameFields(0, 1, 3)) + point3(0, 0, 0, 0x80, 1)
+            + eofHeader() << QStringList();
     QTest::newRow("last-point bit missing")
         << goodFrame(0x00) + eofHeader()
         << QStringList{"46\twarning\tlast-point bit (status bit 7) missing on the frame's last point"};
     QTest::newRow("last-point bit early")
         << header(0, 3, frameFields(0, 1)) + point3(0, 0, 0, 0x80, 1) + point3(0, 0, 0, 0xC0, 1)
-               + point3(0, 0, 0, 0x80, 1) + eofHeader()
+            + point3(0, 0, 0, 0x80, 1) + eofHeader()
         << QStringList{"38\twarning\tlast-point bit (status bit 7) set on point 1 of 3, before the frame's last "
                        "point, on 2 points of this frame"};
-    QTest::newRow("status bits 0 to 5")
-        << goodFrame(0x81) + eofHeader()
-        << QStringList{"46\twarning\tstatus bits 0 to 5 are not zero (status 0x81)"};
-    QTest::newRow("status bits in a 2D true-colour frame")
-        << header(5, 2, frameFields(0, 1)) + truePoint2(0, 0, 0x20, 1, 2, 3) + truePoint2(0, 0, 0x80, 1, 2, 3)
-               + eofHeader(5)
-        << QStringList{"36\twarning\tstatus bits 0 to 5 are not zero (status 0x20)"};
+    QTest::newRow("status bits 0 to 5") << goodFrame(0x81) + eofHeader()
+                                        << QStringList{"46\twarning\tstatus bits 0 to 5 are not zero (status 0x81)"};
+    QTest::newRow("status bits in a 2D true-colour frame") << header(5, 2, frameFields(0, 1))
+            + truePoint2(0, 0, 0x20, 1, 2, 3) + truePoint2(0, 0, 0x80, 1, 2, 3)
+            + eofHeader(5) << QStringList{"36\twarning\tstatus bits 0 to 5 are not zero (status 0x20)"};
     QTest::newRow("index above 63 without palette")
         << goodFrame(0x80, 64) + eofHeader()
         << QStringList{"47\twarning\tcolour index 64 is above 63 with no palette section for projector 0: default "
@@ -192,7 +184,7 @@ void TestIldaChecker::findings_data()
     // Several findings in one file, in the order of their offsets.
     QTest::newRow("several")
         << "XX" + header(0x00000100, 2, frameFields(0, 1)) + point3(0, 0, 0, 0x01, 99) + point3(1, 1, 1, 0, 2)
-               + eofHeader() + "Z"
+            + eofHeader() + "Z"
         << QStringList{"0\terror\tno \"ILDA\" signature where a section header must begin (found 58 58 49 4C)",
                        "6\twarning\t" + reserved.arg(QStringLiteral("00 00 01")),
                        "40\twarning\tstatus bits 0 to 5 are not zero (status 0x01)",
@@ -236,7 +228,7 @@ void TestIldaChecker::writtenFileHasNoFindings()
 void TestIldaChecker::everyCutIsAnError()
 {
     const QByteArray whole = header(2, 2) + colour(1, 2, 3) + colour(4, 5, 6) + goodFrame()
-                             + header(4, 1, frameFields(0, 1)) + truePoint3(1, 2, 3, 0x80, 4, 5, 6) + eofHeader(4);
+        + header(4, 1, frameFields(0, 1)) + truePoint3(1, 2, 3, 0x80, 4, 5, 6) + eofHeader(4);
     QCOMPARE(checkBytes(whole).errors, 0);
     for (int n = 0; n < whole.size(); ++n)
         QVERIFY2(checkBytes(whole.left(n)).errors > 0, qPrintable(QString::number(n)));

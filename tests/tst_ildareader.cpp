@@ -74,19 +74,17 @@ void TestIldaReader::results_data()
     QTest::newRow("no end header") << three << "" << 1 << 1;
     QTest::newRow("only end header") << eofHeader() << "" << 0 << 0;
     QTest::newRow("junk before and between")
-        << QByteArray("\x00\xffIL junk ILD") + three + QByteArray("IILDILD\x7f") + three + eofHeader() << "" << 2
-        << 2;
+        << QByteArray("\x00\xffIL junk ILD") + three + QByteArray("IILDILD\x7f") + three + eofHeader() << "" << 2 << 2;
     QTest::newRow("data after end header") << three + eofHeader() + three << "" << 1 << 1;
     QTest::newRow("format 3") << header(3, 1) + points3(1) << "Unknown format (3)!" << 0 << 0;
     QTest::newRow("format 3 end header") << three + eofHeader(3) << "Unknown format (3)!" << 1 << 1;
-    QTest::newRow("reserved byte set") << header(0x01000000, 3) + points3(3) << "Unknown format (16777216)!" << 0
-                                       << 0;
+    QTest::newRow("reserved byte set") << header(0x01000000, 3) + points3(3) << "Unknown format (16777216)!" << 0 << 0;
     QTest::newRow("format 6") << header(6, 0) << "Unknown format (6)!" << 0 << 0;
     QTest::newRow("ascii format code") << header(0x30303000, 0) << "Unknown format (808464384)!" << 0 << 0;
     QTest::newRow("cut in header") << three + header(0, 3).left(20) << "Invalid ILDA header!" << 1 << 1;
     QTest::newRow("header right after signature ends") << QByteArray("ILDA") << "Invalid ILDA header!" << 0 << 0;
-    QTest::newRow("cut in format 0") << header(0, 3) + points3(3).chopped(1) << "Invalid data section (Format 0)!"
-                                     << 0 << 0;
+    QTest::newRow("cut in format 0") << header(0, 3) + points3(3).chopped(1) << "Invalid data section (Format 0)!" << 0
+                                     << 0;
     QTest::newRow("cut in format 1") << header(1, 2) + point2(1, 2, 0, 0) + QByteArray(5, '\0')
                                      << "Invalid data section (Format 1)!" << 0 << 0;
     QTest::newRow("cut in format 2") << header(2, 2) + colour(1, 2, 3) + QByteArray(2, '\0')
@@ -119,7 +117,8 @@ void TestIldaReader::diagnostics_data()
 
     const QByteArray section = header(1, 1) + point2(5, 5, 0, 0);
     QTest::newRow("missing end header") << section << "Missing end of file header!";
-    QTest::newRow("data after end header") << section + eofHeader() + "more" << "Data follow after end of file header!";
+    QTest::newRow("data after end header") << section + eofHeader() + "more"
+                                           << "Data follow after end of file header!";
     QTest::newRow("clean end") << section + eofHeader() << "";
 }
 
@@ -169,8 +168,8 @@ void TestIldaReader::paletteAppliesPerProjectorToLaterSections()
     HeaderFields projector1;
     projector1.projector = 1;
     const QByteArray bytes = header(0, 1, projector1) + point3(0, 0, 0, 0, 1) // before the palette
-        + header(2, 2, projector1) + colour(10, 20, 30) + colour(40, 50, 60) // palette of projector 1
-        + header(0, 1) + point3(0, 0, 0, 0, 1)                               // projector 0
+        + header(2, 2, projector1) + colour(10, 20, 30) + colour(40, 50, 60)  // palette of projector 1
+        + header(0, 1) + point3(0, 0, 0, 0, 1)                                // projector 0
         + header(1, 2, projector1) + point2(0, 0, 0, 1) + point2(0, 0, 0, 2)  // after, projector 1
         + eofHeader();
     QCOMPARE(read(bytes), QString());
@@ -254,9 +253,9 @@ void TestIldaReader::rowsDescribeEverySection()
     HeaderFields fields;
     fields.name = "pal";
     fields.projector = 200;
-    const QByteArray bytes = header(0, 1) + points3(1) + header(1, 0xFFFF)
-        + QByteArray(0xFFFF * 6, '\0') + header(2, 1, fields) + colour(1, 1, 1) + header(4, 1)
-        + truePoint3(0, 0, 0, 0, 0, 0, 0) + header(5, 1) + truePoint2(0, 0, 0, 0, 0, 0) + eofHeader();
+    const QByteArray bytes = header(0, 1) + points3(1) + header(1, 0xFFFF) + QByteArray(0xFFFF * 6, '\0')
+        + header(2, 1, fields) + colour(1, 1, 1) + header(4, 1) + truePoint3(0, 0, 0, 0, 0, 0, 0) + header(5, 1)
+        + truePoint2(0, 0, 0, 0, 0, 0) + eofHeader();
     QCOMPARE(read(bytes), QString());
     const QStringList expected[] = {
         {"0 = 3D Coordinates with Indexed Color", "", "", "1", "0"},

@@ -200,8 +200,7 @@ void TestIldaWriter::twoFramesByHand_data()
                                      "0001 0002 0003 00 00 | FFFF FFFE FFFD C0 00"
                                      "494C4441 00000000 4200000000000000 0000000000000000 0001 0001 0002 00 00"
                                      "1234 8000 7FFF 80 18")
-                                     + hex(eof0)
-                              << qint64(0);
+            + hex(eof0) << qint64(0);
     QTest::newRow("format 1") << 1
                               << hex("494C4441 00000001 4100000000000000 436F000000000000 0002 0000 0002 00 00"
                                      "0001 0002 00 00 | FFFF FFFE C0 00"
@@ -253,27 +252,27 @@ void TestIldaWriter::palettes_data()
     const char *palette = "494C4441 00000002 0000000000000000 0000000000000000";
     // White, magenta and blue of the default palette: indices 56, 48, 40.
     QTest::newRow("default colours only")
-        << QList<Frame>{frame("d", "", {pt(1, 1, 0, false, 255, 255, 255), pt(2, 2, 0, false, 255, 0, 255),
-                                        pt(3, 3, 0, true, 0, 0, 255)})}
+        << QList<Frame>{frame(
+               "d", "",
+               {pt(1, 1, 0, false, 255, 255, 255), pt(2, 2, 0, false, 255, 0, 255), pt(3, 3, 0, true, 0, 0, 255)})}
         << hex("494C4441 00000001 6400000000000000 0000000000000000 0003 0000 0001 00 00"
                "0001 0001 00 38 | 0002 0002 00 30 | 0003 0003 C0 28")
-               + hex(eof1);
+            + hex(eof1);
     QTest::newRow("3 colours")
         << QList<Frame>{frame("t", "", {pt(1, 1, 0, false, 1, 2, 3), pt(2, 2, 0, false, 255, 0, 0)}),
                         frame("u", "", {pt(3, 3, 0, false, 4, 5, 6), pt(4, 4, 0, true, 1, 2, 3)})}
         << hex(palette) + hex("0003 0000 0000 00 00 | 010203 FF0000 040506")
-               + hex("494C4441 00000001 7400000000000000 0000000000000000 0002 0000 0002 00 00"
-                     "0001 0001 00 00 | 0002 0002 80 01"
-                     "494C4441 00000001 7500000000000000 0000000000000000 0002 0001 0002 00 00"
-                     "0003 0003 00 02 | 0004 0004 C0 00")
-               + hex(eof1);
+            + hex("494C4441 00000001 7400000000000000 0000000000000000 0002 0000 0002 00 00"
+                  "0001 0001 00 00 | 0002 0002 80 01"
+                  "494C4441 00000001 7500000000000000 0000000000000000 0002 0001 0002 00 00"
+                  "0003 0003 00 02 | 0004 0004 C0 00")
+            + hex(eof1);
     // A palette holds at least two colours: the one colour is repeated.
-    QTest::newRow("1 colour")
-        << QList<Frame>{frame("o", "", {pt(7, 7, 0, false, 10, 20, 30)})}
-        << hex(palette) + hex("0002 0000 0000 00 00 | 0A141E 0A141E")
-               + hex("494C4441 00000001 6F00000000000000 0000000000000000 0001 0000 0001 00 00"
-                     "0007 0007 80 00")
-               + hex(eof1);
+    QTest::newRow("1 colour") << QList<Frame>{frame("o", "", {pt(7, 7, 0, false, 10, 20, 30)})}
+                              << hex(palette) + hex("0002 0000 0000 00 00 | 0A141E 0A141E")
+            + hex("494C4441 00000001 6F00000000000000 0000000000000000 0001 0000 0001 00 00"
+                  "0007 0007 80 00")
+            + hex(eof1);
 }
 
 void TestIldaWriter::palettes()
@@ -348,8 +347,8 @@ void TestIldaWriter::names_data()
     QTest::newRow("cut") << QStringLiteral("abcdefghij") << QByteArray("abcdefgh") << 1 << 0;
     QTest::newRow("Latin-1 kept") << QString::fromUtf8("café ÿ") << QByteArray("caf\xe9 \xff\0\0", 8) << 0 << 0;
     QTest::newRow("outside Latin-1") << QString::fromUtf8("a€b") << QByteArray("a?b\0\0\0\0\0", 8) << 0 << 1;
-    QTest::newRow("one character outside the BMP") << QString::fromUtf8("x\U0001F600y")
-                                                   << QByteArray("x?y\0\0\0\0\0", 8) << 0 << 1;
+    QTest::newRow("one character outside the BMP")
+        << QString::fromUtf8("x\U0001F600y") << QByteArray("x?y\0\0\0\0\0", 8) << 0 << 1;
     QTest::newRow("control characters") << QStringLiteral("a\tb\x85") << QByteArray("a?b?\0\0\0\0", 8) << 0 << 1;
     QTest::newRow("cut and replaced") << QString::fromUtf8("€bcdefghij") << QByteArray("?bcdefgh") << 1 << 1;
     QTest::newRow("replaced beyond the cut") << QString::fromUtf8("abcdefgh€") << QByteArray("abcdefgh") << 1 << 0;
@@ -488,25 +487,26 @@ void TestIldaWriter::roundTripGenerated_data()
         manyColours += colour(quint8(i % 240), quint8(128 + i % 100), quint8(100 + i % 150));
     QTest::newRow("picture of many colours")
         << QByteArrayList{"m.pic", trueColorPicture(600, points(600), manyColours)} << false;
-    QTest::newRow("catalog")
-        << QByteArrayList{"c.ccat", catalogHeader(22, 2) + groupRecord(2)
-                                        + pictureRecord("a long picture name", 3, 0x08) + points(3) + colours(3)
-                                        + pictureRecord("caf\x82", 0) + groupRecord(1) + pictureRecord("dots", 5)
-                                        + points(5)}
-        << true;
-    QTest::newRow("animation")
-        << QByteArrayList{"show/Main.catl/intro.pic", picture(3, points(3)),
-                          "show/Main.catl/outro.pic", trueColorPicture(2, points(2), colours(2)),
-                          "show/demo.ani", animationHead(3) + reference("Main", "intro") + reference("Main", "outro")
-                                               + reference("Main", "intro") + trailer()}
-        << true;
+    QTest::newRow("catalog") << QByteArrayList{
+        "c.ccat",
+        catalogHeader(22, 2) + groupRecord(2) + pictureRecord("a long picture name", 3, 0x08) + points(3) + colours(3)
+            + pictureRecord("caf\x82", 0) + groupRecord(1) + pictureRecord("dots", 5)
+            + points(5)} << true;
+    QTest::newRow("animation") << QByteArrayList{
+        "show/Main.catl/intro.pic",
+        picture(3, points(3)),
+        "show/Main.catl/outro.pic",
+        trueColorPicture(2, points(2), colours(2)),
+        "show/demo.ani",
+        animationHead(3) + reference("Main", "intro") + reference("Main", "outro") + reference("Main", "intro")
+            + trailer()} << true;
     QTest::newRow("ILDA of every format")
-        << QByteArrayList{"i.ild", Ilda::header(2, 3) + Ilda::colour(1, 2, 3) + Ilda::colour(9, 8, 7)
-                                       + Ilda::colour(0, 0, 0) + Ilda::header(0, 2)
-                                       + Ilda::point3(-5, 5, -5, 0x40, 1) + Ilda::point3(6, 6, 6, 0x80, 2)
-                                       + Ilda::header(1, 1) + Ilda::point2(7, 7, 0, 0) + Ilda::header(4, 1)
-                                       + Ilda::truePoint3(1, 2, 3, 0, 11, 22, 33) + Ilda::header(5, 1)
-                                       + Ilda::truePoint2(4, 5, 0x40, 0, 0, 0) + Ilda::eofHeader()}
+        << QByteArrayList{"i.ild",
+                          Ilda::header(2, 3) + Ilda::colour(1, 2, 3) + Ilda::colour(9, 8, 7) + Ilda::colour(0, 0, 0)
+                              + Ilda::header(0, 2) + Ilda::point3(-5, 5, -5, 0x40, 1) + Ilda::point3(6, 6, 6, 0x80, 2)
+                              + Ilda::header(1, 1) + Ilda::point2(7, 7, 0, 0) + Ilda::header(4, 1)
+                              + Ilda::truePoint3(1, 2, 3, 0, 11, 22, 33) + Ilda::header(5, 1)
+                              + Ilda::truePoint2(4, 5, 0x40, 0, 0, 0) + Ilda::eofHeader()}
         << true;
 }
 
@@ -529,19 +529,20 @@ void TestIldaWriter::convertCommand_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("stderrText"); // "=": the losses of writing the same frames here
-    QTest::addColumn<int>("writtenFormat");    // byte 7 of the file written, -1: no file
+    QTest::addColumn<int>("writtenFormat");     // byte 7 of the file written, -1: no file
 
     using namespace Controller;
-    const QString catalog = commandFiles.write(QStringLiteral("lib.ccat"), catalogHeader(4, 1) + groupRecord(2)
-                                                                           + pictureRecord("star", 3) + points(3)
-                                                                           + pictureRecord("none", 0));
+    const QString catalog = commandFiles.write(QStringLiteral("lib.ccat"),
+                                               catalogHeader(4, 1) + groupRecord(2) + pictureRecord("star", 3)
+                                                   + points(3) + pictureRecord("none", 0));
     Ilda::HeaderFields named;
     named.name = "a\x01z";
     named.company = "tab\tco";
-    const QString controlNames = commandFiles.write(
-        QStringLiteral("names.ild"), Ilda::header(5, 1, named) + Ilda::truePoint2(0, 0, 0, 1, 1, 1) + Ilda::eofHeader());
-    const QString flat = commandFiles.write(QStringLiteral("flat.ild"),
-                                            Ilda::header(5, 1) + Ilda::truePoint2(1, 2, 0, 3, 4, 5) + Ilda::eofHeader());
+    const QString controlNames
+        = commandFiles.write(QStringLiteral("names.ild"),
+                             Ilda::header(5, 1, named) + Ilda::truePoint2(0, 0, 0, 1, 1, 1) + Ilda::eofHeader());
+    const QString flat = commandFiles.write(
+        QStringLiteral("flat.ild"), Ilda::header(5, 1) + Ilda::truePoint2(1, 2, 0, 3, 4, 5) + Ilda::eofHeader());
     QByteArray manyColours = Ilda::header(5, 300);
     for (int i = 0; i < 300; ++i)
         manyColours += Ilda::truePoint2(qint16(i), 0, 0, quint8(i % 256), quint8(i / 256 * 128), quint8(i * 7));
@@ -559,13 +560,13 @@ void TestIldaWriter::convertCommand_data()
         << QByteArray("characters replaced: 2 names or company names had characters outside printable Latin-1, "
                       "written as ?\n")
         << 5;
-    QTest::newRow("catalog, default format 4") << QStringList{"--convert", catalog, "-o", out} << 0
-                                               << QByteArray("=") << 4;
+    QTest::newRow("catalog, default format 4")
+        << QStringList{"--convert", catalog, "-o", out} << 0 << QByteArray("=") << 4;
     QTest::newRow("2D file, default format 5") << QStringList{"--convert", flat, "-o", out} << 0 << QByteArray() << 5;
-    QTest::newRow("--convert=FILE --output=OUT") << QStringList{"--convert=" + flat, "--output=" + out, "--format=0"}
-                                                 << 0 << QByteArray() << 0;
-    QTest::newRow("300 colours to format 0") << QStringList{"--convert", many, "-o", out, "--format", "0"} << 0
-                                             << QByteArray("=") << 0;
+    QTest::newRow("--convert=FILE --output=OUT")
+        << QStringList{"--convert=" + flat, "--output=" + out, "--format=0"} << 0 << QByteArray() << 0;
+    QTest::newRow("300 colours to format 0")
+        << QStringList{"--convert", many, "-o", out, "--format", "0"} << 0 << QByteArray("=") << 0;
     QTest::newRow("no output") << QStringList{"--convert", flat} << 1
                                << QByteArray("No output file given (-o OUT.ild).\n") << -1;
     QTest::newRow("format 2") << QStringList{"--convert", flat, "-o", out, "--format", "2"} << 1

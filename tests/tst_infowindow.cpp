@@ -42,8 +42,8 @@ private:
 void TestInfoWindow::init()
 {
     window = std::make_unique<InfoWindow>();
-    modelTester = std::make_unique<QAbstractItemModelTester>(
-        window->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    modelTester = std::make_unique<QAbstractItemModelTester>(window->model(),
+                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 void TestInfoWindow::cleanup()

@@ -327,8 +327,8 @@ void TestLoader::progressAndCancel()
     QVERIFY(frames > 0);
 
     int reports = 0;
-    const FrameDocument::ErrorReporter previous =
-        FrameDocument::setErrorReporter([&reports](QWidget *, const QString &) { ++reports; });
+    const FrameDocument::ErrorReporter previous
+        = FrameDocument::setErrorReporter([&reports](QWidget *, const QString &) { ++reports; });
     int calls = 0;
     const bool loaded = doc->load(path, *info, nullptr, [&calls](qint64, qint64) { return ++calls < 1; });
     FrameDocument::setErrorReporter(previous);

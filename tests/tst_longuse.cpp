@@ -186,8 +186,7 @@ void TestLongUse::everyCorpusFileInOneWindow()
     }
 
     const qint64 afterLast = residentBytes();
-    qInfo("resident after the largest file: %lld KiB, after the last: %lld KiB", afterLargest / 1024,
-          afterLast / 1024);
+    qInfo("resident after the largest file: %lld KiB, after the last: %lld KiB", afterLargest / 1024, afterLast / 1024);
 #ifdef QUORVANE_ASAN
     // The sanitizer holds freed memory in quarantine; it checks leaks itself.
     Q_UNUSED(afterLast);

@@ -183,8 +183,8 @@ void TestMainWindow::constructionDefaults()
     QVERIFY(label()->minimumWidth() > 0);
 
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&File")),
-             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-", "&Export Image...", "Export A&nimation...",
-                          "-", "E&xit"}));
+             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-",
+                          "&Export Image...", "Export A&nimation...", "-", "E&xit"}));
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&View")),
              (QStringList{"Zoom &In", "Zoom &Out", "&Reset", "-", "&Front", "&Side", "&Top", "&Perspective", "-",
                           "&All", "-", "&Beam Look"}));
@@ -247,11 +247,11 @@ void TestMainWindow::actions()
     QCOMPARE(a->shortcut(), key);
     QVERIFY(a->shortcut().toString() != QLatin1String("Unknown"));
     QCOMPARE(a->isCheckable(), checkable);
-    QCOMPARE(a->shortcutContext(), name == QLatin1String("fileExitAction") ? Qt::ApplicationShortcut
-                                                                           : Qt::WindowShortcut);
+    QCOMPARE(a->shortcutContext(),
+             name == QLatin1String("fileExitAction") ? Qt::ApplicationShortcut : Qt::WindowShortcut);
     // Only the four view choices exclude each other.
     const bool grouped = name == QLatin1String("viewFrontAction") || name == QLatin1String("viewSideAction")
-                         || name == QLatin1String("viewTopAction") || name == QLatin1String("viewPerspectiveAction");
+        || name == QLatin1String("viewTopAction") || name == QLatin1String("viewPerspectiveAction");
     QCOMPARE(a->actionGroup() != nullptr, grouped);
     if (grouped)
         QVERIFY(a->actionGroup()->isExclusive());
@@ -265,8 +265,8 @@ void TestMainWindow::extraShortcuts()
         QCOMPARE(shortcut->context(), Qt::WindowShortcut);
         keys << shortcut->key().toString();
     }
-    QCOMPARE(keys, (QStringList{"Left", "Right", "Up", "Down", "+", "-", "I", "Ctrl+I", "Alt+Return", "Alt+Enter",
-                                "Esc"}));
+    QCOMPARE(keys,
+             (QStringList{"Left", "Right", "Up", "Down", "+", "-", "I", "Ctrl+I", "Alt+Return", "Alt+Enter", "Esc"}));
 }
 
 void TestMainWindow::startViewFromSettings_data()
@@ -440,8 +440,7 @@ void TestMainWindow::infoWindowSelectionDrivesTheOtherDisplays()
     QVERIFY(QTest::qWaitForWindowExposed(&info));
     QSignalSpy reported(&info, &InfoWindow::selectionChanged);
     QTableView *table = info.tableView();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(table->model()->index(2, 1)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(2, 1)).center());
     QCOMPARE(reported.count(), 1);
     QCOMPARE(frameState(), QStringLiteral("3 / 5|2|1111|2"));
     QTest::keyClick(table, Qt::Key_Down);
@@ -547,8 +546,7 @@ void TestMainWindow::openDialog()
     QVERIFY(activate(w));
     viewState().zoom = 3.0; // cancelling must not even reset the views
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(recorder->openRequests,
-             QStringList{"Open File|ILDA Format Files (*.ild *.ilda);;All Files (*.*)"});
+    QCOMPARE(recorder->openRequests, QStringList{"Open File|ILDA Format Files (*.ild *.ilda);;All Files (*.*)"});
     QCOMPARE(w.windowTitle(), QStringLiteral("Quorvane"));
     QCOMPARE(viewState().zoom, 3.0);
 
@@ -566,8 +564,8 @@ void TestMainWindow::drops_data()
     QTest::addColumn<QString>("title");
 
     QTest::newRow("one file") << QStringList{"file:a.ild"} << QString() << "Quorvane - a.ild";
-    QTest::newRow("three files open the first") << QStringList{"file:b.ild", "file:a.ild", "file:c.ild"}
-                                                << QString() << "Quorvane - b.ild";
+    QTest::newRow("three files open the first")
+        << QStringList{"file:b.ild", "file:a.ild", "file:c.ild"} << QString() << "Quorvane - b.ild";
     QTest::newRow("plain text") << QStringList() << QStringLiteral("/tmp/a.ild") << "Quorvane";
     QTest::newRow("web address") << QStringList{"https://example.org/a.ild"} << QString() << "Quorvane";
     QTest::newRow("empty url list") << QStringList{""} << QString() << "Quorvane";

@@ -50,8 +50,7 @@ bool wheel(QWidget *widget, QPoint position, QPoint angleDelta, Qt::KeyboardModi
 // The time since a press is what held says, not the wall clock.
 struct ViewInParent
 {
-    explicit ViewInParent(int kind, QSize size = QSize(400, 300))
-        : view(createView(kind))
+    explicit ViewInParent(int kind, QSize size = QSize(400, 300)) : view(createView(kind))
     {
         view->setParent(&parent);
         view->resize(size);
@@ -289,8 +288,8 @@ void TestNavigation::ctrlWheel_data()
                           << QVector<float>{0, 20.5f, -41};
     QTest::newRow("top") << int(ViewTop) << QPoint(100, 200) << forward << ctrl << true << 1.41 << 1.0
                          << QVector<float>{41, 0, 20.5f};
-    QTest::newRow("perspective") << int(ViewPerspective) << QPoint(300, 100) << forward << ctrl << true << 1.0
-                                 << 1.41 << QVector<float>{0, 0, 0};
+    QTest::newRow("perspective") << int(ViewPerspective) << QPoint(300, 100) << forward << ctrl << true << 1.0 << 1.41
+                                 << QVector<float>{0, 0, 0};
     QTest::newRow("horizontal wheel") << int(ViewFront) << QPoint(200, 150) << QPoint(-120, 0) << ctrl << true
                                       << ZoomOutFactor << 1.0 << QVector<float>{0, 0, 0};
     QTest::newRow("without ctrl") << int(ViewFront) << QPoint(300, 150) << forward << 0 << false << 1.0 << 1.0
@@ -473,7 +472,8 @@ void TestNavigation::mouseChangesRepaintEveryView()
     expectRepaint([&] { move(front, QPoint(80, 80)); });
     release(front, QPoint(80, 80));
     expectRepaint([&] { wheel(front, QPoint(50, 50), QPoint(0, 120), Qt::ControlModifier); });
-    expectRepaint([&] { sendMouse(front, QEvent::MouseButtonDblClick, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton); });
+    expectRepaint(
+        [&] { sendMouse(front, QEvent::MouseButtonDblClick, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton); });
 }
 
 QTEST_MAIN(TestNavigation)

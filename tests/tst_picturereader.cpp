@@ -85,7 +85,7 @@ void TestPictureReader::headerAndChunks_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("format"); // row format on success
+    QTest::addColumn<QString>("format");  // row format on success
     QTest::addColumn<int>("diagnostics"); // "Unknown Extension Chunk!" messages
 
     const QByteArray pts = threePoints();
@@ -114,10 +114,10 @@ void TestPictureReader::headerAndChunks_data()
         << pictureHeader(4, 3, 23) + chunk(2, cols) + "fff" + pts << QString() << trueColorFormat << 0;
     QTest::newRow("unknown chunk then colour chunk")
         << pictureHeader(4, 3, 31) + chunk(9, "abc") + chunk(2, cols) + pts << QString() << trueColorFormat << 1;
-    QTest::newRow("colour chunk cut") << pictureHeader(4, 3, 20) + chunk(2, cols).left(15) << unknownFormat
-                                      << QString() << 0;
-    QTest::newRow("colour chunk, no points") << pictureHeader(4, 0, 8) + chunkHead(2, 0) << QString()
-                                             << trueColorFormat << 0;
+    QTest::newRow("colour chunk cut") << pictureHeader(4, 3, 20) + chunk(2, cols).left(15) << unknownFormat << QString()
+                                      << 0;
+    QTest::newRow("colour chunk, no points")
+        << pictureHeader(4, 0, 8) + chunkHead(2, 0) << QString() << trueColorFormat << 0;
     QTest::newRow("no points, no chunk") << pictureHeader(4, 0, 0) << QString() << indexedFormat << 0;
     // A chunk that claims more than the extension area holds is refused at
     // once rather than walked into the point records.
@@ -127,8 +127,8 @@ void TestPictureReader::headerAndChunks_data()
         << pictureHeader(4, 3, 16) + chunkHead(2, 12) + cols + pts << unknownFormat << QString() << 0;
     QTest::newRow("chunk of 2^31 bytes") << pictureHeader(4, 0, 0xFFFFFFFF) + chunkHead(7, 0x80000000) + pts
                                          << unknownFormat << QString() << 1;
-    QTest::newRow("extension longer than the file") << pictureHeader(4, 3, 1000) + chunk(9, "abc") + pts
-                                                    << unknownFormat << QString() << 1;
+    QTest::newRow("extension longer than the file")
+        << pictureHeader(4, 3, 1000) + chunk(9, "abc") + pts << unknownFormat << QString() << 1;
 }
 
 void TestPictureReader::headerAndChunks()
@@ -176,8 +176,8 @@ void TestPictureReader::unknownChunkIsReportedOnTheDebugChannel()
 void TestPictureReader::laterColourChunkReplacesEarlier()
 {
     const QByteArray pts = point(0, 0, 0, 0) + point(1, 1, 1, 0);
-    const QByteArray ext = chunk(2, colour(0, 255, 255) + colour(0, 255, 255))   // red
-                         + chunk(2, colour(80, 255, 255) + colour(80, 255, 255)); // green
+    const QByteArray ext = chunk(2, colour(0, 255, 255) + colour(0, 255, 255)) // red
+        + chunk(2, colour(80, 255, 255) + colour(80, 255, 255));               // green
     QCOMPARE(read(picture(2, pts, ext)), QString());
     const FramePoint p = doc->frames().at(0).point(1);
     QCOMPARE(QColor(p.red, p.green, p.blue), QColor(0, 255, 0));
@@ -272,8 +272,13 @@ void TestPictureReader::trueColourMatchesQColorFromHsv()
         const QColor want = expected.at(i - 1);
         if (QColor(p.red, p.green, p.blue) != QColor(want.red(), want.green(), want.blue()))
             QFAIL(qPrintable(QStringLiteral("point %1: got %2,%3,%4 want %5,%6,%7")
-                                 .arg(i).arg(p.red).arg(p.green).arg(p.blue)
-                                 .arg(want.red()).arg(want.green()).arg(want.blue())));
+                                 .arg(i)
+                                 .arg(p.red)
+                                 .arg(p.green)
+                                 .arg(p.blue)
+                                 .arg(want.red())
+                                 .arg(want.green())
+                                 .arg(want.blue())));
     }
 }
 
@@ -281,17 +286,17 @@ void TestPictureReader::trueColourLagsAndKnownColours()
 {
     // Point colours and blanking come from the record before; in a true
     // colour picture the status index is ignored.
-    const QByteArray pts = point(0, 0, 0, 0x40 | 4) + point(1, 0, 0, 4) + point(2, 0, 0, 4) + point(3, 0, 0, 4)
-                         + point(4, 0, 0, 4);
-    const QByteArray cols = colour(160, 255, 255) + colour(0, 0, 77) + colour(240, 255, 255)
-                          + colour(255, 255, 255) + colour(40, 255, 255);
+    const QByteArray pts
+        = point(0, 0, 0, 0x40 | 4) + point(1, 0, 0, 4) + point(2, 0, 0, 4) + point(3, 0, 0, 4) + point(4, 0, 0, 4);
+    const QByteArray cols = colour(160, 255, 255) + colour(0, 0, 77) + colour(240, 255, 255) + colour(255, 255, 255)
+        + colour(40, 255, 255);
     QCOMPARE(read(trueColorPicture(5, pts, cols)), QString());
     const Frame frame = doc->frames().at(0);
-    QCOMPARE(frame.point(0), (FramePoint{0, 0, 0, 1, 0, 0, 255}));   // own record: blue
-    QCOMPARE(frame.point(1), (FramePoint{1, 0, 0, 1, 0, 0, 255}));   // record 0
-    QCOMPARE(frame.point(2), (FramePoint{2, 0, 0, 0, 77, 77, 77}));  // grey
-    QCOMPARE(frame.point(3), (FramePoint{3, 0, 0, 0, 0, 0, 0}));     // hue byte 240: black
-    QCOMPARE(frame.point(4), (FramePoint{4, 0, 0, 0, 0, 0, 0}));     // hue byte 255: black
+    QCOMPARE(frame.point(0), (FramePoint{0, 0, 0, 1, 0, 0, 255}));  // own record: blue
+    QCOMPARE(frame.point(1), (FramePoint{1, 0, 0, 1, 0, 0, 255}));  // record 0
+    QCOMPARE(frame.point(2), (FramePoint{2, 0, 0, 0, 77, 77, 77})); // grey
+    QCOMPARE(frame.point(3), (FramePoint{3, 0, 0, 0, 0, 0, 0}));    // hue byte 240: black
+    QCOMPARE(frame.point(4), (FramePoint{4, 0, 0, 0, 0, 0, 0}));    // hue byte 255: black
     QCOMPARE(info->cellText(0, 0), trueColorFormat);
 }
 
@@ -311,17 +316,26 @@ void TestPictureReader::rowName_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "intro.pic" << "intro";
-    QTest::newRow("up to first dot") << "intro.part2.pic" << "intro";
-    QTest::newRow("cut to 14") << "abcdefghijklmnopqrst.pic" << "abcdefghijklmn";
-    QTest::newRow("dotted folder") << "my.folder/laser.pic" << "laser";
-    QTest::newRow("non-ASCII") << "Grüße.pic" << "Grüße";
+    QTest::newRow("plain") << "intro.pic"
+                           << "intro";
+    QTest::newRow("up to first dot") << "intro.part2.pic"
+                                     << "intro";
+    QTest::newRow("cut to 14") << "abcdefghijklmnopqrst.pic"
+                               << "abcdefghijklmn";
+    QTest::newRow("dotted folder") << "my.folder/laser.pic"
+                                   << "laser";
+    QTest::newRow("non-ASCII") << "Grüße.pic"
+                               << "Grüße";
     // U+1F3B5 (a musical note) is two UTF-16 units. Cut between them, the
     // name keeps neither half.
-    QTest::newRow("pair across the cut") << "abcdefghijklm\U0001F3B5z.pic" << "abcdefghijklm";
-    QTest::newRow("pair ends at the cut") << "abcdefghijkl\U0001F3B5z.pic" << "abcdefghijkl\U0001F3B5";
-    QTest::newRow("pair before the cut") << "abcdefghijk\U0001F3B5zz.pic" << "abcdefghijk\U0001F3B5z";
-    QTest::newRow("pair of 14 units exactly") << "abcdefghijklm\U0001F3B5.pic" << "abcdefghijklm";
+    QTest::newRow("pair across the cut") << "abcdefghijklm\U0001F3B5z.pic"
+                                         << "abcdefghijklm";
+    QTest::newRow("pair ends at the cut") << "abcdefghijkl\U0001F3B5z.pic"
+                                          << "abcdefghijkl\U0001F3B5";
+    QTest::newRow("pair before the cut") << "abcdefghijk\U0001F3B5zz.pic"
+                                         << "abcdefghijk\U0001F3B5z";
+    QTest::newRow("pair of 14 units exactly") << "abcdefghijklm\U0001F3B5.pic"
+                                              << "abcdefghijklm";
 }
 
 void TestPictureReader::rowName()

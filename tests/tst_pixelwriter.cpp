@@ -369,7 +369,8 @@ void TestPixelWriter::dotsOutsideDrawNothing()
             {
                 QPainter painter(&image);
                 painter.setPen(Qt::white);
-                const QPoint corners[5] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}, {x - 1, y - 1}};
+                const QPoint corners[5]
+                    = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}, {x - 1, y - 1}};
                 painter.drawPolyline(corners, 5);
             }
             const bool drawsNothing = image == blackImage(size);

@@ -209,7 +209,7 @@ void TestPlayback::noDrift_data()
 {
     QTest::addColumn<bool>("byScanRate");
     QTest::addColumn<int>("rate");
-    QTest::addColumn<qint64>("lateness"); // the most a wake-up comes late
+    QTest::addColumn<qint64>("lateness");  // the most a wake-up comes late
     QTest::addColumn<int>("fewestPoints"); // 0: some frames are empty
 
     QTest::newRow("30 fps, on time") << false << 30 << qint64(0) << 0;
@@ -279,7 +279,7 @@ void TestPlayback::slowShowingSkipsAndCounts()
         QCOMPARE(shown.at(i), int((at * 30 + 29) / Second)); // the frame of that moment
         QVERIFY(shown.at(i) > shown.at(i - 1));
     }
-    const int due = shown.last(); // frames whose time had come
+    const int due = shown.last();                 // frames whose time had come
     QVERIFY(playback->skippedFrames() > due / 2); // more than one of every 2.4
     QCOMPARE(playback->shownFrames() + playback->skippedFrames(), due + 1);
     QCOMPARE(playback->passedOverFrames(), 0);
@@ -424,8 +424,9 @@ void TestPlayback::ladders()
 void TestPlayback::laddersOfThePlayback()
 {
     QCOMPARE(Playback::frameRateLadder(), (QVector<int>{1, 2, 5, 10, 12, 15, 20, 24, 25, 30, 50, 60, 100, 120}));
-    QCOMPARE(Playback::scanRateLadder(), (QVector<int>{1000, 2000, 5000, 8000, 10000, 12000, 15000, 20000, 25000,
-                                                       30000, 40000, 50000, 60000, 80000, 100000}));
+    QCOMPARE(Playback::scanRateLadder(),
+             (QVector<int>{1000, 2000, 5000, 8000, 10000, 12000, 15000, 20000, 25000, 30000, 40000, 50000, 60000, 80000,
+                           100000}));
     Playback p;
     for (int i = 0; i < 20; ++i)
         p.faster();
@@ -469,24 +470,23 @@ void TestPlayback::settings_data()
                                             << "FrameRate" << 120 << 1000 << "Once";
     QTest::newRow("out of range") << QByteArray("[General]\nFrameRate=0\nScanRate=100001\n") << "FrameRate" << 30
                                   << 30000 << "Loop";
-    QTest::newRow("negative and huge")
-        << QByteArray("[General]\nFrameRate=-60\nScanRate=99999999999999999999\n") << "FrameRate" << 30 << 30000
-        << "Loop";
+    QTest::newRow("negative and huge") << QByteArray("[General]\nFrameRate=-60\nScanRate=99999999999999999999\n")
+                                       << "FrameRate" << 30 << 30000 << "Loop";
     QTest::newRow("not numbers") << QByteArray("[General]\nFrameRate=fast\nScanRate=30 kpps\nPlayEnd=Twice\n")
                                  << "FrameRate" << 30 << 30000 << "Loop";
-    QTest::newRow("fractions") << QByteArray("[General]\nFrameRate=29.97\nScanRate=1e4\n") << "FrameRate" << 30
-                               << 30000 << "Loop";
+    QTest::newRow("fractions") << QByteArray("[General]\nFrameRate=29.97\nScanRate=1e4\n") << "FrameRate" << 30 << 30000
+                               << "Loop";
     QTest::newRow("names are exact") << QByteArray("[General]\nPlayTiming=scanrate\nPlayEnd=bounce\n") << "FrameRate"
                                      << 30 << 30000 << "Loop";
     QTest::newRow("lists") << QByteArray("[General]\nPlayTiming=ScanRate, ScanRate\nFrameRate=60, 60\n"
                                          "PlayEnd=Once, Once\n")
                            << "FrameRate" << 30 << 30000 << "Loop";
-    QTest::newRow("broken variants")
-        << QByteArray("[General]\nPlayTiming=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4garb)\nFrameRate=@ByteArray(\\xff)\n"
-                      "ScanRate=@Rect(1 2 3 4)\nPlayEnd=@Invalid()\n")
-        << "FrameRate" << 30 << 30000 << "Loop";
-    QTest::newRow("in another group") << QByteArray("[Play]\nPlayTiming=ScanRate\nFrameRate=60\n") << "FrameRate"
-                                      << 30 << 30000 << "Loop";
+    QTest::newRow("broken variants") << QByteArray(
+        "[General]\nPlayTiming=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4garb)\nFrameRate=@ByteArray(\\xff)\n"
+        "ScanRate=@Rect(1 2 3 4)\nPlayEnd=@Invalid()\n")
+                                     << "FrameRate" << 30 << 30000 << "Loop";
+    QTest::newRow("in another group") << QByteArray("[Play]\nPlayTiming=ScanRate\nFrameRate=60\n") << "FrameRate" << 30
+                                      << 30000 << "Loop";
 }
 
 void TestPlayback::settings()

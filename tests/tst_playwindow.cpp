@@ -154,8 +154,9 @@ void TestPlayWindow::playMenu()
         titles << menu->text();
     QCOMPARE(titles, (QStringList{"&File", "&View", "&Frame", "&Play", "&Options", "&Help"}));
     const QStringList entries = visibleMenuEntries(w, QStringLiteral("&Play"));
-    QCOMPARE(entries, (QStringList{"&Play", "-", "By &Frame Rate", "By &Scan Rate", "-", "Frame &Rate...",
-                                   "Scan R&ate...", "Fas&ter", "Slo&wer", "-", "&Loop", "Play &Once", "&Bounce"}));
+    QCOMPARE(entries,
+             (QStringList{"&Play", "-", "By &Frame Rate", "By &Scan Rate", "-", "Frame &Rate...", "Scan R&ate...",
+                          "Fas&ter", "Slo&wer", "-", "&Loop", "Play &Once", "&Bounce"}));
     // No two entries share an access key, and the menu's own is its alone.
     QStringList keys;
     for (const QString &entry : entries) {
@@ -347,17 +348,21 @@ void TestPlayWindow::handSteppingWhilePlaying()
     QCOMPARE(clock->pendingWake(), stepped + 33'333'333);
     QVERIFY(clock->wakeNext());
     const int next = (to + 1) % 10;
-    QCOMPARE(frameState(), QStringLiteral("%1 / 10|%2|%3|%4")
-                               .arg(next + 1)
-                               .arg(next)
-                               .arg(next == 0 ? "0011" : next == 9 ? "1100" : "1111")
-                               .arg(next));
+    QCOMPARE(frameState(),
+             QStringLiteral("%1 / 10|%2|%3|%4")
+                 .arg(next + 1)
+                 .arg(next)
+                 .arg(next == 0       ? "0011"
+                          : next == 9 ? "1100"
+                                      : "1111")
+                 .arg(next));
 }
 
 void TestPlayWindow::newFileStopsPlayback()
 {
     MainWindow &w = makeWindow(write(QStringLiteral("five.ild"), ildaFile(5)));
-    for (const QString &next : {write(QStringLiteral("two.ild"), ildaFile(2)), files->path(QStringLiteral("gone.ild"))}) {
+    for (const QString &next :
+         {write(QStringLiteral("two.ild"), ildaFile(2)), files->path(QStringLiteral("gone.ild"))}) {
         play()->trigger();
         QVERIFY(clock->wakeNext());
         QVERIFY(w.playback().isPlaying());
@@ -414,7 +419,7 @@ void TestPlayWindow::statusField_data()
     QTest::newRow("scan rate") << QList<int>{1229, 3000} << true << 30000
                                << QStringList{"30 kpps · 24.4 Hz", "30 kpps · 10.0 Hz"};
     QTest::newRow("one point") << QList<int>{1, 30000} << true << 30000
-                                 << QStringList{"30 kpps · 30000.0 Hz", "30 kpps · 1.0 Hz"};
+                               << QStringList{"30 kpps · 30000.0 Hz", "30 kpps · 1.0 Hz"};
     QTest::newRow("odd rate") << QList<int>{12345, 1} << true << 12345
                               << QStringList{"12.345 kpps · 1.0 Hz", "12.345 kpps · 12345.0 Hz"};
     QTest::newRow("slowest scan") << QList<int>{32768, 4} << true << 1000
@@ -473,8 +478,8 @@ void TestPlayWindow::rateDialogs()
     action(w, "playFrameRateAction")->trigger();
     recorder->integerAnswer = 54321;
     action(w, "playScanRateAction")->trigger();
-    QCOMPARE(recorder->integerRequests, (QStringList{"Frame Rate|Frames per second:|30|1|120",
-                                                     "Scan Rate|Points per second:|30000|1000|100000"}));
+    QCOMPARE(recorder->integerRequests,
+             (QStringList{"Frame Rate|Frames per second:|30|1|120", "Scan Rate|Points per second:|30000|1000|100000"}));
     QCOMPARE(w.playback().frameRate(), 48);
     QCOMPARE(w.playback().scanRate(), 54321);
     QCOMPARE(QSettings().value(QStringLiteral("FrameRate")).toInt(), 48);
@@ -578,11 +583,10 @@ void TestPlayWindow::hostileSettings_data()
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("status"); // the field while playing
 
-    QTest::newRow("out of range") << QByteArray("[General]\nFrameRate=0\nScanRate=5\nPlayEnd=Sometimes\n")
-                                  << "30 fps";
+    QTest::newRow("out of range") << QByteArray("[General]\nFrameRate=0\nScanRate=5\nPlayEnd=Sometimes\n") << "30 fps";
     QTest::newRow("wrong types") << QByteArray("[General]\nPlayTiming=1\nFrameRate=@Rect(1 2 3 4)\n") << "30 fps";
-    QTest::newRow("scan rate out of range") << QByteArray("[General]\nPlayTiming=ScanRate\nScanRate=1000000\n")
-                                            << "30 kpps · 100.0 Hz";
+    QTest::newRow("scan rate out of range")
+        << QByteArray("[General]\nPlayTiming=ScanRate\nScanRate=1000000\n") << "30 kpps · 100.0 Hz";
     QTest::newRow("a huge number") << QByteArray("[General]\nFrameRate=") + QByteArray(5000, '9') + "\n"
                                    << "30 fps";
     static const char notIni[] = "\x89PNG\r\n\x1a\n\0\0[[[\nFrameRate==\n";
@@ -642,8 +646,8 @@ void TestPlayWindow::beamPersistenceFollowsPlayback()
         return Ilda::header(0, count, fields) + records;
     };
     const QByteArray bytes = section(0, Ilda::point3(-16000, 0, 0, 0x40, 0) + Ilda::point3(16000, 0, 0, 0x80, 10), 2)
-                             + section(1, Ilda::point3(0, -20000, 0, 0xc0, 0), 1)
-                             + section(2, Ilda::point3(0, -20000, 0, 0xc0, 0), 1) + Ilda::eofHeader();
+        + section(1, Ilda::point3(0, -20000, 0, 0xc0, 0), 1) + section(2, Ilda::point3(0, -20000, 0, 0xc0, 0), 1)
+        + Ilda::eofHeader();
     MainWindow &w = makeWindow(write(QStringLiteral("line.ild"), bytes));
     action(w, "viewBeamLookAction")->trigger();
     QVERIFY(ViewRenderer::beamLook());

@@ -118,11 +118,11 @@ void TestReadErrors::failingRead_data()
     QTest::newRow("ILDA: fails inside the next signature")
         << Reader::Ilda << show << qint64(50) << "Error reading file!" << 1;
     QTest::newRow("ILDA: the same bytes ending there") << Reader::Ilda << show.left(48) << Never << "" << 1;
-    QTest::newRow("ILDA: fails before any header") << Reader::Ilda << QByteArray("junk") + show << qint64(3)
-                                                    << "No ILDA header found!" << 0;
+    QTest::newRow("ILDA: fails before any header")
+        << Reader::Ilda << QByteArray("junk") + show << qint64(3) << "No ILDA header found!" << 0;
     QTest::newRow("ILDA: fails inside a header") << Reader::Ilda << show << qint64(10) << "Invalid ILDA header!" << 0;
-    QTest::newRow("ILDA: fails inside records") << Reader::Ilda << show << qint64(40)
-                                                 << "Invalid data section (Format 0)!" << 0;
+    QTest::newRow("ILDA: fails inside records")
+        << Reader::Ilda << show << qint64(40) << "Invalid data section (Format 0)!" << 0;
     QTest::newRow("ILDA: fails inside a palette") << Reader::Ilda << header(2, 2) + colour(1, 2, 3) + colour(4, 5, 6)
                                                   << qint64(36) << "Invalid data section (Format 2)!" << 0;
     QTest::newRow("ILDA: fails after the end header") << Reader::Ilda << show << qint64(show.size()) << "" << 1;
@@ -131,26 +131,26 @@ void TestReadErrors::failingRead_data()
     QTest::newRow("picture: fails inside the header") << Reader::Picture << pic << qint64(5) << unknownFormat << 0;
     QTest::newRow("picture: fails inside a chunk") << Reader::Picture << pic << qint64(20) << unknownFormat << 0;
     QTest::newRow("picture: fails inside the colours") << Reader::Picture << pic << qint64(40) << unknownFormat << 0;
-    QTest::newRow("picture: fails inside the points") << Reader::Picture << pic << qint64(pic.size() - 1)
-                                                      << unknownFormat << 0;
+    QTest::newRow("picture: fails inside the points")
+        << Reader::Picture << pic << qint64(pic.size() - 1) << unknownFormat << 0;
     QTest::newRow("picture: whole") << Reader::Picture << pic << qint64(pic.size()) << "" << 1;
 
     const QByteArray catalog = catalogFile();
-    QTest::newRow("catalog: fails inside the skipped block") << Reader::Catalog << catalog << qint64(17)
-                                                             << unknownFormat << 0;
+    QTest::newRow("catalog: fails inside the skipped block")
+        << Reader::Catalog << catalog << qint64(17) << unknownFormat << 0;
     QTest::newRow("catalog: fails inside the second group")
         << Reader::Catalog << catalog << qint64(19 + 22 + 46 + 16 + 5) << unknownFormat << 1;
-    QTest::newRow("catalog: fails inside the colours") << Reader::Catalog << catalog << qint64(catalog.size() - 2)
-                                                       << unknownFormat << 1;
+    QTest::newRow("catalog: fails inside the colours")
+        << Reader::Catalog << catalog << qint64(catalog.size() - 2) << unknownFormat << 1;
     QTest::newRow("catalog: whole") << Reader::Catalog << catalog << qint64(catalog.size()) << "" << 2;
 
     const QByteArray animation = animationFile();
-    QTest::newRow("animation: fails inside the head") << Reader::Animation << animation << qint64(3) << unknownFormat
-                                                      << 0;
+    QTest::newRow("animation: fails inside the head")
+        << Reader::Animation << animation << qint64(3) << unknownFormat << 0;
     QTest::newRow("animation: fails inside the second reference")
         << Reader::Animation << animation << qint64(animation.size() - 8) << unknownFormat << 1;
-    QTest::newRow("animation: fails inside the trailer") << Reader::Animation << animation
-                                                         << qint64(animation.size() - 1) << unknownFormat << 2;
+    QTest::newRow("animation: fails inside the trailer")
+        << Reader::Animation << animation << qint64(animation.size() - 1) << unknownFormat << 2;
     QTest::newRow("animation: whole") << Reader::Animation << animation << qint64(animation.size()) << "" << 2;
 }
 
@@ -181,7 +181,8 @@ void TestReadErrors::everyFailureFails()
     QFETCH(Reader, reader);
     QFETCH(QByteArray, bytes);
     for (qint64 failAfter = 0; failAfter <= bytes.size(); ++failAfter) {
-        for (QIODevice::OpenMode mode : {QIODevice::OpenMode(QIODevice::ReadOnly), QIODevice::ReadOnly | QIODevice::Unbuffered}) {
+        for (QIODevice::OpenMode mode :
+             {QIODevice::OpenMode(QIODevice::ReadOnly), QIODevice::ReadOnly | QIODevice::Unbuffered}) {
             doc = std::make_unique<FrameDocument>();
             rows.clear();
             FailDevice device(bytes, failAfter, mode);

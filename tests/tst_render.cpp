@@ -58,11 +58,11 @@ void TestRender::initTestCase()
 {
     // Frame 1: a red line from the origin to the right, then a blanked move
     // up; frame 2: a vertical green line through the origin.
-    show = files.write(QStringLiteral("show.ild"),
-                       header(5, 3) + truePoint2(0, 0, Blanked, 0, 0, 0) + truePoint2(16384, 0, 0, 255, 0, 0)
-                           + truePoint2(0, 16384, Blanked, 0, 0, 0) + header(5, 2)
-                           + truePoint2(0, 16384, Blanked, 0, 0, 0) + truePoint2(0, -16384, 0, 0, 255, 0)
-                           + eofHeader());
+    show
+        = files.write(QStringLiteral("show.ild"),
+                      header(5, 3) + truePoint2(0, 0, Blanked, 0, 0, 0) + truePoint2(16384, 0, 0, 255, 0, 0)
+                          + truePoint2(0, 16384, Blanked, 0, 0, 0) + header(5, 2)
+                          + truePoint2(0, 16384, Blanked, 0, 0, 0) + truePoint2(0, -16384, 0, 0, 255, 0) + eofHeader());
 }
 
 Run TestRender::render(const QStringList &arguments, const QString &output)

@@ -69,13 +69,13 @@ void TestSaveCheck::init()
     saveFilterAnswer.clear();
     questions.clear();
     questionAnswer = false;
-    Dialogs::setSaveFileNameHandler([this](QWidget *, const QString &caption, const QString &directory,
-                                           const QString &filter, QString *selected) {
-        saveRequests << QStringList{caption, directory, filter, *selected}.join(QLatin1Char('|'));
-        if (!saveFilterAnswer.isEmpty())
-            *selected = saveFilterAnswer;
-        return saveAnswer;
-    });
+    Dialogs::setSaveFileNameHandler(
+        [this](QWidget *, const QString &caption, const QString &directory, const QString &filter, QString *selected) {
+            saveRequests << QStringList{caption, directory, filter, *selected}.join(QLatin1Char('|'));
+            if (!saveFilterAnswer.isEmpty())
+                *selected = saveFilterAnswer;
+            return saveAnswer;
+        });
     Dialogs::setQuestionHandler([this](QWidget *, const QString &title, const QString &text) {
         questions << title + QLatin1Char('|') + text;
         return questionAnswer;
@@ -164,8 +164,10 @@ void TestSaveCheck::saveAsWritesChosenFormat_data()
     QTest::addColumn<QString>("written");
 
     QTest::newRow("default filter (3D: format 4)") << QString() << "copy.ild" << 4 << "copy.ild";
-    QTest::newRow("format 0") << "ILDA Format 0, 3D Indexed Color (*.ild *.ilda)" << "copy.ild" << 0 << "copy.ild";
-    QTest::newRow("format 5") << "ILDA Format 5, 2D True Color (*.ild *.ilda)" << "copy.ilda" << 5 << "copy.ilda";
+    QTest::newRow("format 0") << "ILDA Format 0, 3D Indexed Color (*.ild *.ilda)"
+                              << "copy.ild" << 0 << "copy.ild";
+    QTest::newRow("format 5") << "ILDA Format 5, 2D True Color (*.ild *.ilda)"
+                              << "copy.ilda" << 5 << "copy.ilda";
     QTest::newRow("no suffix gets .ild") << QString() << "copy" << 4 << "copy.ild";
 }
 
@@ -313,8 +315,9 @@ void TestSaveCheck::checkFileShowsFindings()
     QStringList rows;
     for (int row = 0; row < 2; ++row)
         rows << table->item(row, 0)->text() + '|' + table->item(row, 1)->text() + '|' + table->item(row, 2)->text();
-    QCOMPARE(rows, (QStringList{"42|warning|last-point bit (status bit 7) missing on the frame's last point",
-                                "44|error|no end-of-file section (a header with 0 records) at the end of the file"}));
+    QCOMPARE(rows,
+             (QStringList{"42|warning|last-point bit (status bit 7) missing on the frame's last point",
+                          "44|error|no end-of-file section (a header with 0 records) at the end of the file"}));
 
     dialog->close();
     QTRY_VERIFY(!w.findChild<CheckDialog *>()); // deleted when closed

@@ -180,8 +180,8 @@ void TestSettings::recentListOrderAndDuplicates()
     QCOMPARE(stored(), (QStringList{a, b}));
     QCOMPARE(recentEntries(), (QStringList{"&1 a.ild=" + a, "&2 b.ild=" + b}));
     QCOMPARE(visibleMenuEntries(*window, QStringLiteral("&File")),
-             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-", "&Export Image...", "Export A&nimation...",
-                          "-", "&1 a.ild", "&2 b.ild", "-", "E&xit"}));
+             (QStringList{"&Open...", "Save &As...", "&Check File...", "Nex&t File", "Pre&vious File", "-",
+                          "&Export Image...", "Export A&nimation...", "-", "&1 a.ild", "&2 b.ild", "-", "E&xit"}));
 
     // A path stored in the other separator form is replaced, not repeated.
     QSettings().setValue(QStringLiteral("RecentFiles"), QStringList{QDir::toNativeSeparators(b), a});
@@ -381,24 +381,24 @@ void TestSettings::hostileSettingsFile_data()
                                  << int(ViewFront) << 1 << 0 << -1 << 1;
     QTest::newRow("only a list, the rest missing")
         << QByteArray("[General]\nRecentFiles=/gone/a.ild, /gone/b.ild\n") << int(ViewFront) << 1 << 0 << 1 << 2;
-    QTest::newRow("view names are exact") << QByteArray("[General]\nView=perspective\nViewAll=false\n")
-                                          << int(ViewFront) << 1 << 0 << 0 << 0;
+    QTest::newRow("view names are exact")
+        << QByteArray("[General]\nView=perspective\nViewAll=false\n") << int(ViewFront) << 1 << 0 << 0 << 0;
     QTest::newRow("a good view") << QByteArray("[General]\nView=Perspective\nShowDots=false\nShowBlankedLines=true\n")
                                  << int(ViewPerspective) << 0 << 1 << 1 << 0;
     QByteArray many("[General]\nRecentFiles=");
     for (int i = 0; i < 5000; ++i)
         many += "/gone/" + QByteArray::number(i) + ".ild, ";
     QTest::newRow("thousands of entries") << many + "/gone/last.ild\n" << int(ViewFront) << 1 << 0 << 1 << 9;
-    QTest::newRow("broken variants")
-        << QByteArray("[General]\nView=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4garb)\nShowDots=@ByteArray(\\xff\\xfe)\n"
-                      "RecentFiles=@Variant(\\x1\\x2)\nViewAll=@Invalid()\nShowBlankedLines=@Rect(1 2)\n")
-        << int(ViewFront) << -1 << -1 << -1 << -1;
+    QTest::newRow("broken variants") << QByteArray(
+        "[General]\nView=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4garb)\nShowDots=@ByteArray(\\xff\\xfe)\n"
+        "RecentFiles=@Variant(\\x1\\x2)\nViewAll=@Invalid()\nShowBlankedLines=@Rect(1 2)\n")
+                                     << int(ViewFront) << -1 << -1 << -1 << -1;
     QTest::newRow("not an INI file") << QByteArray("\x89PNG\r\n\x1a\n\0\0[[[\n=\n==\n[General\nView=\"Top\n\\\\\\", 40)
                                      << -1 << -1 << -1 << -1 << -1;
     QTest::newRow("a huge line") << QByteArray("[General]\nRecentFiles=/") + QByteArray(1 << 20, 'a') + "\nView=Top\n"
                                  << int(ViewTop) << 1 << 0 << 1 << 1;
-    QTest::newRow("keys in another group") << QByteArray("[Other]\nView=Top\nShowDots=false\nRecentFiles=/x.ild\n")
-                                           << int(ViewFront) << 1 << 0 << 1 << 0;
+    QTest::newRow("keys in another group")
+        << QByteArray("[Other]\nView=Top\nShowDots=false\nRecentFiles=/x.ild\n") << int(ViewFront) << 1 << 0 << 1 << 0;
 }
 
 // The settings file itself holds the text, as it would on a user's disk.
@@ -460,8 +460,8 @@ void TestSettings::hostileSettingsFile()
     w.close();
     QCOMPARE(recorder->exits, QList<int>{0});
     QSettings settings;
-    const QStringList names = {QStringLiteral("Front"), QStringLiteral("Side"), QStringLiteral("Top"),
-                               QStringLiteral("Perspective")};
+    const QStringList names
+        = {QStringLiteral("Front"), QStringLiteral("Side"), QStringLiteral("Top"), QStringLiteral("Perspective")};
     QVERIFY(names.contains(settings.value(QStringLiteral("View")).toString()));
     QCOMPARE(settings.value(QStringLiteral("ViewAll")).typeId(), QMetaType::Bool);
 }
@@ -562,9 +562,10 @@ void TestSettings::aboutBox()
     const QStringList lines = recorder->aboutTexts.first().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), QStringLiteral("Quorvane 2024/11/05"));
-    QCOMPARE(lines.at(1), QStringLiteral("Qt %1 - %2 - %3 bit")
-                              .arg(QLatin1String(qVersion()), MainWindow::compilerText())
-                              .arg(sizeof(void *) * 8));
+    QCOMPARE(lines.at(1),
+             QStringLiteral("Qt %1 - %2 - %3 bit")
+                 .arg(QLatin1String(qVersion()), MainWindow::compilerText())
+                 .arg(sizeof(void *) * 8));
     // The compiler that built this very test, name and version.
 #if defined(__clang__)
     QVERIFY(MainWindow::compilerText().startsWith(QLatin1String("Clang ")));

@@ -22,8 +22,7 @@ constexpr quint8 ControllerBlanked = 0x40;
 
 FramePoint lit(int x, int y, QRgb colour)
 {
-    return FramePoint{qint16(x), qint16(y), 0, 0, quint8(qRed(colour)), quint8(qGreen(colour)),
-                      quint8(qBlue(colour))};
+    return FramePoint{qint16(x), qint16(y), 0, 0, quint8(qRed(colour)), quint8(qGreen(colour)), quint8(qBlue(colour))};
 }
 
 FramePoint blank(int x, int y)
@@ -104,8 +103,7 @@ private slots:
 private:
     // Runs the program without a display unless withDisplay (the window's
     // arguments need one to reach their usage errors).
-    Run runProgram(const QStringList &arguments, const QProcessEnvironment &environment = {},
-                   bool withDisplay = false);
+    Run runProgram(const QStringList &arguments, const QProcessEnvironment &environment = {}, bool withDisplay = false);
     QString write(const QString &name, const QByteArray &bytes) { return files->write(name, bytes); }
 
     std::unique_ptr<TestFiles> files;
@@ -127,17 +125,17 @@ void TestThumbnail::loadStopsAfterFirstLitFrame_data()
 
     QTest::newRow("ILDA") << "show.ild"
                           << ildaFrame(3, true) + Ilda::header(2, 1) + Ilda::colour(1, 2, 3) + ildaFrame(2, false)
-                                 + ildaFrame(2, false) + Ilda::header(0, 5) + Ilda::point3(0, 0, 0, 0, 0)
+            + ildaFrame(2, false) + Ilda::header(0, 5) + Ilda::point3(0, 0, 0, 0, 0)
                           << 3 << "Invalid data section (Format 0)!";
     QTest::newRow("catalog") << "show.ccat"
                              << Controller::catalogHeader(4, 1) + Controller::groupRecord(4)
-                                    + catalogPicture("dark", 3, true) + catalogPicture("lit", 2, false)
-                                    + catalogPicture("more", 2, false) + Controller::pictureRecord("cut", 9)
+            + catalogPicture("dark", 3, true) + catalogPicture("lit", 2, false) + catalogPicture("more", 2, false)
+            + Controller::pictureRecord("cut", 9)
                              << 2 << "Unknown file format!";
     QTest::newRow("animation") << "Main.ani"
                                << Controller::animationHead(4) + Controller::reference("C", "dark")
-                                      + Controller::reference("C", "lit") + Controller::reference("C", "lit")
-                                      + Controller::reference("C", "missing") + Controller::trailer()
+            + Controller::reference("C", "lit") + Controller::reference("C", "lit")
+            + Controller::reference("C", "missing") + Controller::trailer()
                                << 2 << "Cannot open '%1'!";
 }
 
@@ -154,8 +152,8 @@ void TestThumbnail::loadStopsAfterFirstLitFrame()
     FrameDocument document;
     InfoWindow info;
     if (fullLoadMessage.contains(QLatin1String("%1")))
-        fullLoadMessage =
-            fullLoadMessage.arg(QDir(files->path()).canonicalPath() + QStringLiteral("/C.catl/missing.pic"));
+        fullLoadMessage
+            = fullLoadMessage.arg(QDir(files->path()).canonicalPath() + QStringLiteral("/C.catl/missing.pic"));
     QCOMPARE(loadReportingMessage(document, path, info), fullLoadMessage);
 
     document.setLoadStop(Thumbnail::hasLitPoint);
@@ -183,8 +181,8 @@ void TestThumbnail::picture_data()
     const QRgb green = qRgb(0, 255, 0);
     QTest::newRow("line across the middle")
         << makeFrame({lit(-32768, 0, red), lit(32767, 0, red)}) << QPoint(50, 50) << red << QPoint(50, 45);
-    QTest::newRow("whole range") << makeFrame({lit(-32768, 32767, red), lit(32767, 32767, red)}) << QPoint(0, 0)
-                                 << red << QPoint(0, 3);
+    QTest::newRow("whole range") << makeFrame({lit(-32768, 32767, red), lit(32767, 32767, red)}) << QPoint(0, 0) << red
+                                 << QPoint(0, 3);
     QTest::newRow("y up") << makeFrame({lit(0, 20000, green), lit(0, 32767, green)}) << QPoint(50, 10) << green
                           << QPoint(50, 90);
     QTest::newRow("a segment takes the colour of its end")
@@ -194,8 +192,8 @@ void TestThumbnail::picture_data()
         << red << QPoint(50, 70);
     QTest::newRow("lit first point, then a blanked move: a dot")
         << makeFrame({lit(0, 0, green), blank(30000, 0)}) << QPoint(50, 50) << green << QPoint(70, 50);
-    QTest::newRow("segment of no length: a dot") << makeFrame({blank(0, 0), lit(0, 0, green), blank(30000, 0)})
-                                                 << QPoint(50, 50) << green << QPoint(70, 50);
+    QTest::newRow("segment of no length: a dot")
+        << makeFrame({blank(0, 0), lit(0, 0, green), blank(30000, 0)}) << QPoint(50, 50) << green << QPoint(70, 50);
     QTest::newRow("lit first point") << makeFrame({lit(0, 0, green)}) << QPoint(50, 50) << green << QPoint(40, 50);
 }
 
@@ -209,8 +207,8 @@ void TestThumbnail::picture()
     QCOMPARE(image.size(), QSize(101, 101));
     // Smoothed edges may dim a line a little; its hue stays.
     const QRgb at = image.pixel(litAt);
-    QVERIFY2(qRed(at) >= qRed(colour) * 3 / 4 && qGreen(at) >= qGreen(colour) * 3 / 4
-                 && qRed(at) <= qRed(colour) && qGreen(at) <= qGreen(colour) && qBlue(at) == 0,
+    QVERIFY2(qRed(at) >= qRed(colour) * 3 / 4 && qGreen(at) >= qGreen(colour) * 3 / 4 && qRed(at) <= qRed(colour)
+                 && qGreen(at) <= qGreen(colour) && qBlue(at) == 0,
              qPrintable(QStringLiteral("%1").arg(at, 8, 16)));
     QCOMPARE(image.pixel(blackAt), qRgb(0, 0, 0));
 }
@@ -230,8 +228,7 @@ void TestThumbnail::sizesAndEmptyFrame()
     QCOMPARE(litPixels(Thumbnail::render(makeFrame({blank(0, 0), blank(100, 100)}), 64)), 0);
 }
 
-Run TestThumbnail::runProgram(const QStringList &arguments, const QProcessEnvironment &environment,
-                              bool withDisplay)
+Run TestThumbnail::runProgram(const QStringList &arguments, const QProcessEnvironment &environment, bool withDisplay)
 {
     QProcess process;
     QProcessEnvironment env = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
@@ -272,8 +269,8 @@ void TestThumbnail::programStopsAtFirstLitFrame()
 {
     // After the first lit frame the file breaks off in the middle of a
     // section: a full load fails, the thumbnail never reads that far.
-    const QString path = write(QStringLiteral("cut.ild"), ildaFrame(2, false) + Ilda::header(0, 100)
-                                                              + Ilda::point3(0, 0, 0, 0, 0));
+    const QString path
+        = write(QStringLiteral("cut.ild"), ildaFrame(2, false) + Ilda::header(0, 100) + Ilda::point3(0, 0, 0, 0, 0));
     const QString out = files->path(QStringLiteral("cut.png"));
     QCOMPARE(runProgram({QStringLiteral("--info"), path}).status, 1);
     const Run run = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("32"), path, out});

@@ -66,7 +66,8 @@ QStringList unfinishedEntries(const QString &tsFile)
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
             const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             if (!type.isEmpty() || text.isEmpty())
-                problems << QStringLiteral("%1 | %2 | %3").arg(context, source, type.isEmpty() ? QStringLiteral("empty") : type);
+                problems << QStringLiteral("%1 | %2 | %3")
+                                .arg(context, source, type.isEmpty() ? QStringLiteral("empty") : type);
         }
     }
     if (xml.hasError())
@@ -139,7 +140,8 @@ void TestTranslation::germanMenusAndShortcuts()
     QCOMPARE(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(action(*window, "viewZoomInAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
     QCOMPARE(action(*window, "playPlayPauseAction")->shortcut(), QKeySequence(Qt::Key_Space));
-    QCOMPARE(action(*window, "optionsShowBlankedLinesAction")->text(), QStringLiteral("&Dunkelgetastete Linien zeigen"));
+    QCOMPARE(action(*window, "optionsShowBlankedLinesAction")->text(),
+             QStringLiteral("&Dunkelgetastete Linien zeigen"));
 
     // Qt's own translations name the keys in German where they are installed.
     const QString qtGerman = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm");
@@ -206,9 +208,9 @@ void TestTranslation::readerMessagesInGerman()
     QFETCH(QString, message);
     const QString path = bytes.isEmpty() ? files->path(name) : files->write(name, bytes);
     window = std::make_unique<MainWindow>(path);
-    QCOMPARE(recorder->criticalMessages, QStringList{message.contains(QLatin1String("%1"))
-                                                         ? message.arg(QDir::toNativeSeparators(path))
-                                                         : message});
+    QCOMPARE(
+        recorder->criticalMessages,
+        QStringList{message.contains(QLatin1String("%1")) ? message.arg(QDir::toNativeSeparators(path)) : message});
 }
 
 void TestTranslation::commandLineSameInEveryLanguage_data()
@@ -234,7 +236,8 @@ void TestTranslation::commandLineSameInEveryLanguage()
     auto run = [&](bool german) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString &name : environment.keys()) {
-            if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") || name.startsWith(QLatin1String("LC_")))
+            if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE")
+                || name.startsWith(QLatin1String("LC_")))
                 environment.remove(name);
         }
         if (german)
@@ -245,7 +248,7 @@ void TestTranslation::commandLineSameInEveryLanguage()
         if (!process.waitForFinished(60000))
             return QByteArray("did not finish");
         return QByteArray::number(process.exitCode()) + "\n" + process.readAllStandardOutput() + "\n--\n"
-               + process.readAllStandardError();
+            + process.readAllStandardError();
     };
     const QByteArray english = run(false);
     QVERIFY(english.size() > 10);
@@ -272,9 +275,10 @@ void TestTranslation::tsFileComplete()
     QVERIFY(lupdate.waitForFinished(120000));
     QCOMPARE(lupdate.exitCode(), 0);
     problems = unfinishedEntries(copy);
-    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("texts of the sources without a translation (update the "
-                                                           ".ts: cmake --build build --target update_translations):\n")
-                                            + problems.join(QLatin1Char('\n'))));
+    QVERIFY2(problems.isEmpty(),
+             qPrintable(QStringLiteral("texts of the sources without a translation (update the "
+                                       ".ts: cmake --build build --target update_translations):\n")
+                        + problems.join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char **argv)

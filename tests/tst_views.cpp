@@ -22,8 +22,8 @@ namespace {
 
 FramePoint lit(int x, int y, int z, QRgb colour)
 {
-    return FramePoint{qint16(x), qint16(y), qint16(z), 0, quint8(qRed(colour)), quint8(qGreen(colour)),
-                      quint8(qBlue(colour))};
+    return FramePoint{
+        qint16(x), qint16(y), qint16(z), 0, quint8(qRed(colour)), quint8(qGreen(colour)), quint8(qBlue(colour))};
 }
 
 FramePoint blank(int x, int y, int z = 0)
@@ -88,8 +88,11 @@ QImage literalImage(QSize size, const Frame &frame, const std::function<QPoint(i
     };
     auto dot = [&](QPoint p, const QColor &c) {
         painter.setPen(c);
-        const QPoint corners[5] = {{p.x() - 1, p.y() - 1}, {p.x() + 1, p.y() - 1}, {p.x() + 1, p.y() + 1},
-                                   {p.x() - 1, p.y() + 1}, {p.x() - 1, p.y() - 1}};
+        const QPoint corners[5] = {{p.x() - 1, p.y() - 1},
+                                   {p.x() + 1, p.y() - 1},
+                                   {p.x() + 1, p.y() + 1},
+                                   {p.x() - 1, p.y() + 1},
+                                   {p.x() - 1, p.y() - 1}};
         painter.drawPolyline(corners, 5);
     };
     if (showBlankedLines) {
@@ -154,8 +157,8 @@ Frame busyFrame(int count)
 {
     QRandomGenerator random(20261217);
     QList<FramePoint> points;
-    const QRgb palette[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0),
-                            qRgb(255, 255, 255), qRgb(10, 200, 90)};
+    const QRgb palette[] = {qRgb(255, 0, 0),   qRgb(0, 255, 0),     qRgb(0, 0, 255),
+                            qRgb(255, 255, 0), qRgb(255, 255, 255), qRgb(10, 200, 90)};
     int x = 0, y = 0, z = 0;
     while (points.size() < count) {
         const bool blanked = random.bounded(5) == 0;
@@ -326,8 +329,8 @@ void TestViews::orthographicPixels_data()
     QTest::newRow("side panned") << int(ViewSide) << 1.0 << panned << p << QPoint(156, 133);
     QTest::newRow("top panned") << int(ViewTop) << 1.0 << panned << p << QPoint(283, 193);
     QTest::newRow("front zoom 2") << int(ViewFront) << 2.0 << none << p << QPoint(347, 76);
-    QTest::newRow("side z min at right edge") << int(ViewSide) << 1.0 << none << blank(0, 0, -32768)
-                                              << QPoint(347, 150);
+    QTest::newRow("side z min at right edge")
+        << int(ViewSide) << 1.0 << none << blank(0, 0, -32768) << QPoint(347, 150);
     QTest::newRow("top z min at top edge") << int(ViewTop) << 1.0 << none << blank(0, 0, -32768) << QPoint(200, 2);
     QTest::newRow("side positive z left") << int(ViewSide) << 1.0 << none << blank(0, 0, 100) << QPoint(199, 150);
     QTest::newRow("top positive z below") << int(ViewTop) << 1.0 << none << blank(0, 0, 1000) << QPoint(200, 154);
@@ -465,8 +468,8 @@ void TestViews::dotAndSegmentRules()
 
     // A blanked segment in grey, its trailing blanked end dotted in grey;
     // nothing joins the last point back to the first.
-    showFrame(makeFrame({lit(-16384, 0, 0, qRgb(0, 0, 255)), lit(0, 16384, 0, qRgb(0, 0, 255)), blank(16384, 0)}),
-              true, true);
+    showFrame(makeFrame({lit(-16384, 0, 0, qRgb(0, 0, 255)), lit(0, 16384, 0, qRgb(0, 0, 255)), blank(16384, 0)}), true,
+              true);
     image = grabView(ViewFront, size);
     const QPoint end = pixelOf(ViewFront, viewState(), blank(16384, 0), size);
     QCOMPARE(image.pixel(end + QPoint(1, 1)), qRgb(48, 48, 48));
@@ -528,8 +531,8 @@ void TestViews::busyFrameMatchesLiteralDrawing()
     std::unique_ptr<IldaView> view(createView(kind));
     view->resize(size);
     const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage expected = referenceImage(kind, size, frame, showBlankedLines, showDots, view->viewTitle(),
-                                           view->font());
+    const QImage expected
+        = referenceImage(kind, size, frame, showBlankedLines, showDots, view->viewTitle(), view->font());
     QCOMPARE(drawn.size(), expected.size());
     if (drawn != expected) {
         int differing = 0;
@@ -616,8 +619,8 @@ void TestViews::benchmarkFramesMatchLiteralDrawing()
     std::unique_ptr<IldaView> view(createView(kind));
     view->resize(size);
     const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage expected = referenceImage(kind, size, frame, showBlankedLines, showDots, view->viewTitle(),
-                                           view->font());
+    const QImage expected
+        = referenceImage(kind, size, frame, showBlankedLines, showDots, view->viewTitle(), view->font());
     if (drawn != expected) {
         int differing = 0;
         for (int y = 0; y < size.height(); ++y)
@@ -676,8 +679,8 @@ void TestViews::farEndsMatchLiteralDrawing()
         QImage drawn(size, QImage::Format_RGB32);
         ViewRenderer::paintViewImage(drawn, font, QStringLiteral("Front"), frame, pixels.data(), paintOptions);
         const QImage expected = literalImage(
-            size, frame, [&](int i) { return pixels[size_t(i)]; }, paintOptions.showBlankedLines,
-            paintOptions.showDots, QStringLiteral("Front"), font, paintOptions.active);
+            size, frame, [&](int i) { return pixels[size_t(i)]; }, paintOptions.showBlankedLines, paintOptions.showDots,
+            QStringLiteral("Front"), font, paintOptions.active);
         if (drawn != expected)
             QFAIL(qPrintable(QStringLiteral("options %1: %2").arg(options).arg(differingPixels(drawn, expected))));
     }
@@ -688,10 +691,10 @@ void TestViews::farEndsMatchLiteralDrawing()
 void TestViews::pointsAtIntLimitsDrawNothing()
 {
     const QSize size(200, 150);
-    const Frame frame = makeFrame({lit(0, 0, 0, qRgb(255, 0, 0)), lit(0, 0, 0, qRgb(0, 255, 0)),
-                                   blank(0, 0), lit(0, 0, 0, qRgb(0, 0, 255)), blank(0, 0)});
-    const QPoint pixels[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX},
-                             {INT_MIN, 75}};
+    const Frame frame = makeFrame({lit(0, 0, 0, qRgb(255, 0, 0)), lit(0, 0, 0, qRgb(0, 255, 0)), blank(0, 0),
+                                   lit(0, 0, 0, qRgb(0, 0, 255)), blank(0, 0)});
+    const QPoint pixels[]
+        = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MIN, 75}};
     ViewPaintOptions options;
     QImage drawn(size, QImage::Format_RGB32);
     ViewRenderer::paintViewImage(drawn, QFont(), QString(), frame, pixels, options);
@@ -721,14 +724,14 @@ void TestViews::viewsInGridMatchLiteralDrawing()
     for (IldaView *view : views) {
         const QRect cell = view->geometry();
         QVERIFY(cell.width() >= 300 && cell.height() >= 225);
-        const QImage expected = referenceImage(view->viewKind(), cell.size(), frame, true, true, view->viewTitle(),
-                                               view->font());
+        const QImage expected
+            = referenceImage(view->viewKind(), cell.size(), frame, true, true, view->viewTitle(), view->font());
         const QImage drawn = image.copy(cell);
         QCOMPARE(drawn, expected);
     }
-    QCOMPARE(ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(611, 457))
-                 .convertToFormat(QImage::Format_RGB32),
-             image);
+    QCOMPARE(
+        ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(611, 457)).convertToFormat(QImage::Format_RGB32),
+        image);
 }
 
 void TestViews::borderMarksActiveView()
@@ -736,7 +739,8 @@ void TestViews::borderMarksActiveView()
     viewState().activeView = ViewTop;
     const QImage active = grabView(ViewTop, QSize(120, 90));
     const QImage other = grabView(ViewFront, QSize(120, 90));
-    for (const QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(119, 89), QPoint(118, 88), QPoint(60, 0), QPoint(0, 45)}) {
+    for (const QPoint p :
+         {QPoint(0, 0), QPoint(1, 1), QPoint(119, 89), QPoint(118, 88), QPoint(60, 0), QPoint(0, 45)}) {
         QCOMPARE(active.pixel(p), qRgb(60, 140, 240));
         QCOMPARE(other.pixel(p), qRgb(192, 192, 192));
     }

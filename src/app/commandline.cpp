@@ -29,8 +29,8 @@ namespace {
 
 // Modes that need no GUI application object, and so no display. A
 // thumbnail draws into an image without text, which needs no platform.
-const char *const coreOptions[] = {"--info",     "--dump", "--stats",    "--convert", "--check", "--thumbnail",
-                                   "--help",     "-h",     "--help-all", "--version", "-v"};
+const char *const coreOptions[] = {"--info", "--dump", "--stats",    "--convert", "--check", "--thumbnail",
+                                   "--help", "-h",     "--help-all", "--version", "-v"};
 
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
@@ -69,8 +69,8 @@ bool renderLayout(const QString &name, ViewRenderer::Layout &layout)
 bool loadQuietly(const QString &fileName, InfoRowSink &rows, QIODevice &err)
 {
     QString message;
-    const FrameDocument::ErrorReporter previous =
-        FrameDocument::setErrorReporter([&message](QWidget *, const QString &text) { message = text; });
+    const FrameDocument::ErrorReporter previous
+        = FrameDocument::setErrorReporter([&message](QWidget *, const QString &text) { message = text; });
     const bool loaded = FrameDocument::instance().load(fileName, rows, nullptr);
     FrameDocument::setErrorReporter(previous);
     if (!loaded)
@@ -162,8 +162,9 @@ Request parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QCoreApplication::translate("CommandLine", "Viewer for laser-show frame files (ILDA, pictures, catalogs, "
-                                                   "animations)."));
+        QCoreApplication::translate("CommandLine",
+                                    "Viewer for laser-show frame files (ILDA, pictures, catalogs, "
+                                    "animations)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption info(QStringLiteral("info"),
@@ -173,29 +174,34 @@ Request parse(const QStringList &arguments)
         QCoreApplication::translate("CommandLine", "Print every point of every frame of <file> and exit."));
     const QCommandLineOption stats(
         QStringLiteral("stats"),
-        QCoreApplication::translate("CommandLine", "Print the scan figures and warnings of every frame of <file> and "
-                                                   "exit."));
+        QCoreApplication::translate("CommandLine",
+                                    "Print the scan figures and warnings of every frame of <file> and "
+                                    "exit."));
     const QCommandLineOption scanRate(
         QStringLiteral("scan-rate"),
-        QCoreApplication::translate("CommandLine", "The scan rate --stats assumes, in points per second (default "
-                                                   "30000); with --render, the rate that times an animation's "
-                                                   "frames (1000 to 100000)."),
+        QCoreApplication::translate("CommandLine",
+                                    "The scan rate --stats assumes, in points per second (default "
+                                    "30000); with --render, the rate that times an animation's "
+                                    "frames (1000 to 100000)."),
         QStringLiteral("pps"), QString::number(FrameStats::DefaultScanRate));
     const QCommandLineOption render(
         QStringLiteral("render"),
-        QCoreApplication::translate("CommandLine", "Draw one frame of <file> as the views show it into a PNG image "
-                                                   "and exit."),
+        QCoreApplication::translate("CommandLine",
+                                    "Draw one frame of <file> as the views show it into a PNG image "
+                                    "and exit."),
         QStringLiteral("file"));
-    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                    QCoreApplication::translate("CommandLine", "The image --render writes, or the file --convert writes."),
-                                    QStringLiteral("image"));
-    const QCommandLineOption frame(QStringLiteral("frame"),
-                                   QCoreApplication::translate("CommandLine", "The frame to render, from 1 (default 1)."),
-                                   QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption output(
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        QCoreApplication::translate("CommandLine", "The image --render writes, or the file --convert writes."),
+        QStringLiteral("image"));
+    const QCommandLineOption frame(
+        QStringLiteral("frame"), QCoreApplication::translate("CommandLine", "The frame to render, from 1 (default 1)."),
+        QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption view(
         QStringLiteral("view"),
-        QCoreApplication::translate("CommandLine", "The view to render: front, side, top, perspective or all "
-                                                   "(default front)."),
+        QCoreApplication::translate("CommandLine",
+                                    "The view to render: front, side, top, perspective or all "
+                                    "(default front)."),
         QStringLiteral("view"), QStringLiteral("front"));
     const QCommandLineOption size(
         QStringLiteral("size"),
@@ -211,8 +217,9 @@ Request parse(const QStringList &arguments)
         QStringLiteral("file"));
     const QCommandLineOption format(
         QStringLiteral("format"),
-        QCoreApplication::translate("CommandLine", "The ILDA format --convert writes: 0, 1, 4 or 5 (default 4 when "
-                                                   "any point has a z other than 0, else 5)."),
+        QCoreApplication::translate("CommandLine",
+                                    "The ILDA format --convert writes: 0, 1, 4 or 5 (default 4 when "
+                                    "any point has a z other than 0, else 5)."),
         QStringLiteral("code"));
     const QCommandLineOption check(
         QStringLiteral("check"),
@@ -223,9 +230,10 @@ Request parse(const QStringList &arguments)
     parser.addOption(check);
     const QCommandLineOption thumbnail(
         QStringLiteral("thumbnail"),
-        QCoreApplication::translate("CommandLine", "Write the thumbnail of <file> (its first frame with lit points, "
-                                                   "seen from the front) as a PNG image to <image> and exit; used "
-                                                   "as: --thumbnail -s <size> <file> <image>."));
+        QCoreApplication::translate("CommandLine",
+                                    "Write the thumbnail of <file> (its first frame with lit points, "
+                                    "seen from the front) as a PNG image to <image> and exit; used "
+                                    "as: --thumbnail -s <size> <file> <image>."));
     const QCommandLineOption thumbnailSize(
         QStringLiteral("s"),
         QCoreApplication::translate("CommandLine", "The thumbnail's width and height in pixels (default 256)."),
@@ -253,15 +261,17 @@ Request parse(const QStringList &arguments)
     request.fileName = parser.positionalArguments().value(0);
     if (parser.isSet(stats)) {
         if (parser.isSet(info) || parser.isSet(dump) || parser.isSet(render))
-            usageError(QCoreApplication::translate("CommandLine", "Use --stats alone, without --info, --dump or "
-                                                                  "--render."));
+            usageError(QCoreApplication::translate("CommandLine",
+                                                   "Use --stats alone, without --info, --dump or "
+                                                   "--render."));
         if (request.fileName.isEmpty())
             usageError(QCoreApplication::translate("CommandLine", "No file given."));
         bool ok = false;
         request.scanRate = parser.value(scanRate).toInt(&ok);
         if (!ok || !FrameStats::isValidScanRate(request.scanRate))
-            usageError(QCoreApplication::translate("CommandLine", "Invalid scan rate: %1 (use %2 to %3 points per "
-                                                                  "second)")
+            usageError(QCoreApplication::translate("CommandLine",
+                                                   "Invalid scan rate: %1 (use %2 to %3 points per "
+                                                   "second)")
                            .arg(parser.value(scanRate))
                            .arg(FrameStats::MinScanRate)
                            .arg(FrameStats::MaxScanRate));
@@ -272,12 +282,13 @@ Request parse(const QStringList &arguments)
     if (parser.isSet(thumbnail)) {
         if (parser.isSet(info) || parser.isSet(dump) || parser.isSet(render) || parser.isSet(stats)
             || parser.isSet(convert) || parser.isSet(check))
-            usageError(
-                QCoreApplication::translate("CommandLine", "Use --thumbnail without --info, --dump, --stats, --render, --convert and --check."));
+            usageError(QCoreApplication::translate(
+                "CommandLine", "Use --thumbnail without --info, --dump, --stats, --render, --convert and --check."));
         const QStringList files = parser.positionalArguments();
         if (files.size() != 2)
-            usageError(QCoreApplication::translate("CommandLine", "--thumbnail needs a file and an output image: "
-                                                                  "--thumbnail -s SIZE FILE OUT.png"));
+            usageError(QCoreApplication::translate("CommandLine",
+                                                   "--thumbnail needs a file and an output image: "
+                                                   "--thumbnail -s SIZE FILE OUT.png"));
         bool ok = false;
         const int side = parser.value(thumbnailSize).toInt(&ok);
         if (!ok || side < 1 || side > Thumbnail::MaxSize)
@@ -319,8 +330,9 @@ Request parse(const QStringList &arguments)
         if (parser.isSet(format)) {
             bool ok = false;
             request.convert.format = parser.value(format).toInt(&ok);
-            if (!ok || (request.convert.format != 0 && request.convert.format != 1 && request.convert.format != 4
-                        && request.convert.format != 5))
+            if (!ok
+                || (request.convert.format != 0 && request.convert.format != 1 && request.convert.format != 4
+                    && request.convert.format != 5))
                 usageError(QCoreApplication::translate("CommandLine", "Invalid format: %1 (use 0, 1, 4 or 5)")
                                .arg(parser.value(format)));
         }
@@ -343,8 +355,9 @@ Request parse(const QStringList &arguments)
         options.view = parser.value(view);
         ViewRenderer::Layout layout;
         if (!renderLayout(options.view, layout))
-            usageError(QCoreApplication::translate("CommandLine", "Unknown view: %1 (use front, side, top, "
-                                                                  "perspective or all)")
+            usageError(QCoreApplication::translate("CommandLine",
+                                                   "Unknown view: %1 (use front, side, top, "
+                                                   "perspective or all)")
                            .arg(options.view));
         static const QRegularExpression sizePattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
         const QRegularExpressionMatch match = sizePattern.match(parser.value(size));
@@ -462,11 +475,11 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
         return 1;
     FrameDocument &document = FrameDocument::instance();
     if (render.frame < 1 || render.frame > document.frameCount()) {
-        err.write(escapeText(QCoreApplication::translate("CommandLine",
-                                                         "Frame %1 is out of range: the file has %n frame(s).", nullptr,
-                                                         document.frameCount())
-                                 .arg(render.frame))
-                  + '\n');
+        err.write(
+            escapeText(QCoreApplication::translate("CommandLine", "Frame %1 is out of range: the file has %n frame(s).",
+                                                   nullptr, document.frameCount())
+                           .arg(render.frame))
+            + '\n');
         return 1;
     }
     int first = render.frame;
@@ -513,9 +526,9 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
     viewState() = savedState;
 
     if (image.isNull() || !image.save(render.outputFile, "PNG")) {
-        err.write(escapeText(QCoreApplication::translate("CommandLine", "Cannot write the image %1.")
-                                 .arg(render.outputFile))
-                  + '\n');
+        err.write(
+            escapeText(QCoreApplication::translate("CommandLine", "Cannot write the image %1.").arg(render.outputFile))
+            + '\n');
         return 1;
     }
     return 0;

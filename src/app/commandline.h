@@ -36,7 +36,7 @@ enum class Mode { Window, Info, Dump, Render, Stats, Convert, Check, Thumbnail }
 struct RenderRequest
 {
     QString outputFile;
-    int frame = 1;                     // 1-based
+    int frame = 1;                          // 1-based
     QString view = QStringLiteral("front"); // front, side, top, perspective or all
     QSize size = QSize(650, 650);
     bool showBlankedLines = false;
@@ -47,8 +47,8 @@ struct RenderRequest
     // or every frame for an animation or a series.
     bool frameRange = false;
     int lastFrame = 0;
-    int fps = 30;      // animations: output frames per second
-    int scanRate = 0;  // animations timed by the scanner's rate (points per second); 0: by fps
+    int fps = 30;     // animations: output frames per second
+    int scanRate = 0; // animations timed by the scanner's rate (points per second); 0: by fps
 };
 
 // What --convert writes.
@@ -61,8 +61,8 @@ struct ConvertRequest
 struct Request
 {
     Mode mode = Mode::Window;
-    QString fileName; // the file to inspect, or to open in the window
-    RenderRequest render; // also the output image and size of a thumbnail
+    QString fileName;                           // the file to inspect, or to open in the window
+    RenderRequest render;                       // also the output image and size of a thumbnail
     int scanRate = FrameStats::DefaultScanRate; // points per second, for --stats
     ConvertRequest convert;
 };

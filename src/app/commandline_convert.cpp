@@ -38,7 +38,7 @@ int checkFile(const QString &fileName, QIODevice &out, QIODevice &err)
     QByteArray text;
     for (const IldaChecker::Finding &finding : report.findings) {
         text += QByteArray::number(finding.offset) + '\t' + IldaChecker::kindText(finding.kind).toUtf8() + '\t'
-                + finding.text.toUtf8() + '\n';
+            + finding.text.toUtf8() + '\n';
     }
     text += IldaChecker::summary(report).toUtf8() + '\n';
     out.write(text);

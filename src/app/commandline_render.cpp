@@ -39,11 +39,11 @@ struct RenderText
 RenderOptions::RenderOptions()
     : m_frames(QStringLiteral("frames"),
                RenderText::tr("The frames to render: all, A-B or N. Several frames need an output name with a number "
-                  "pattern (frame%04d.png) or an animation (.gif, .mp4, .webm)."),
-               QStringLiteral("spec"))
-    , m_fps(QStringLiteral("fps"), RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30)."),
-            QStringLiteral("rate"), QStringLiteral("30"))
-    , m_beam(QStringLiteral("beam"), RenderText::tr("Render the lit segments as light (the beam look)."))
+                              "pattern (frame%04d.png) or an animation (.gif, .mp4, .webm)."),
+               QStringLiteral("spec")),
+      m_fps(QStringLiteral("fps"), RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30)."),
+            QStringLiteral("rate"), QStringLiteral("30")),
+      m_beam(QStringLiteral("beam"), RenderText::tr("Render the lit segments as light (the beam look)."))
 {
 }
 
@@ -88,7 +88,8 @@ void RenderOptions::read(const QCommandLineParser &parser, bool frameGiven, cons
     bool ok = false;
     render.fps = parser.value(m_fps).toInt(&ok);
     if (!ok || render.fps < MinFps || render.fps > MaxFps)
-        usageError(RenderText::tr("Invalid frame rate: %1 (use %2 to %3)").arg(parser.value(m_fps)).arg(MinFps).arg(MaxFps));
+        usageError(
+            RenderText::tr("Invalid frame rate: %1 (use %2 to %3)").arg(parser.value(m_fps)).arg(MinFps).arg(MaxFps));
     render.scanRate = 0;
     if (parser.isSet(scanRate)) {
         render.scanRate = parser.value(scanRate).toInt(&ok);
@@ -128,11 +129,12 @@ bool renderRange(const RenderRequest &render, int frameCount, int &first, int &l
         }
     }
     if (first != last && !isSeveralFramesOutput(render.outputFile)) {
-        err.write(RenderText::tr("Several frames need a number pattern in the output name (such as frame%04d.png) or an "
-                     "animation (.gif, .mp4, .webm): %1")
-                      .arg(render.outputFile)
-                      .toUtf8()
-                  + '\n');
+        err.write(
+            RenderText::tr("Several frames need a number pattern in the output name (such as frame%04d.png) or an "
+                           "animation (.gif, .mp4, .webm): %1")
+                .arg(render.outputFile)
+                .toUtf8()
+            + '\n');
         return false;
     }
     return true;

@@ -2,8 +2,7 @@
 
 #include <QFileOpenEvent>
 
-QuorvaneApp::QuorvaneApp(int &argc, char **argv)
-    : QApplication(argc, argv)
+QuorvaneApp::QuorvaneApp(int &argc, char **argv) : QApplication(argc, argv)
 {
 }
 

@@ -42,9 +42,8 @@ QImage render(const Frame &frame, int size)
     // edge so that lines at the extremes stay whole.
     const qreal scale = (size - width) / 65535.0;
     const qreal margin = width / 2;
-    auto at = [&](const FramePoint &p) {
-        return QPointF(margin + (p.x + 32768) * scale, margin + (32767 - p.y) * scale);
-    };
+    auto at
+        = [&](const FramePoint &p) { return QPointF(margin + (p.x + 32768) * scale, margin + (32767 - p.y) * scale); };
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -22,8 +22,8 @@ Result writeFrames(const Job &job, const Progress &progress)
     }
     std::unique_ptr<AnimationEncoder> encoder = AnimationEncoders::createEncoder(job.fileName);
     if (!encoder) {
-        result.message = QCoreApplication::translate("Export", "Cannot write %1: unknown animation format.")
-                             .arg(job.fileName);
+        result.message
+            = QCoreApplication::translate("Export", "Cannot write %1: unknown animation format.").arg(job.fileName);
         return result;
     }
 

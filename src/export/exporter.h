@@ -34,7 +34,7 @@ enum class Outcome { Written, Cancelled, Failed };
 struct Result
 {
     Outcome outcome = Outcome::Failed;
-    QString message;    // why it failed
+    QString message;       // why it failed
     int imagesWritten = 0; // frames drawn and handed to the encoder
 };
 

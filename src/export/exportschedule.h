@@ -19,8 +19,8 @@ namespace ExportSchedule {
 
 struct Timing
 {
-    int fps = 30;      // output frames per second, 1 and more
-    int scanRate = 0;  // points per second; 0 times by frame rate
+    int fps = 30;     // output frames per second, 1 and more
+    int scanRate = 0; // points per second; 0 times by frame rate
 };
 
 struct Entry

@@ -45,10 +45,7 @@ QString ffmpegMessage(int error)
 class FfmpegEncoder : public AnimationEncoder
 {
 public:
-    explicit FfmpegEncoder(const VideoFormat &format)
-        : m_format(format)
-    {
-    }
+    explicit FfmpegEncoder(const VideoFormat &format) : m_format(format) { }
     ~FfmpegEncoder() override { discard(); }
 
     bool open(const Settings &settings) override;
@@ -110,8 +107,8 @@ bool FfmpegEncoder::open(const Settings &settings)
         return fail(error < 0 ? error : AVERROR(ENOMEM));
     const AVCodec *codec = avcodec_find_encoder_by_name(m_format.encoder);
     if (!codec)
-        return fail(QCoreApplication::translate("Export", "the encoder %1 is missing.")
-                        .arg(QLatin1String(m_format.encoder)));
+        return fail(
+            QCoreApplication::translate("Export", "the encoder %1 is missing.").arg(QLatin1String(m_format.encoder)));
     m_stream = avformat_new_stream(m_output, nullptr);
     m_codec = avcodec_alloc_context3(codec);
     if (!m_stream || !m_codec)
@@ -171,8 +168,8 @@ bool FfmpegEncoder::open(const Settings &settings)
     if (error < 0)
         return fail(error);
     // AV_PIX_FMT_RGB32 is native-endian ARGB: the bytes of QImage::Format_RGB32.
-    m_scaler = sws_getContext(width, height, AV_PIX_FMT_RGB32, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                              nullptr, nullptr, nullptr);
+    m_scaler = sws_getContext(width, height, AV_PIX_FMT_RGB32, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                              nullptr, nullptr);
     if (!m_scaler)
         return fail(AVERROR(ENOMEM));
     return true;

@@ -38,8 +38,8 @@ private:
     QSaveFile m_file;
     GifFileType *m_gif = nullptr;
     bool m_writeFailed = false;
-    qint64 m_ticks = 0;          // output frames written so far
-    qint64 m_hundredths = 0;     // their time in 1/100 s, rounded down
+    qint64 m_ticks = 0;      // output frames written so far
+    qint64 m_hundredths = 0; // their time in 1/100 s, rounded down
     std::vector<GifPixelType> m_indices;
     std::vector<GifColorType> m_colours;
     std::vector<GifByteType> m_planes; // red, green and blue planes for the quantiser
@@ -89,7 +89,8 @@ bool GifEncoder::open(const Settings &settings)
     }
     m_file.setFileName(settings.fileName);
     if (!m_file.open(QIODevice::WriteOnly)) {
-        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2").arg(settings.fileName, m_file.errorString());
+        m_error
+            = QCoreApplication::translate("Export", "Cannot write %1: %2").arg(settings.fileName, m_file.errorString());
         return false;
     }
     int error = 0;
@@ -143,8 +144,8 @@ bool GifEncoder::exactPalette(const QImage &image)
     }
     m_colours.resize(size_t(count));
     for (int i = 0; i < count; ++i)
-        m_colours[size_t(i)] = GifColorType{GifByteType(qRed(known[i])), GifByteType(qGreen(known[i])),
-                                            GifByteType(qBlue(known[i]))};
+        m_colours[size_t(i)]
+            = GifColorType{GifByteType(qRed(known[i])), GifByteType(qGreen(known[i])), GifByteType(qBlue(known[i]))};
     return true;
 }
 
@@ -218,7 +219,7 @@ bool GifEncoder::addFrame(const QImage &image, int, qint64 ticks)
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&control, extension);
         ok = EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK
-             && EGifPutImageDesc(m_gif, 0, 0, frame.width(), frame.height(), false, map) == GIF_OK;
+            && EGifPutImageDesc(m_gif, 0, 0, frame.width(), frame.height(), false, map) == GIF_OK;
         for (int y = 0; ok && y < frame.height(); ++y)
             ok = EGifPutLine(m_gif, m_indices.data() + size_t(y) * size_t(frame.width()), frame.width()) == GIF_OK;
     }

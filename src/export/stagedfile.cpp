@@ -11,8 +11,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-StagedFile::StagedFile(const QString &fileName)
-    : m_fileName(fileName)
+StagedFile::StagedFile(const QString &fileName) : m_fileName(fileName)
 {
 }
 

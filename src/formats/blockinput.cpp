@@ -5,11 +5,7 @@
 #include <cstring>
 
 BlockInput::BlockInput(QIODevice &device, uchar *buffer, qint64 bufferSize)
-    : m_device(device)
-    , m_capacity(bufferSize)
-    , m_buffer(buffer)
-    , m_pos(buffer)
-    , m_end(buffer)
+    : m_device(device), m_capacity(bufferSize), m_buffer(buffer), m_pos(buffer), m_end(buffer)
 {
 }
 

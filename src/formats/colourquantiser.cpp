@@ -146,8 +146,8 @@ int NearestEntry::find(Rgb colour) const
     };
     // Walk outwards from the entries of nearest red; an entry whose red
     // alone is farther than the best so far ends that direction.
-    const auto start = std::lower_bound(m_byRed.begin(), m_byRed.end(), r,
-                                        [](const Entry &e, int value) { return e.red < value; });
+    const auto start
+        = std::lower_bound(m_byRed.begin(), m_byRed.end(), r, [](const Entry &e, int value) { return e.red < value; });
     int best = INT_MAX;
     int bestIndex = -1;
     auto consider = [&](const Entry &e) {

@@ -22,9 +22,18 @@ inline Rgb rgb(quint8 red, quint8 green, quint8 blue)
 {
     return (Rgb(red) << 16) | (Rgb(green) << 8) | Rgb(blue);
 }
-inline int red(Rgb c) { return int((c >> 16) & 0xFF); }
-inline int green(Rgb c) { return int((c >> 8) & 0xFF); }
-inline int blue(Rgb c) { return int(c & 0xFF); }
+inline int red(Rgb c)
+{
+    return int((c >> 16) & 0xFF);
+}
+inline int green(Rgb c)
+{
+    return int((c >> 8) & 0xFF);
+}
+inline int blue(Rgb c)
+{
+    return int(c & 0xFF);
+}
 
 struct WeightedColour
 {

@@ -44,8 +44,7 @@ class Window
 {
 public:
     explicit Window(QIODevice &device)
-        : m_device(device)
-        , m_buffer(new uchar[BufferSize]) // not cleared: only bytes read are looked at
+        : m_device(device), m_buffer(new uchar[BufferSize]) // not cleared: only bytes read are looked at
     {
     }
 
@@ -54,8 +53,7 @@ public:
     const uchar *get(qint64 offset, qint64 n, qint64 *available)
     {
         // Drop what lies before offset, reading on where it is beyond.
-        while (m_start + m_size < offset && fill(true)) {
-        }
+        while (m_start + m_size < offset && fill(true)) { }
         if (offset >= m_start + m_size) {
             m_start = offset;
             m_size = 0;
@@ -64,8 +62,7 @@ public:
             m_begin += offset - m_start;
             m_start = offset;
         }
-        while (m_size < n && fill(false)) {
-        }
+        while (m_size < n && fill(false)) { }
         *available = std::min(m_size, n);
         return m_size >= n ? m_buffer.get() + m_begin : nullptr;
     }
@@ -146,11 +143,7 @@ class Checker
     Q_DECLARE_TR_FUNCTIONS(IldaChecker)
 
 public:
-    Checker(QIODevice &device, Report &report)
-        : m_window(device)
-        , m_report(report)
-    {
-    }
+    Checker(QIODevice &device, Report &report) : m_window(device), m_report(report) { }
 
     void run();
 
@@ -247,9 +240,10 @@ void Checker::checkRecords(qint64 offset, const uchar *records, int complete, in
     };
     if (early)
         warning(statusOffset(firstEarly),
-                more(early, tr("last-point bit (status bit 7) set on point %1 of %2, before the frame's last point")
-                                .arg(firstEarly + 1)
-                                .arg(total)));
+                more(early,
+                     tr("last-point bit (status bit 7) set on point %1 of %2, before the frame's last point")
+                         .arg(firstEarly + 1)
+                         .arg(total)));
     if (lowBits) {
         const uchar status = records[qint64(firstLowBits) * size + statusAt];
         warning(statusOffset(firstLowBits),
@@ -258,10 +252,11 @@ void Checker::checkRecords(qint64 offset, const uchar *records, int complete, in
     if (highIndex) {
         const uchar index = records[qint64(firstHighIndex) * size + statusAt + 1];
         warning(statusOffset(firstHighIndex) + 1,
-                more(highIndex, tr("colour index %1 is above 63 with no palette section for projector %2: default "
-                                   "palettes of readers differ above 63")
-                                    .arg(index)
-                                    .arg(projector)));
+                more(highIndex,
+                     tr("colour index %1 is above 63 with no palette section for projector %2: default "
+                        "palettes of readers differ above 63")
+                         .arg(index)
+                         .arg(projector)));
     }
     if (complete == total && total > 0 && !(records[qint64(total - 1) * size + statusAt] & 0x80))
         warning(statusOffset(total - 1), tr("last-point bit (status bit 7) missing on the frame's last point"));
@@ -310,8 +305,9 @@ void Checker::run()
             if (std::memcmp(h, "ILDA", size_t(std::min<qint64>(available, 4))) == 0)
                 error(pos, tr("section header cut short: the file ends after %1 of its 32 bytes").arg(available));
             else
-                error(pos, tr("no \"ILDA\" signature where a section header must begin (found %1)")
-                               .arg(hexBytes(h, int(std::min<qint64>(available, 4)))));
+                error(pos,
+                      tr("no \"ILDA\" signature where a section header must begin (found %1)")
+                          .arg(hexBytes(h, int(std::min<qint64>(available, 4)))));
             pos += available;
             break;
         }
@@ -327,13 +323,15 @@ void Checker::run()
         }
 
         if (h[4] || h[5] || h[6])
-            warning(pos + 4, tr("reserved bytes 4 to 6 of the header are not zero (%1): readers must not test them, "
-                                "but this program's own reader reads the format code as 32 bits over bytes 4 to 7 "
-                                "and will refuse the file")
-                                 .arg(hexBytes(h + 4, 3)));
+            warning(pos + 4,
+                    tr("reserved bytes 4 to 6 of the header are not zero (%1): readers must not test them, "
+                       "but this program's own reader reads the format code as 32 bits over bytes 4 to 7 "
+                       "and will refuse the file")
+                        .arg(hexBytes(h + 4, 3)));
         if (h[31])
-            warning(pos + 31, tr("reserved byte 31 of the header is not zero (%1): readers must not test it")
-                                  .arg(hexByte(h[31])));
+            warning(
+                pos + 31,
+                tr("reserved byte 31 of the header is not zero (%1): readers must not test it").arg(hexByte(h[31])));
         checkText(pos + 8, h + 8, tr("name"));
         checkText(pos + 16, h + 16, tr("company name"));
 
@@ -369,11 +367,12 @@ void Checker::run()
         } else {
             Projector &state = m_projectors[size_t(projector)];
             if (number != state.lastNumber + 1)
-                warning(pos + 26, tr("frame number %1 out of sequence: %2 expected after the previous frame of "
-                                     "projector %3")
-                                      .arg(number)
-                                      .arg(state.lastNumber + 1)
-                                      .arg(projector));
+                warning(pos + 26,
+                        tr("frame number %1 out of sequence: %2 expected after the previous frame of "
+                           "projector %3")
+                            .arg(number)
+                            .arg(state.lastNumber + 1)
+                            .arg(projector));
             state.lastNumber = number;
             ++state.frames;
             state.totals.emplace_back(pos + 28, total);
@@ -390,10 +389,11 @@ void Checker::run()
             m_projectors[size_t(projector)].palette = true;
         }
         if (!body) {
-            error(pos, tr("section cut short: its %1 records need %2 bytes after the header, the file ends after %3")
-                           .arg(records)
-                           .arg(length)
-                           .arg(available));
+            error(pos,
+                  tr("section cut short: its %1 records need %2 bytes after the header, the file ends after %3")
+                      .arg(records)
+                      .arg(length)
+                      .arg(available));
             pos += HeaderSize + available;
             break;
         }

@@ -75,8 +75,8 @@ void nameField(const QString &text, uchar *field, Losses &losses)
 struct IndexedColours
 {
     bool paletteSection = false;
-    std::vector<Rgb> entries;                  // the palette section, when written
-    std::unordered_map<Rgb, quint8> indexOf;   // every colour used
+    std::vector<Rgb> entries;                // the palette section, when written
+    std::unordered_map<Rgb, quint8> indexOf; // every colour used
 };
 
 IndexedColours planPalette(const QList<Frame> &frames, Losses &losses)
@@ -159,8 +159,7 @@ class Output
 {
 public:
     explicit Output(QIODevice &device)
-        : m_device(device)
-        , m_buffer(new uchar[size_t(ChunkSize) + size_t(Frame::MaxPoints) * 10 + HeaderSize * 2])
+        : m_device(device), m_buffer(new uchar[size_t(ChunkSize) + size_t(Frame::MaxPoints) * 10 + HeaderSize * 2])
     {
     }
 

@@ -39,10 +39,7 @@ struct Losses
     int distinctColours = 0;        // the colours the palette of 256 stands for, when approximated
     int emptyFrames = 0;            // frames written as one blanked point
 
-    bool any() const
-    {
-        return zDropped || namesCut || namesReplaced || coloursApproximated || emptyFrames;
-    }
+    bool any() const { return zDropped || namesCut || namesReplaced || coloursApproximated || emptyFrames; }
 };
 
 // True for the formats the writer writes: 0, 1, 4 and 5.

@@ -121,8 +121,7 @@ QString pictureRowName(const QString &fileName)
 QString readPictureData(FrameDocument &document, QIODevice &device, PictureRow &row)
 {
     uchar header[HeaderSize];
-    if (device.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize
-        || qFromBigEndian<quint16>(header) <= 3)
+    if (device.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize || qFromBigEndian<quint16>(header) <= 3)
         return unknownFormat();
     const quint16 count = qFromBigEndian<quint16>(header + 6);
     const quint32 colorBytes = quint32(count) * FrameDocument::RawColorSize;
@@ -237,8 +236,13 @@ void FrameDocument::addRawFrame(int count, bool trueColor)
             // The file stores z negated; negating as a 16-bit number keeps
             // -32768 at -32768.
             const quint16 storedZ = qFromBigEndian<quint16>(record + 6);
-            out[i] = FramePoint{qFromBigEndian<qint16>(record + 2), qFromBigEndian<qint16>(record + 4),
-                                qint16(quint16(0u - storedZ)), blanked, colour.red, colour.green, colour.blue};
+            out[i] = FramePoint{qFromBigEndian<qint16>(record + 2),
+                                qFromBigEndian<qint16>(record + 4),
+                                qint16(quint16(0u - storedZ)),
+                                blanked,
+                                colour.red,
+                                colour.green,
+                                colour.blue};
         }
     }
     addFrame(frame);

@@ -28,8 +28,7 @@ bool openRegularFile(QFile &file, const QString &fileName, QIODevice::OpenMode m
     struct stat status;
     const int statusFlags = fcntl(fd, F_GETFL);
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || statusFlags < 0
-        || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0
-        || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0 || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
     }
@@ -50,9 +49,7 @@ class SourceFile::ProgressDevice : public QIODevice
 {
 public:
     ProgressDevice(QIODevice &source, const FrameDocument::Progress &progress)
-        : m_source(source)
-        , m_progress(progress)
-        , m_total(source.size())
+        : m_source(source), m_progress(progress), m_total(source.size())
     {
     }
 
@@ -83,8 +80,7 @@ private:
     bool m_stopped = false;
 };
 
-SourceFile::SourceFile(const FrameDocument::Progress &progress)
-    : m_progress(progress)
+SourceFile::SourceFile(const FrameDocument::Progress &progress) : m_progress(progress)
 {
 }
 

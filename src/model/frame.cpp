@@ -20,10 +20,7 @@ std::shared_ptr<FramePoint> allocateStorage(int capacity)
 } // namespace
 
 Frame::Frame(const QString &name, const QString &company, int frameNumber, int totalFrames)
-    : m_name(name)
-    , m_company(company)
-    , m_frameNumber(frameNumber)
-    , m_totalFrames(totalFrames)
+    : m_name(name), m_company(company), m_frameNumber(frameNumber), m_totalFrames(totalFrames)
 {
 }
 

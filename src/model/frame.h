@@ -26,10 +26,7 @@ public:
     int totalFrames() const { return m_totalFrames; }
 
     int pointCount() const { return m_count; }
-    FramePoint point(int i) const
-    {
-        return (i >= 0 && i < m_count) ? m_points.get()[i] : FramePoint::defaultPoint();
-    }
+    FramePoint point(int i) const { return (i >= 0 && i < m_count) ? m_points.get()[i] : FramePoint::defaultPoint(); }
     // The points as one contiguous array of pointCount() entries (null when empty).
     const FramePoint *constData() const { return m_points.get(); }
 

@@ -20,8 +20,8 @@ struct FramePoint
 
     friend bool operator==(const FramePoint &a, const FramePoint &b)
     {
-        return a.x == b.x && a.y == b.y && a.z == b.z && a.blanked == b.blanked && a.red == b.red
-            && a.green == b.green && a.blue == b.blue;
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.blanked == b.blanked && a.red == b.red && a.green == b.green
+            && a.blue == b.blue;
     }
     friend bool operator!=(const FramePoint &a, const FramePoint &b) { return !(a == b); }
 };

@@ -87,8 +87,7 @@ void writeWarningCodes(LineWriter &writer, unsigned warnings)
 
 static_assert(offsetof(FramePoint, x) == 0 && offsetof(FramePoint, y) == 2 && offsetof(FramePoint, z) == 4
                   && offsetof(FramePoint, blanked) == 6 && offsetof(FramePoint, red) == 7
-                  && offsetof(FramePoint, green) == 8 && offsetof(FramePoint, blue) == 9
-                  && sizeof(FramePoint) == 10,
+                  && offsetof(FramePoint, green) == 8 && offsetof(FramePoint, blue) == 9 && sizeof(FramePoint) == 10,
               "the figures read points by their byte layout");
 
 // 2^52: adding it to a double below 2^51 rounds that to the nearest integer
@@ -238,8 +237,8 @@ Figures analyzeSse2(const FramePoint *points, int count)
         const __m128i xy1 = _mm_srli_si128(_mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 2, 2, 1)), 8);
         const __m128i xy = _mm_unpacklo_epi32(a, xy1);
         const __m128i current = _mm_srai_epi32(_mm_unpacklo_epi16(xy, xy), 16);
-        const __m128i before =
-            _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(previous), _mm_castsi128_pd(current), 1));
+        const __m128i before
+            = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(previous), _mm_castsi128_pd(current), 1));
         previous = current;
         const __m128i d = _mm_sub_epi32(current, before);
         const __m128d d0 = _mm_cvtepi32_pd(d);

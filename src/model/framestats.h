@@ -22,7 +22,10 @@ namespace FrameStats {
 constexpr int DefaultScanRate = 30000;
 constexpr int MinScanRate = 1000;
 constexpr int MaxScanRate = 100000;
-inline bool isValidScanRate(int rate) { return rate >= MinScanRate && rate <= MaxScanRate; }
+inline bool isValidScanRate(int rate)
+{
+    return rate >= MinScanRate && rate <= MaxScanRate;
+}
 
 // Warning flags, in the order they are listed.
 enum Warning : unsigned {
@@ -32,7 +35,7 @@ enum Warning : unsigned {
     LitBlack = 1u << 3,   // lit points with red, green and blue all 0
 };
 constexpr int WarningCount = 4;
-constexpr int StaticBeamBox = 655;    // 1% of full scale
+constexpr int StaticBeamBox = 655; // 1% of full scale
 constexpr int MinRefreshHz = 25;
 constexpr int LongJumpLength = 32768; // half of full scale
 
@@ -43,10 +46,10 @@ struct Figures
     int litBlack = 0; // lit points whose colour is black
     // Bounding box of all points; all 0 for a frame without points.
     qint16 minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
-    qint64 litPath = 0;     // sum of the lit segments' lengths, rounded
-    qint64 blankedPath = 0; // sum of the other segments' lengths, rounded
-    qint64 longestMove = 0; // longest segment, rounded; 0 without segments
-    int longestDwell = 0;   // longest run of neighbours at the same x and y
+    qint64 litPath = 0;         // sum of the lit segments' lengths, rounded
+    qint64 blankedPath = 0;     // sum of the other segments' lengths, rounded
+    qint64 longestMove = 0;     // longest segment, rounded; 0 without segments
+    int longestDwell = 0;       // longest run of neighbours at the same x and y
     unsigned fixedWarnings = 0; // the warnings that do not depend on the scan rate
 
     int blanked() const { return points - lit; }
@@ -58,15 +61,17 @@ Figures analyze(const FramePoint *points, int count);
 // where the processor offers no SSE2. Kept callable everywhere so that tests
 // hold both ways to the same answers.
 Figures analyzePortable(const FramePoint *points, int count);
-inline Figures analyze(const Frame &frame) { return analyze(frame.constData(), frame.pointCount()); }
+inline Figures analyze(const Frame &frame)
+{
+    return analyze(frame.constData(), frame.pointCount());
+}
 
 // The figures of every frame in order, worked out on up to `threads` threads
 // (each with at least MinPointsPerThread points); frames that share their
 // points are worked out once. When cancel becomes true the work stops early
 // and the result is empty.
 constexpr qint64 MinPointsPerThread = 1000000;
-std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bool> *cancel = nullptr,
-                                int threads = 1);
+std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bool> *cancel = nullptr, int threads = 1);
 
 // Whether a frame of `points` points refreshes below MinRefreshHz at `scanRate`
 // (the exact rate, not the rounded one).

@@ -14,7 +14,8 @@ public:
 
     virtual void clear() = 0;
     virtual void addRow(const QString &format, const QString &name, const QString &company, quint16 records,
-                        const QString &projector) = 0;
+                        const QString &projector)
+        = 0;
 };
 
 struct InfoRow

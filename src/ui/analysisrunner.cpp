@@ -4,8 +4,7 @@
 
 #include <memory>
 
-AnalysisRunner::AnalysisRunner(QObject *parent)
-    : QObject(parent)
+AnalysisRunner::AnalysisRunner(QObject *parent) : QObject(parent)
 {
 }
 

@@ -18,8 +18,7 @@ QString fromLatin1(const QByteArray &text)
 
 } // namespace
 
-AnalysisTableModel::AnalysisTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+AnalysisTableModel::AnalysisTableModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
 
@@ -221,24 +220,15 @@ QVariant AnalysisTableModel::headerData(int section, Qt::Orientation orientation
     if (orientation == Qt::Vertical)
         return QVariant();
     static const char *const titles[ColumnCount] = {
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Frame"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Points"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Lit"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Blanked"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Lit black"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Min X"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Max X"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Min Y"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Max Y"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Min Z"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Max Z"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Lit path"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Blanked path"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Longest move"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Longest dwell"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Scan ms"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Refresh Hz"),
-        QT_TRANSLATE_NOOP("AnalysisWindow", "Warnings"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Frame"),         QT_TRANSLATE_NOOP("AnalysisWindow", "Points"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Lit"),           QT_TRANSLATE_NOOP("AnalysisWindow", "Blanked"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Lit black"),     QT_TRANSLATE_NOOP("AnalysisWindow", "Min X"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Max X"),         QT_TRANSLATE_NOOP("AnalysisWindow", "Min Y"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Max Y"),         QT_TRANSLATE_NOOP("AnalysisWindow", "Min Z"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Max Z"),         QT_TRANSLATE_NOOP("AnalysisWindow", "Lit path"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Blanked path"),  QT_TRANSLATE_NOOP("AnalysisWindow", "Longest move"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Longest dwell"), QT_TRANSLATE_NOOP("AnalysisWindow", "Scan ms"),
+        QT_TRANSLATE_NOOP("AnalysisWindow", "Refresh Hz"),    QT_TRANSLATE_NOOP("AnalysisWindow", "Warnings"),
     };
     if (section < 0 || section >= ColumnCount)
         return QVariant();

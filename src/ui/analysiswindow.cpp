@@ -15,8 +15,7 @@
 
 #include <algorithm>
 
-AnalysisFilterModel::AnalysisFilterModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
+AnalysisFilterModel::AnalysisFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
 {
 }
 
@@ -43,11 +42,8 @@ bool AnalysisFilterModel::lessThan(const QModelIndex &left, const QModelIndex &r
 }
 
 AnalysisWindow::AnalysisWindow()
-    : QWidget(nullptr)
-    , m_model(new AnalysisTableModel(this))
-    , m_filter(new AnalysisFilterModel(this))
-    , m_onlyWarnings(new QCheckBox(tr("Only frames with warnings"), this))
-    , m_table(new QTableView(this))
+    : QWidget(nullptr), m_model(new AnalysisTableModel(this)), m_filter(new AnalysisFilterModel(this)),
+      m_onlyWarnings(new QCheckBox(tr("Only frames with warnings"), this)), m_table(new QTableView(this))
 {
     setGeometry(80, 80, 900, 500);
     setMinimumSize(200, 100);
@@ -65,18 +61,18 @@ AnalysisWindow::AnalysisWindow()
         QHeaderView *header = m_table->horizontalHeader();
         const QFontMetrics cells = m_table->fontMetrics();
         const QFontMetrics titles = header->fontMetrics();
-        const QString widest[AnalysisTableModel::ColumnCount] = {
-            QStringLiteral("100000"),     QStringLiteral("32768"),     QStringLiteral("32768"),
-            QStringLiteral("32768"),      QStringLiteral("32768"),     QStringLiteral("-32768"),
-            QStringLiteral("-32768"),     QStringLiteral("-32768"),    QStringLiteral("-32768"),
-            QStringLiteral("-32768"),     QStringLiteral("-32768"),    QStringLiteral("3036967880"),
-            QStringLiteral("3036967880"), QStringLiteral("92681"),     QStringLiteral("32768"),
-            QStringLiteral("32768.000"),  QStringLiteral("100000.0"),  QString()};
+        const QString widest[AnalysisTableModel::ColumnCount]
+            = {QStringLiteral("100000"),     QStringLiteral("32768"),    QStringLiteral("32768"),
+               QStringLiteral("32768"),      QStringLiteral("32768"),    QStringLiteral("-32768"),
+               QStringLiteral("-32768"),     QStringLiteral("-32768"),   QStringLiteral("-32768"),
+               QStringLiteral("-32768"),     QStringLiteral("-32768"),   QStringLiteral("3036967880"),
+               QStringLiteral("3036967880"), QStringLiteral("92681"),    QStringLiteral("32768"),
+               QStringLiteral("32768.000"),  QStringLiteral("100000.0"), QString()};
         const int padding = 4 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 16;
         for (int column = 0; column < AnalysisTableModel::WarningsColumn; ++column) {
             const QString title = m_model->headerData(column, Qt::Horizontal).toString();
-            header->resizeSection(column, std::max(titles.horizontalAdvance(title), cells.horizontalAdvance(widest[column]))
-                                              + padding);
+            header->resizeSection(
+                column, std::max(titles.horizontalAdvance(title), cells.horizontalAdvance(widest[column])) + padding);
         }
         header->setStretchLastSection(true);
     }
@@ -96,8 +92,7 @@ AnalysisWindow::AnalysisWindow()
 
 AnalysisWindow::~AnalysisWindow() = default;
 
-template <typename Change>
-void AnalysisWindow::quietly(Change change)
+template <typename Change> void AnalysisWindow::quietly(Change change)
 {
     m_reportRowChanges = false;
     change();
@@ -173,10 +168,7 @@ void AnalysisWindow::closeEvent(QCloseEvent *event)
 }
 
 FrameFiguresLabel::FrameFiguresLabel(QWidget *parent)
-    : QWidget(parent)
-    , m_figures(new QLabel(this))
-    , m_icon(new QLabel(this))
-    , m_warnings(new QLabel(this))
+    : QWidget(parent), m_figures(new QLabel(this)), m_icon(new QLabel(this)), m_warnings(new QLabel(this))
 {
     m_figures->setObjectName(QStringLiteral("frameFigures"));
     m_warnings->setObjectName(QStringLiteral("frameWarnings"));

@@ -79,8 +79,7 @@ private slots:
 private:
     // Runs a change of rows without reporting the moves of the current row
     // it causes, then selects the current frame's row again.
-    template <typename Change>
-    void quietly(Change change);
+    template <typename Change> void quietly(Change change);
 
     AnalysisTableModel *m_model;
     AnalysisFilterModel *m_filter;

@@ -7,8 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-CheckDialog::CheckDialog(const QString &fileName, const IldaChecker::Report &report, QWidget *parent)
-    : QDialog(parent)
+CheckDialog::CheckDialog(const QString &fileName, const IldaChecker::Report &report, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Check File - %1").arg(QFileInfo(fileName).fileName()));
     auto *layout = new QVBoxLayout(this);

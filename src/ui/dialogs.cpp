@@ -100,7 +100,7 @@ bool question(QWidget *parent, const QString &title, const QString &text)
     if (const QuestionHandler &handler = questionHandler())
         return handler(parent, title, text);
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+        == QMessageBox::Yes;
 }
 
 QuestionHandler setQuestionHandler(QuestionHandler handler)

@@ -21,8 +21,8 @@ void critical(QWidget *parent, const QString &title, const QString &text);
 // the real message box. Returns the handler that was installed before.
 CriticalHandler setCriticalHandler(CriticalHandler handler);
 
-using OpenFileNameHandler =
-    std::function<QString(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)>;
+using OpenFileNameHandler
+    = std::function<QString(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)>;
 
 // Asks for one existing file with the platform's file dialog (no selected
 // filter result, no options), or lets the installed handler answer. An empty
@@ -31,7 +31,7 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
 OpenFileNameHandler setOpenFileNameHandler(OpenFileNameHandler handler);
 
 using SaveFileNameHandler = std::function<QString(QWidget *parent, const QString &caption, const QString &directory,
-                                                   const QString &filter, QString *selectedFilter)>;
+                                                  const QString &filter, QString *selectedFilter)>;
 
 // Asks for a file name to write with the platform's file dialog, which does
 // not ask about replacing a file itself (the caller does, with question()).
@@ -48,7 +48,8 @@ using QuestionHandler = std::function<bool(QWidget *parent, const QString &title
 bool question(QWidget *parent, const QString &title, const QString &text);
 QuestionHandler setQuestionHandler(QuestionHandler handler);
 
-using AboutHandler = std::function<void(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon)>;
+using AboutHandler
+    = std::function<void(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon)>;
 
 // Shows a modal message box with the given icon and a single OK button, or
 // hands it to the installed handler instead.

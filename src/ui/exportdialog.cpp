@@ -84,9 +84,7 @@ constexpr int MaxSide = 8192; // as --render
 } // namespace
 
 ExportDialog::ExportDialog(QWidget *parent, const QString &title, const QSize &windowSize, int frameCount)
-    : QDialog(parent)
-    , m_frameCount(frameCount)
-    , m_windowSize(windowSize.isValid() ? windowSize : QSize(650, 650))
+    : QDialog(parent), m_frameCount(frameCount), m_windowSize(windowSize.isValid() ? windowSize : QSize(650, 650))
 {
     setWindowTitle(title);
     auto *form = new QFormLayout;
@@ -116,8 +114,8 @@ ExportDialog::ExportDialog(QWidget *parent, const QString &title, const QSize &w
         form->addRow(tr("F&rames:"), range);
     }
 
-    m_windowSizeButton =
-        new QRadioButton(tr("&Window size (%1 x %2)").arg(m_windowSize.width()).arg(m_windowSize.height()));
+    m_windowSizeButton
+        = new QRadioButton(tr("&Window size (%1 x %2)").arg(m_windowSize.width()).arg(m_windowSize.height()));
     m_customSizeButton = new QRadioButton(tr("&Custom:"));
     m_windowSizeButton->setChecked(true);
     m_width = new QSpinBox;
@@ -224,9 +222,9 @@ int ExportDialog::scanRate() const
 
 void ExportDialog::browse()
 {
-    const QString filter =
-        animation() ? tr("GIF Animation (*.gif);;MP4 Video (*.mp4);;WebM Video (*.webm);;PNG Images (*.png)")
-                    : tr("PNG Image (*.png);;JPEG Image (*.jpg *.jpeg)");
+    const QString filter = animation()
+        ? tr("GIF Animation (*.gif);;MP4 Video (*.mp4);;WebM Video (*.webm);;PNG Images (*.png)")
+        : tr("PNG Image (*.png);;JPEG Image (*.jpg *.jpeg)");
     const QString name = QFileDialog::getSaveFileName(this, windowTitle(), fileName(), filter);
     if (!name.isEmpty()) {
         m_file->setText(name);
@@ -262,7 +260,7 @@ void ExportDialog::accept()
         && QFileInfo::exists(name)
         && QMessageBox::question(this, windowTitle(),
                                  tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName()))
-               != QMessageBox::Yes)
+            != QMessageBox::Yes)
         return;
     QDialog::accept();
 }

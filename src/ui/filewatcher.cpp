@@ -10,8 +10,7 @@ int &delay()
 }
 } // namespace
 
-FileWatcher::FileWatcher(QObject *parent)
-    : QObject(parent)
+FileWatcher::FileWatcher(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &FileWatcher::settled);

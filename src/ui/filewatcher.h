@@ -48,7 +48,7 @@ private:
         bool operator==(const Stamp &other) const
         {
             return exists == other.exists && size == other.size && modified == other.modified
-                   && metadataChanged == other.metadataChanged;
+                && metadataChanged == other.metadataChanged;
         }
     };
     static Stamp stampOf(const QString &path);

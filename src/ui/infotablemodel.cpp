@@ -4,9 +4,10 @@
 
 InfoTableModel::InfoTableModel(QObject *parent)
     : QAbstractTableModel(parent)
-    // The ILDA reader adds a row for every section; a palette section adds no
-    // frame, and this is the text its row carries.
-    , m_paletteFormat(QCoreApplication::translate("QObject", "2 = Color Palette for Indexed Color Frames"))
+      // The ILDA reader adds a row for every section; a palette section adds no
+      // frame, and this is the text its row carries.
+      ,
+      m_paletteFormat(QCoreApplication::translate("QObject", "2 = Color Palette for Indexed Color Frames"))
 {
 }
 

@@ -8,10 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-InfoWindow::InfoWindow()
-    : QWidget(nullptr)
-    , m_model(new InfoTableModel(this))
-    , m_table(new QTableView(this))
+InfoWindow::InfoWindow() : QWidget(nullptr), m_model(new InfoTableModel(this)), m_table(new QTableView(this))
 {
     setGeometry(50, 50, 600, 500);
     setMinimumSize(200, 100);

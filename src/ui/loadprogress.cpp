@@ -46,9 +46,7 @@ bool LoadProgress::loadRunning()
 }
 
 LoadProgress::LoadProgress(QWidget *parent, const QString &fileName)
-    : m_parent(parent)
-    , m_fileName(fileName)
-    , m_start(now())
+    : m_parent(parent), m_fileName(fileName), m_start(now())
 {
     ++runningLoads;
 }

@@ -52,8 +52,7 @@ MainWindow::ExitHandler MainWindow::setExitHandler(ExitHandler handler)
     return previous;
 }
 
-MainWindow::MainWindow(const QString &fileName)
-    : QMainWindow(nullptr)
+MainWindow::MainWindow(const QString &fileName) : QMainWindow(nullptr)
 {
     initResources();
     Dialogs::showLoadErrorsInBoxes();
@@ -174,8 +173,8 @@ void MainWindow::createActions()
     frameLastAction = make("frameLastAction", tr("&Last"), &MainWindow::frameLast);
     frameLastAction->setShortcut(QKeySequence::MoveToEndOfDocument);
 
-    optionsShowBlankedLinesAction =
-        make("optionsShowBlankedLinesAction", tr("Show &Blanked Lines"), &MainWindow::optionsShowBlankedLines);
+    optionsShowBlankedLinesAction
+        = make("optionsShowBlankedLinesAction", tr("Show &Blanked Lines"), &MainWindow::optionsShowBlankedLines);
     optionsShowBlankedLinesAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+B")));
     optionsShowBlankedLinesAction->setCheckable(true);
     optionsShowBlankedLinesAction->setChecked(document.showBlankedLines());
@@ -183,8 +182,8 @@ void MainWindow::createActions()
     optionsShowDotsAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+D")));
     optionsShowDotsAction->setCheckable(true);
     optionsShowDotsAction->setChecked(document.showDots());
-    optionsShowInformationAction =
-        make("optionsShowInformationAction", tr("Show &Information"), &MainWindow::optionsShowInformation);
+    optionsShowInformationAction
+        = make("optionsShowInformationAction", tr("Show &Information"), &MainWindow::optionsShowInformation);
     optionsShowInformationAction->setCheckable(true);
     optionsShowInformationAction->setChecked(false);
     connect(&infoWindow, &InfoWindow::widgetClosed, this, &MainWindow::infoWindowClosed);
@@ -400,8 +399,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     {
         QSettings settings;
         const int kind = viewState().activeView;
-        settings.setValue(QStringLiteral("View"),
-                          QLatin1String(viewNames[kind >= 0 && kind < 4 ? kind : 0]));
+        settings.setValue(QStringLiteral("View"), QLatin1String(viewNames[kind >= 0 && kind < 4 ? kind : 0]));
         settings.setValue(QStringLiteral("ViewAll"), showAllViews);
         settings.sync();
     }

@@ -156,8 +156,8 @@ void MainWindow::reloadFile()
 
     stopAnalysis();
     QString message;
-    const FrameDocument::ErrorReporter previous =
-        FrameDocument::setErrorReporter([&message](QWidget *, const QString &text) { message = text; });
+    const FrameDocument::ErrorReporter previous
+        = FrameDocument::setErrorReporter([&message](QWidget *, const QString &text) { message = text; });
     const bool loaded = document.load(QDir::toNativeSeparators(path), infoWindow, this);
     FrameDocument::setErrorReporter(previous);
 

@@ -47,8 +47,8 @@ void MainWindow::openFile(const QString &fileName)
 
     stopAnalysis();
     LoadProgress progress(this, fileName);
-    const bool loaded = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this,
-                                                       progress.callback());
+    const bool loaded
+        = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this, progress.callback());
     // The recent list keeps full paths: a name given relative to the working
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());

@@ -12,8 +12,7 @@
 
 #include <algorithm>
 
-MainWindow::MySlider::MySlider(Qt::Orientation orientation, QWidget *parent)
-    : QSlider(orientation, parent)
+MainWindow::MySlider::MySlider(Qt::Orientation orientation, QWidget *parent) : QSlider(orientation, parent)
 {
 }
 

@@ -64,8 +64,8 @@ QString MainWindow::compilerText()
 QString MainWindow::aboutText()
 {
     return tr("Quorvane 2024/11/05") + QLatin1Char('\n')
-           + tr("Qt %1 - %2 - %3 bit")
-                 .arg(QLatin1String(qVersion()), compilerText(), QString::number(QT_POINTER_SIZE * 8));
+        + tr("Qt %1 - %2 - %3 bit")
+              .arg(QLatin1String(qVersion()), compilerText(), QString::number(QT_POINTER_SIZE * 8));
 }
 
 void MainWindow::helpAbout()

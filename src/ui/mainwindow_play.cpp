@@ -108,9 +108,9 @@ void MainWindow::createPlayActions()
     });
     connect(framePlayback, &Playback::endModeChanged, this, [this](Playback::EndMode mode) {
         QSettings().setValue(QStringLiteral("PlayEnd"), Playback::endModeName(mode));
-        QAction *checked = mode == Playback::EndMode::Once     ? playOnceAction
-                           : mode == Playback::EndMode::Bounce ? playBounceAction
-                                                               : playLoopAction;
+        QAction *checked = mode == Playback::EndMode::Once ? playOnceAction
+            : mode == Playback::EndMode::Bounce            ? playBounceAction
+                                                           : playLoopAction;
         checked->setChecked(true);
     });
 }

@@ -70,9 +70,9 @@ void MainWindow::fileSaveAs()
     const int preferred = IldaWriter::defaultFormat(frames);
     QString selectedFilter = filters.at(preferred == 4 ? 2 : 3);
     const QFileInfo current(currentFileName);
-    QString fileName =
-        Dialogs::getSaveFileName(this, tr("Save As"), current.dir().filePath(current.completeBaseName() + QStringLiteral(".ild")),
-                                 filters.join(QStringLiteral(";;")), &selectedFilter);
+    QString fileName = Dialogs::getSaveFileName(
+        this, tr("Save As"), current.dir().filePath(current.completeBaseName() + QStringLiteral(".ild")),
+        filters.join(QStringLiteral(";;")), &selectedFilter);
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

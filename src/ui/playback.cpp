@@ -52,8 +52,7 @@ QString storedName(const QSettings &settings, const QString &key)
 
 } // namespace
 
-SteadyPlaybackClock::SteadyPlaybackClock(QObject *parent)
-    : PlaybackClock(parent)
+SteadyPlaybackClock::SteadyPlaybackClock(QObject *parent) : PlaybackClock(parent)
 {
     m_elapsed.start();
     m_timer.setSingleShot(true);
@@ -133,8 +132,7 @@ QString Playback::endModeName(EndMode mode)
     }
 }
 
-Playback::Playback(QObject *parent)
-    : QObject(parent)
+Playback::Playback(QObject *parent) : QObject(parent)
 {
     setClock(std::make_unique<SteadyPlaybackClock>());
 }

@@ -194,7 +194,7 @@ private:
     int m_direction = 1;
     qint64 m_slotStart = 0;
     qint64 m_slotEnd = 0;
-    qint64 m_remainder = 0; // of the exact deadline, in 1/rate nanoseconds
+    qint64 m_remainder = 0;   // of the exact deadline, in 1/rate nanoseconds
     qint64 m_shownTarget = 0; // the time the last shown frame was meant for
     int m_shown = 0;
     int m_skipped = 0;

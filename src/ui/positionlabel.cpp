@@ -5,8 +5,7 @@
 #include <algorithm>
 
 PositionLabel::PositionLabel(const QString &widestText, QWidget *parent)
-    : QLabel(widestText, parent)
-    , m_widestText(widestText)
+    : QLabel(widestText, parent), m_widestText(widestText)
 {
     measureWidestText();
 }

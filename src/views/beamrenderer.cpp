@@ -142,8 +142,7 @@ QThreadPool &helperThread()
 // the second on the helper thread while the first runs here; the second
 // part starts at a multiple of align. Small ranges, and machines with one
 // processor, run in one part (part 1 then empty).
-template <typename Work>
-void inTwoParts(int first, int last, Work work, int align = 1)
+template <typename Work> void inTwoParts(int first, int last, Work work, int align = 1)
 {
     const int middle = (first + (last - first + 1) / 2) / align * align;
     if (last - first < 32 || middle <= first || middle > last || QThread::idealThreadCount() < 2) {
@@ -449,8 +448,8 @@ void BeamRenderer::combine(QImage &image)
         from = bottom >= top ? std::min(top, m_historyTop) : m_historyTop;
         to = bottom >= top ? std::max(bottom, m_historyBottom) : m_historyBottom;
     }
-    const quint32 decay =
-        persistent ? quint32(std::lround(std::exp(-m_pendingMs * 3.0 / BeamRenderer::PersistenceMs) * 65536.0)) : 0;
+    const quint32 decay
+        = persistent ? quint32(std::lround(std::exp(-m_pendingMs * 3.0 / BeamRenderer::PersistenceMs) * 65536.0)) : 0;
     m_pendingMs = 0;
     const quint8 *screen = screenTable();
     const quint16 *display = displayTable();
@@ -510,7 +509,7 @@ void BeamRenderer::combine(QImage &image)
                     pixel = 0xff000000u | value; // black (most pixels): nothing to keep
                 else
                     pixel = 0xff000000u | std::max(old & 0xff0000u, value & 0xff0000u)
-                            | std::max(old & 0xff00u, value & 0xff00u) | std::max(old & 0xffu, value & 0xffu);
+                        | std::max(old & 0xff00u, value & 0xff00u) | std::max(old & 0xffu, value & 0xffu);
             };
             if (persistent) {
                 quint16 *history[3];
@@ -528,8 +527,9 @@ void BeamRenderer::combine(QImage &image)
                         history[c][x] = shown[c];
                     }
                     kept |= (shown[0] | shown[1] | shown[2]) != 0;
-                    put(out[x], (quint32(displayScreen[shown[0] >> 4]) << 16)
-                                    | (quint32(displayScreen[shown[1] >> 4]) << 8) | displayScreen[shown[2] >> 4]);
+                    put(out[x],
+                        (quint32(displayScreen[shown[0] >> 4]) << 16) | (quint32(displayScreen[shown[1] >> 4]) << 8)
+                            | displayScreen[shown[2] >> 4]);
                 }
                 if (kept) {
                     keptTop = std::min(keptTop, y);

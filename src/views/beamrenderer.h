@@ -66,7 +66,7 @@ private:
     // unused fourth per pixel, so a pixel's light is one 8-byte word.
     std::vector<quint16> m_light;
     std::vector<float> m_steps; // per segment of the frame being drawn
-    int m_lightTop = 0; // rows that may hold light
+    int m_lightTop = 0;         // rows that may hold light
     int m_lightBottom = -1;
     // The light summed per 4 x 4 pixels (four per sample, like m_light),
     // and from it the glow at a quarter of the resolution, one plane per

@@ -25,8 +25,7 @@ constexpr qint64 DragStartDelayMs = 250;
 constexpr float FineFactor = 0.125f;
 } // namespace
 
-IldaView::IldaView()
-    : m_pressElapsed([this] { return pressTimer.elapsed(); })
+IldaView::IldaView() : m_pressElapsed([this] { return pressTimer.elapsed(); })
 {
 }
 
@@ -37,8 +36,7 @@ void IldaView::setPressElapsedSource(std::function<qint64()> source)
     m_pressElapsed = std::move(source);
 }
 
-void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines,
-                          bool showDots) const
+void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, bool showBlankedLines, bool showDots) const
 {
     ViewPaintOptions options;
     options.showBlankedLines = showBlankedLines;

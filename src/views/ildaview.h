@@ -72,7 +72,7 @@ protected:
 
     bool pressed = false;
     QElapsedTimer pressTimer;
-    mutable QImage m_image; // the last picture painted, reused between paints
+    mutable QImage m_image;                       // the last picture painted, reused between paints
     mutable std::unique_ptr<BeamRenderer> m_beam; // made at the first paint with the beam look
     mutable double m_beamTime = 0;                // the beam time of its last paint
     bool dragging = false;

@@ -24,10 +24,8 @@ class PixelWriter
 public:
     // image must be Format_RGB32 and stay alive and unshared while in use.
     explicit PixelWriter(QImage &image)
-        : m_bits(reinterpret_cast<quint32 *>(image.bits()))
-        , m_stride(image.bytesPerLine() / 4)
-        , m_width(image.width())
-        , m_height(image.height())
+        : m_bits(reinterpret_cast<quint32 *>(image.bits())), m_stride(image.bytesPerLine() / 4), m_width(image.width()),
+          m_height(image.height())
     {
     }
 
@@ -119,10 +117,7 @@ public:
 
     // True when no pixel of the dot around (x, y) lies in the image: the
     // painter draws nothing for it.
-    bool dotOutside(int x, int y) const
-    {
-        return x < -1 || y < -1 || x > m_width || y > m_height;
-    }
+    bool dotOutside(int x, int y) const { return x < -1 || y < -1 || x > m_width || y > m_height; }
 
 private:
     // At least two pixels from every edge: whatever rounding does, no pixel
@@ -250,10 +245,7 @@ private:
         }
     }
 
-    static int fixedDivide(int numerator, int denominator)
-    {
-        return int((qint64(numerator) * 65536) / denominator);
-    }
+    static int fixedDivide(int numerator, int denominator) { return int((qint64(numerator) * 65536) / denominator); }
 
     quint32 *m_bits;
     qptrdiff m_stride;

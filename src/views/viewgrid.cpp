@@ -40,8 +40,7 @@ QImage renderDocument(Layout layout, QSize size)
     return renderer.render(document.currentFrame(), options);
 }
 
-FrameRenderer::FrameRenderer(Layout layout, QSize size)
-    : m_image(size, QImage::Format_RGB32)
+FrameRenderer::FrameRenderer(Layout layout, QSize size) : m_image(size, QImage::Format_RGB32)
 {
     if (layout == Layout::All) {
         IldaView *views[4];

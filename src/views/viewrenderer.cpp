@@ -66,11 +66,7 @@ void drawBlankedHint(QPainter &painter, const QFont &viewFont, QSizeF size)
 class LineBatch
 {
 public:
-    explicit LineBatch(QPainter &painter)
-        : m_painter(painter)
-    {
-        m_lines.reserve(MaxBatch);
-    }
+    explicit LineBatch(QPainter &painter) : m_painter(painter) { m_lines.reserve(MaxBatch); }
     ~LineBatch() { flush(); }
 
     void setColour(QRgb colour)

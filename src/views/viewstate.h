@@ -16,8 +16,8 @@ struct ViewState
     float panZ = 0.0f;
     // Perspective group
     double perspectiveZoom = 1.0;
-    float pitch = 0.0f; // degrees about the X axis
-    float yaw = 0.0f;   // degrees about the Y axis
+    float pitch = 0.0f;        // degrees about the X axis
+    float yaw = 0.0f;          // degrees about the Y axis
     float rotation[3][3] = {}; // row-major, derived from pitch and yaw by rebuildRotation()
 };
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 FailDevice::FailDevice(const QByteArray &bytes, qint64 failAfter, OpenMode mode)
-    : m_bytes(bytes)
-    , m_failAfter(failAfter)
+    : m_bytes(bytes), m_failAfter(failAfter)
 {
     open(mode | ReadOnly);
 }

@@ -25,9 +25,9 @@ struct HeaderFields
 QByteArray header(quint32 formatCode, quint16 records, const HeaderFields &fields = HeaderFields());
 QByteArray eofHeader(quint32 formatCode = 0);
 
-QByteArray point3(qint16 x, qint16 y, qint16 z, quint8 status, quint8 colourIndex);  // format 0
-QByteArray point2(qint16 x, qint16 y, quint8 status, quint8 colourIndex);            // format 1
-QByteArray colour(quint8 red, quint8 green, quint8 blue);                             // format 2
+QByteArray point3(qint16 x, qint16 y, qint16 z, quint8 status, quint8 colourIndex);                        // format 0
+QByteArray point2(qint16 x, qint16 y, quint8 status, quint8 colourIndex);                                  // format 1
+QByteArray colour(quint8 red, quint8 green, quint8 blue);                                                  // format 2
 QByteArray truePoint3(qint16 x, qint16 y, qint16 z, quint8 status, quint8 red, quint8 green, quint8 blue); // 4
 QByteArray truePoint2(qint16 x, qint16 y, quint8 status, quint8 red, quint8 green, quint8 blue);           // 5
 

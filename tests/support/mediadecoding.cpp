@@ -77,8 +77,8 @@ Video readVideo(const QString &fileName)
     }
     const AVCodec *codec = nullptr;
     const int stream = avformat_find_stream_info(format, nullptr) < 0
-                           ? -1
-                           : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        ? -1
+        : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     AVCodecContext *decoder = stream >= 0 && codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!decoder || avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) < 0
         || avcodec_open2(decoder, codec, nullptr) < 0) {
@@ -98,9 +98,9 @@ Video readVideo(const QString &fileName)
     SwsContext *scaler = nullptr;
     auto receive = [&] {
         while (avcodec_receive_frame(decoder, frame) == 0) {
-            scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-                                          frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                                          nullptr, nullptr);
+            scaler
+                = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                       frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
             // Into a buffer with the padding swscale may write into, then
             // row by row into the image.
             uint8_t *planes[4] = {};

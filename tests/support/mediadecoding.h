@@ -25,7 +25,7 @@ Gif readGif(const QString &fileName);
 struct Video
 {
     QString error;
-    QByteArray codec;   // the decoder's name, "h264" or "vp9"
+    QByteArray codec; // the decoder's name, "h264" or "vp9"
     int width = 0;
     int height = 0;
     double frameRate = 0; // the stream's average rate

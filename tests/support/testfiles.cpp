@@ -31,11 +31,10 @@ QString loadReportingMessage(FrameDocument &document, const QString &fileName, I
 {
     QString message;
     int reports = 0;
-    const FrameDocument::ErrorReporter previous =
-        FrameDocument::setErrorReporter([&](QWidget *, const QString &text) {
-            ++reports;
-            message = text;
-        });
+    const FrameDocument::ErrorReporter previous = FrameDocument::setErrorReporter([&](QWidget *, const QString &text) {
+        ++reports;
+        message = text;
+    });
     const bool loaded = document.load(fileName, rows, nullptr);
     FrameDocument::setErrorReporter(previous);
     if (loaded != message.isEmpty() || reports > 1)

@@ -78,12 +78,12 @@ Recorder::Recorder()
         aboutIconSizes << icon.size();
         aboutIconHasAlpha = icon.hasAlphaChannel();
     });
-    Dialogs::setIntegerHandler([this](QWidget *, const QString &title, const QString &label, int value, int minimum,
-                                      int maximum, bool *ok) {
-        integerRequests << QStringLiteral("%1|%2|%3|%4|%5").arg(title, label).arg(value).arg(minimum).arg(maximum);
-        *ok = integerAnswer.has_value();
-        return integerAnswer.value_or(value);
-    });
+    Dialogs::setIntegerHandler(
+        [this](QWidget *, const QString &title, const QString &label, int value, int minimum, int maximum, bool *ok) {
+            integerRequests << QStringLiteral("%1|%2|%3|%4|%5").arg(title, label).arg(value).arg(minimum).arg(maximum);
+            *ok = integerAnswer.has_value();
+            return integerAnswer.value_or(value);
+        });
 }
 
 Recorder::~Recorder()
