@@ -241,7 +241,7 @@ void TestTranslation::commandLineSameInEveryLanguage()
                 environment.remove(name);
         }
         if (german)
-            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+            environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(QUORVANE_BINARY), arguments + QStringList{path});
@@ -283,10 +283,12 @@ void TestTranslation::tsFileComplete()
 
 int main(int argc, char **argv)
 {
-    // A German user, whatever the environment of the run; the translations
-    // are installed as the program does, before the first widget.
-    qunsetenv("LANGUAGE");
-    qputenv("LC_ALL", "de_DE.UTF-8");
+    // A German user (LANG), whatever else the environment of the run says;
+    // the translations are installed as the program does, before the first
+    // widget.
+    for (const char *overriding : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        qunsetenv(overriding);
+    qputenv("LANG", "de_DE.UTF-8");
     QuorvaneApp app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
