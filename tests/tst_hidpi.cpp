@@ -133,6 +133,7 @@ private slots:
     void samePictureAsRatioOneScaled_data();
     void samePictureAsRatioOneScaled();
     void titleHintAndBorderKeepTheirSize();
+    void beamLookScaledWhole();
 };
 
 void TestHiDpi::initTestCase()
@@ -281,6 +282,32 @@ void TestHiDpi::titleHintAndBorderKeepTheirSize()
         QCOMPARE(shown.device.pixel(400, 2 * size.height() - 1 - i), border);
     }
     QCOMPARE(shown.device.pixel(2 * Ratio, 300), qRgb(0, 0, 0));
+}
+
+// The beam look is made at the view's size and scaled up whole: each of its
+// pixels covers a square of device pixels.
+void TestHiDpi::beamLookScaledWhole()
+{
+    showFrame(pathFrame(400), false, true);
+    const QSize size(200, 150);
+    std::unique_ptr<IldaView> view(createView(ViewFront));
+    view->resize(size);
+    ViewRenderer::setBeamLook(true);
+    QImage device = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    device.setDevicePixelRatio(1.0);
+    ViewRenderer::setBeamLook(false);
+
+    ViewPaintOptions options;
+    options.showBlankedLines = false;
+    options.showDots = true;
+    options.beamLook = true;
+    QImage logical(size, QImage::Format_RGB32);
+    QPainter painter(&logical);
+    view->paintFrame(painter, size, FrameDocument::instance().currentFrame(), options);
+    painter.end();
+
+    QCOMPARE(device.size(), size * Ratio);
+    QCOMPARE(device, logical.scaled(size * Ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 QTEST_MAIN(TestHiDpi)
