@@ -68,11 +68,12 @@ private slots:
     void gifByScanRate();
     void video_data();
     void video();
+    void videoWithoutItsModule();
     void cancelledOrFailedExportLeavesNothing_data();
     void cancelledOrFailedExportLeavesNothing();
 
 private:
-    Run run(const QStringList &arguments);
+    Run run(const QStringList &arguments, const QString &program = QStringLiteral(QUORVANE_BINARY));
     QImage singleRender(int frame, const QStringList &extra = {}, const QString &file = QString());
 
     TestFiles files;
@@ -94,14 +95,14 @@ void TestExport::initTestCase()
                             + lineFrame(2999, -8000, 0, 0, 255) + eofHeader());
 }
 
-Run TestExport::run(const QStringList &arguments)
+Run TestExport::run(const QStringList &arguments, const QString &program)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    process.start(program, arguments);
     Run result;
     if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
         result.status = process.exitCode();
@@ -428,6 +429,28 @@ void TestExport::video()
         const QImage shown = video.frames.at(i).copy(0, 0, 201, 151);
         QCOMPARE(psnr(first, shown) > psnr(last, shown), i < 4);
     }
+}
+
+// Video export lives in a module of its own beside the program (so that
+// other runs need not load FFmpeg's libraries). A program without it still
+// writes everything else, and a video export fails with the reason, leaving
+// nothing behind.
+void TestExport::videoWithoutItsModule()
+{
+    QVERIFY(QDir().mkpath(files.path(QStringLiteral("alone/bin"))));
+    const QString program = files.path(QStringLiteral("alone/bin/quorvane"));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
+
+    const QString video = files.path(QStringLiteral("alone/show.mp4"));
+    const Run failed = run({QStringLiteral("--render"), show, QStringLiteral("-o"), video}, program);
+    QCOMPARE(failed.status, 1);
+    QVERIFY2(failed.standardError.startsWith("Video export is not available: "), failed.standardError.constData());
+    QVERIFY(failed.standardError.contains("libquorvane_video.so"));
+    QVERIFY(!QFile::exists(video));
+
+    const QString gif = files.path(QStringLiteral("alone/show.gif"));
+    QCOMPARE(run({QStringLiteral("--render"), show, QStringLiteral("-o"), gif}, program).status, 0);
+    QVERIFY(QFile::exists(gif));
 }
 
 void TestExport::cancelledOrFailedExportLeavesNothing_data()

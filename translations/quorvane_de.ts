@@ -97,6 +97,13 @@
     </message>
 </context>
 <context>
+    <name>AnimationEncoders</name>
+    <message>
+        <source>Video export is not available: %1</source>
+        <translation>Der Videoexport ist nicht verfügbar: %1</translation>
+    </message>
+</context>
+<context>
     <name>CheckDialog</name>
     <message>
         <source>Check File - %1</source>

@@ -282,12 +282,13 @@ void FfmpegEncoder::discard()
 
 } // namespace
 
-std::unique_ptr<AnimationEncoder> makeMp4Encoder()
+// The module's one entry (see videomodule.h): an encoder of its own for
+// "mp4" or "webm", or null.
+extern "C" Q_DECL_EXPORT AnimationEncoder *quorvaneCreateVideoEncoder(const char *container)
 {
-    return std::make_unique<FfmpegEncoder>(mp4Format);
-}
-
-std::unique_ptr<AnimationEncoder> makeWebmEncoder()
-{
-    return std::make_unique<FfmpegEncoder>(webmFormat);
+    if (std::strcmp(container, "mp4") == 0)
+        return new FfmpegEncoder(mp4Format);
+    if (std::strcmp(container, "webm") == 0)
+        return new FfmpegEncoder(webmFormat);
+    return nullptr;
 }
