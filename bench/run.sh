@@ -119,9 +119,11 @@ for _ in $(seq "$runs"); do
     rm -f "$work/copy.ild"
     seconds cp "$work/out.ild" "$work/copy.ild" >>"$work/cp"
     # cp may copy inside the kernel (copy_file_range); dd writes the bytes
-    # from a buffer of its own, as a program that made them does.
+    # from a buffer of its own, as a program that made them does. The program
+    # saves durably (the bytes are on the disk before it reports success):
+    # dd's conv=fdatasync writes as durably.
     rm -f "$work/copy.ild"
-    seconds dd if="$work/out.ild" of="$work/copy.ild" bs=1M >>"$work/dd"
+    seconds dd if="$work/out.ild" of="$work/copy.ild" bs=1M conv=fdatasync >>"$work/dd"
     seconds "$program" --check "$work/big.ild" >>"$work/check"
 done
 "$program" --check "$work/out.ild" | tail -1 | awk '{ print "Check of the converted file: " $0 }'
@@ -130,7 +132,7 @@ awk -v i="$(median <"$work/info")" -v c="$(median <"$work/convert")" -v p="$(med
     -v d="$(median <"$work/dd")" -v k="$(median <"$work/check")" 'BEGIN {
     goal = 1.5 * i + p
     printf "Convert to format 4: %.3f s; goal 1.5 x --info (%.3f s) + cp of the output (%.3f s) = %.3f s; ratio %.2f\n", c, i, p, goal, c / goal
-    printf "Convert against dd instead of cp (%.3f s): ratio %.2f\n", d, c / (1.5 * i + d)
+    printf "Convert against dd writing as durably (fdatasync) instead of cp (%.3f s): ratio %.2f\n", d, c / (1.5 * i + d)
     printf "Check: %.3f s; --info %.3f s; ratio %.2f (goal at most 1)\n", k, i, k / i }'
 # 7: playback in the main window. 10 s at 60 fps over the 2000-frame file:
 # frames shown of the 600 due, frames skipped, pacing error (painted minus
