@@ -14,7 +14,7 @@ namespace {
 using CreateVideoEncoder = AnimationEncoder *(*)(const char *container);
 
 // The module's entry, or null with the reason in error. It is looked for in
-// lib/quorvane beside the program's own folder, which is where the build
+// lib/quorvane/plugins beside the program's own folder, which is where the build
 // folder and an installation both keep it; once loaded it stays.
 CreateVideoEncoder videoEncoderMaker(QString &error)
 {
@@ -24,7 +24,7 @@ CreateVideoEncoder videoEncoderMaker(QString &error)
     if (!tried) {
         tried = true;
         static QLibrary library(QDir(QCoreApplication::applicationDirPath())
-                                    .filePath(QStringLiteral("../lib/quorvane/libquorvane_video.so")));
+                                    .filePath(QStringLiteral("../lib/quorvane/plugins/libquorvane_video.so")));
         if (library.load())
             maker = reinterpret_cast<CreateVideoEncoder>(library.resolve("quorvaneCreateVideoEncoder"));
         if (!maker)
