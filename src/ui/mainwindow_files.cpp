@@ -59,6 +59,10 @@ void MainWindow::openFile(const QString &fileName)
     // new document (resetting first changes nothing they show).
     resetViews(true);
     updateFrameDisplays();
+    // The first frame goes on the screen now, before the figures of a large
+    // file (worked out meanwhile on a thread) fill the Analysis window.
+    if (QWidget *central = centralWidget(); central && central->isVisible())
+        central->repaint();
 }
 
 void MainWindow::setCurrentFile(const QString &name)
