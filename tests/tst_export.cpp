@@ -284,8 +284,8 @@ void TestExport::errors_data()
                                      << QByteArray("Invalid frames: 3-2 (use all, A-B or N)\n");
     QTest::newRow("range from 0") << QStringList{"--render", show, "-o", gif, "--frames", "0-2"}
                                   << QByteArray("Invalid frames: 0-2 (use all, A-B or N)\n");
-    QTest::newRow("bad spec") << QStringList{"--render", show, "-o", gif, "--frames", "some"}
-                              << QByteArray("Invalid frames: some (use all, A-B or N)\n");
+    QTest::newRow("not a range") << QStringList{"--render", show, "-o", gif, "--frames", "some"}
+                                 << QByteArray("Invalid frames: some (use all, A-B or N)\n");
     QTest::newRow("--frame and --frames") << QStringList{"--render", show, "-o", gif, "--frame", "1", "--frames", "2"}
                                           << QByteArray("Use only one of --frame and --frames.\n");
     QTest::newRow("--fps with an image") << QStringList{"--render", show, "-o", png, "--fps", "10"}

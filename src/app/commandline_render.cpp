@@ -40,7 +40,7 @@ RenderOptions::RenderOptions()
     : m_frames(QStringLiteral("frames"),
                RenderText::tr("The frames to render: all, A-B or N. Several frames need an output name with a number "
                               "pattern (frame%04d.png) or an animation (.gif, .mp4, .webm)."),
-               QStringLiteral("spec")),
+               QStringLiteral("range")),
       m_fps(QStringLiteral("fps"), RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30)."),
             QStringLiteral("rate"), QStringLiteral("30")),
       m_beam(QStringLiteral("beam"), RenderText::tr("Render the lit segments as light (the beam look)."))
@@ -62,9 +62,9 @@ void RenderOptions::read(const QCommandLineParser &parser, bool frameGiven, cons
     if (parser.isSet(m_frames)) {
         if (frameGiven)
             usageError(RenderText::tr("Use only one of --frame and --frames."));
-        static const QRegularExpression spec(QStringLiteral("^(?:(all)|(\\d{1,9})(?:-(\\d{1,9}))?)$"));
+        static const QRegularExpression rangePattern(QStringLiteral("^(?:(all)|(\\d{1,9})(?:-(\\d{1,9}))?)$"));
         const QString value = parser.value(m_frames);
-        const QRegularExpressionMatch match = spec.match(value);
+        const QRegularExpressionMatch match = rangePattern.match(value);
         if (!match.hasMatch())
             usageError(RenderText::tr("Invalid frames: %1 (use all, A-B or N)").arg(value));
         render.frameRange = true;
