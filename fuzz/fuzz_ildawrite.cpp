@@ -53,20 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QStringList messages = {
-        QStringLiteral("No ILDA header found!"),
-        QStringLiteral("Error reading file!"),
-        QStringLiteral("Invalid ILDA header!"),
-        QStringLiteral("Unknown format (*"),
-        QStringLiteral("Invalid data section (Format 0)!"),
-        QStringLiteral("Invalid data section (Format 1)!"),
-        QStringLiteral("Invalid data section (Format 2)!"),
-        QStringLiteral("Invalid data section (Format 4)!"),
-        QStringLiteral("Invalid data section (Format 5)!"),
-    };
     check(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
 
-    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("input.ild"), data, size), messages);
+    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("input.ild"), data, size), Fuzz::ildaMessages());
     const QList<Frame> frames = FrameDocument::instance().frames();
     if (frames.isEmpty())
         return 0;

@@ -74,6 +74,22 @@ void checkFrames(const FrameDocument &document)
     }
 }
 
+const QStringList &ildaMessages()
+{
+    static const QStringList messages = {
+        QStringLiteral("No ILDA header found!"),
+        QStringLiteral("Error reading file!"),
+        QStringLiteral("Invalid ILDA header!"),
+        QStringLiteral("Unknown format (*"),
+        QStringLiteral("Invalid data section (Format 0)!"),
+        QStringLiteral("Invalid data section (Format 1)!"),
+        QStringLiteral("Invalid data section (Format 2)!"),
+        QStringLiteral("Invalid data section (Format 4)!"),
+        QStringLiteral("Invalid data section (Format 5)!"),
+    };
+    return messages;
+}
+
 void loadAndCheck(const QString &fileName, const QStringList &allowedMessages)
 {
     FrameDocument &document = FrameDocument::instance();

@@ -29,6 +29,10 @@ InfoRowList &rows();
 // rows. Aborts on a violation so that libFuzzer records the input.
 void loadAndCheck(const QString &fileName, const QStringList &allowedMessages);
 
+// The messages the ILDA reader may end a load with, for loadAndCheck (an
+// entry ending in "*" stands for every message that starts with the rest).
+const QStringList &ildaMessages();
+
 // After a reader ran directly: every frame keeps at most 32768 points.
 void checkFrames(const FrameDocument &document);
 
