@@ -58,7 +58,7 @@ QByteArray sixFrames()
 
 } // namespace
 
-class TestAnalysisWindow : public QObject
+class TestAnalysisWindow : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -83,7 +83,6 @@ private slots:
     void runnerGivesTheOnePassFigures();
 
 private:
-    MainWindow &makeWindow(const QString &fileName = QString());
     QString sixFramesFile() { return files->write(QStringLiteral("six.ild"), sixFrames()); }
     AnalysisWindow &analysis() { return window->analysis(); }
     QTableView *table() { return analysis().tableView(); }
@@ -93,33 +92,16 @@ private:
     int selectedFrame();
     void clickFrameRow(int frame);
     FrameFiguresLabel *status() { return window->findChild<FrameFiguresLabel *>(QStringLiteral("analysisStatus")); }
-
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<TestFiles> files;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestAnalysisWindow::init()
 {
-    clearSettings();
-    recorder = std::make_unique<Recorder>();
-    files = std::make_unique<TestFiles>();
+    startWindowTest();
 }
 
 void TestAnalysisWindow::cleanup()
 {
-    window.reset();
-    FrameDocument &document = FrameDocument::instance();
-    document.clearFrames();
-    document.setCurrentIndex(0);
-    recorder.reset();
-    files.reset();
-}
-
-MainWindow &TestAnalysisWindow::makeWindow(const QString &fileName)
-{
-    window = std::make_unique<MainWindow>(fileName);
-    return *window;
+    endWindowTest();
 }
 
 QList<int> TestAnalysisWindow::shownFrames()

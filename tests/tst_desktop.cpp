@@ -35,7 +35,7 @@
 
 using namespace WindowTesting;
 
-class TestDesktop : public QObject
+class TestDesktop : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -70,17 +70,12 @@ private slots:
     void everyCommandReachableByKeyboard();
 
 private:
-    MainWindow &makeWindow(const QString &fileName = QString());
     FileWatcher *watcher() const { return window->findChild<FileWatcher *>(); }
     QLabel *fileStatus() const { return window->findChild<QLabel *>(QStringLiteral("fileStatusLabel")); }
     QSlider *slider() const { return window->findChild<QSlider *>(QStringLiteral("statusSlider")); }
     QLabel *positionLabel() const { return window->findChild<QLabel *>(QStringLiteral("statusLabel")); }
     QString writeFrames(const QString &name, int frames) { return files->write(name, ildaFile(frames)); }
     static void rewrite(const QString &path, const QByteArray &bytes);
-
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<TestFiles> files;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestDesktop::initTestCase()
@@ -92,27 +87,13 @@ void TestDesktop::initTestCase()
 
 void TestDesktop::init()
 {
-    clearSettings();
-    recorder = std::make_unique<Recorder>();
-    files = std::make_unique<TestFiles>();
-    viewState() = ViewState();
+    startWindowTest();
 }
 
 void TestDesktop::cleanup()
 {
-    window.reset();
+    endWindowTest();
     FileWatcher::setSettleDelay(0);
-    FrameDocument::instance().clearFrames();
-    FrameDocument::instance().setCurrentIndex(0);
-    recorder.reset();
-    files.reset();
-}
-
-MainWindow &TestDesktop::makeWindow(const QString &fileName)
-{
-    window.reset();
-    window = std::make_unique<MainWindow>(fileName);
-    return *window;
 }
 
 void TestDesktop::rewrite(const QString &path, const QByteArray &bytes)

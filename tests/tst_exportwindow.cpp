@@ -28,7 +28,7 @@
 
 using namespace WindowTesting;
 
-class TestExportWindow : public QObject
+class TestExportWindow : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -50,38 +50,26 @@ private:
     MainWindow &makeWindow();
     QImage viewsPicture() const;
 
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<TestFiles> files;
-    std::unique_ptr<MainWindow> window;
     QString show;
 };
 
 void TestExportWindow::init()
 {
-    clearSettings();
-    recorder = std::make_unique<Recorder>();
-    files = std::make_unique<TestFiles>();
-    viewState() = ViewState();
+    startWindowTest();
     show = files->write(QStringLiteral("show.ild"), ildaFile(12));
 }
 
 void TestExportWindow::cleanup()
 {
-    window.reset();
+    endWindowTest();
     ExportDialogs::setImageHandler({});
     ExportDialogs::setAnimationHandler({});
-    FrameDocument &document = FrameDocument::instance();
-    document.clearFrames();
-    document.setCurrentIndex(0);
     ViewRenderer::setBeamLook(false);
-    recorder.reset();
-    files.reset();
 }
 
 MainWindow &TestExportWindow::makeWindow()
 {
-    window = std::make_unique<MainWindow>(show);
-    return *window;
+    return WindowFixture::makeWindow(show);
 }
 
 QImage TestExportWindow::viewsPicture() const

@@ -31,7 +31,7 @@
 
 using namespace WindowTesting;
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -72,16 +72,11 @@ private slots:
     void closeStoresViewAndExits();
 
 private:
-    MainWindow &makeWindow(const QString &fileName = QString());
     QString writeIlda(const QString &name, int frames, const QList<int> &paletteBefore = {});
     QLabel *label() const { return window->findChild<QLabel *>(QStringLiteral("statusLabel")); }
     QSlider *slider() const { return window->findChild<QSlider *>(QStringLiteral("statusSlider")); }
     QStringList centralViewTitles() const;
     QString frameState() const; // "label|slider value|enabled actions F P N L|selected row"
-
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<TestFiles> files;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestMainWindow::initTestCase()
@@ -91,26 +86,12 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init()
 {
-    clearSettings();
-    recorder = std::make_unique<Recorder>();
-    files = std::make_unique<TestFiles>();
-    viewState() = ViewState();
+    startWindowTest();
 }
 
 void TestMainWindow::cleanup()
 {
-    window.reset();
-    FrameDocument &document = FrameDocument::instance();
-    document.clearFrames();
-    document.setCurrentIndex(0);
-    recorder.reset();
-    files.reset();
-}
-
-MainWindow &TestMainWindow::makeWindow(const QString &fileName)
-{
-    window = std::make_unique<MainWindow>(fileName);
-    return *window;
+    endWindowTest();
 }
 
 QString TestMainWindow::writeIlda(const QString &name, int frames, const QList<int> &paletteBefore)

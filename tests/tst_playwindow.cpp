@@ -55,7 +55,7 @@ QByteArray framesWithPoints(const QList<int> &counts)
 
 } // namespace
 
-class TestPlayWindow : public QObject
+class TestPlayWindow : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -93,9 +93,6 @@ private:
     QString frameState() const; // "label|slider value|enabled actions F P N L|selected row"
     QString playStatus() const { return playLabel()->isVisible() ? playLabel()->text() : QStringLiteral("(hidden)"); }
 
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<TestFiles> files;
-    std::unique_ptr<MainWindow> window;
     ManualClock *clock = nullptr;
 };
 
@@ -106,29 +103,20 @@ void TestPlayWindow::initTestCase()
 
 void TestPlayWindow::init()
 {
-    clearSettings();
-    recorder = std::make_unique<Recorder>();
-    files = std::make_unique<TestFiles>();
-    viewState() = ViewState();
+    startWindowTest();
 }
 
 void TestPlayWindow::cleanup()
 {
-    window.reset();
+    endWindowTest();
     ViewRenderer::setBeamLook(false);
     ViewRenderer::setBeamPersistence(false);
     clock = nullptr;
-    FrameDocument &document = FrameDocument::instance();
-    document.clearFrames();
-    document.setCurrentIndex(0);
-    recorder.reset();
-    files.reset();
 }
 
 MainWindow &TestPlayWindow::makeWindow(const QString &fileName)
 {
-    window.reset();
-    window = std::make_unique<MainWindow>(fileName);
+    WindowFixture::makeWindow(fileName);
     auto owned = std::make_unique<ManualClock>();
     clock = owned.get();
     window->playback().setClock(std::move(owned));

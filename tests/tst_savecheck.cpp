@@ -24,7 +24,7 @@
 
 using namespace WindowTesting;
 
-class TestSaveCheck : public QObject
+class TestSaveCheck : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -43,12 +43,7 @@ private slots:
     void checkFileOfCleanFile();
 
 private:
-    MainWindow &openWindow(const QString &fileName);
     QList<FramePoint> points() const;
-
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<TestFiles> files;
-    std::unique_ptr<MainWindow> window;
 
     // What the save dialog was asked and answers.
     QStringList saveRequests; // caption | directory | filter | selected filter
@@ -60,10 +55,7 @@ private:
 
 void TestSaveCheck::init()
 {
-    clearSettings();
-    recorder = std::make_unique<Recorder>();
-    files = std::make_unique<TestFiles>();
-    viewState() = ViewState();
+    startWindowTest();
     saveRequests.clear();
     saveAnswer.clear();
     saveFilterAnswer.clear();
@@ -84,20 +76,9 @@ void TestSaveCheck::init()
 
 void TestSaveCheck::cleanup()
 {
-    window.reset();
-    FrameDocument &document = FrameDocument::instance();
-    document.clearFrames();
-    document.setCurrentIndex(0);
+    endWindowTest();
     Dialogs::setSaveFileNameHandler({});
     Dialogs::setQuestionHandler({});
-    recorder.reset();
-    files.reset();
-}
-
-MainWindow &TestSaveCheck::openWindow(const QString &fileName)
-{
-    window = std::make_unique<MainWindow>(fileName);
-    return *window;
 }
 
 QList<FramePoint> TestSaveCheck::points() const
@@ -117,7 +98,7 @@ void TestSaveCheck::accessKeysDifferWithinEachMenu()
     for (int i = 0; i < MainWindow::MaxRecentFiles; ++i)
         recent << files->write(QStringLiteral("r%1.ild").arg(i), ildaFile(1));
     QSettings().setValue(QStringLiteral("RecentFiles"), recent);
-    MainWindow &w = openWindow(QString());
+    MainWindow &w = makeWindow(QString());
     static const QRegularExpression accessKey(QStringLiteral("&([^&])"));
     for (QAction *menuAction : w.menuBar()->actions()) {
         QStringList keys;
@@ -134,7 +115,7 @@ void TestSaveCheck::accessKeysDifferWithinEachMenu()
 
 void TestSaveCheck::actionsNeedALoadedFile()
 {
-    MainWindow &w = openWindow(QString());
+    MainWindow &w = makeWindow(QString());
     QVERIFY(!action(w, "fileSaveAsAction")->isEnabled());
     QVERIFY(!action(w, "fileCheckAction")->isEnabled());
 
@@ -177,7 +158,7 @@ void TestSaveCheck::saveAsWritesChosenFormat()
     QFETCH(QString, answer);
     QFETCH(QString, written);
     const QString source = files->write(QStringLiteral("show.ild"), ildaFile(3, {1}));
-    MainWindow &w = openWindow(source);
+    MainWindow &w = makeWindow(source);
     const QList<FramePoint> before = points();
     const QString title = w.windowTitle();
     const QVariant recent = QSettings().value(QStringLiteral("RecentFiles"));
@@ -217,7 +198,7 @@ void TestSaveCheck::saveAsAsksBeforeReplacing()
 {
     const QString source = files->write(QStringLiteral("show.ild"), ildaFile(2));
     const QString target = files->write(QStringLiteral("old.ild"), "old bytes");
-    MainWindow &w = openWindow(source);
+    MainWindow &w = makeWindow(source);
     saveAnswer = target;
 
     questionAnswer = false;
@@ -237,7 +218,7 @@ void TestSaveCheck::saveAsAsksBeforeReplacing()
 
 void TestSaveCheck::saveAsCancelled()
 {
-    MainWindow &w = openWindow(files->write(QStringLiteral("show.ild"), ildaFile(2)));
+    MainWindow &w = makeWindow(files->write(QStringLiteral("show.ild"), ildaFile(2)));
     saveAnswer.clear();
     action(w, "fileSaveAsAction")->trigger();
     QCOMPARE(saveRequests.size(), 1);
@@ -253,7 +234,7 @@ void TestSaveCheck::failedSaveShowsReasonAndKeepsOldFile()
         big += Ilda::truePoint3(qint16(i), 0, 0, i == 32767 ? 0x80 : 0, 1, 2, 3);
     const QString source = files->write(QStringLiteral("big.ild"), big + Ilda::eofHeader(4));
     const QString target = files->write(QStringLiteral("old.ild"), "old bytes");
-    MainWindow &w = openWindow(source);
+    MainWindow &w = makeWindow(source);
     const QString title = w.windowTitle();
     const QVariant recent = QSettings().value(QStringLiteral("RecentFiles"));
     saveAnswer = target;
@@ -297,7 +278,7 @@ void TestSaveCheck::checkFileShowsFindings()
     fields.totalFrames = 1;
     const QString path = files->write(QStringLiteral("odd.ild"),
                                       Ilda::header(1, 2, fields) + Ilda::point2(0, 0, 0, 1) + Ilda::point2(1, 1, 0, 1));
-    MainWindow &w = openWindow(path);
+    MainWindow &w = makeWindow(path);
     action(w, "fileCheckAction")->trigger();
     auto *dialog = w.findChild<CheckDialog *>();
     QVERIFY(dialog);
@@ -325,7 +306,7 @@ void TestSaveCheck::checkFileShowsFindings()
 
 void TestSaveCheck::checkFileOfCleanFile()
 {
-    MainWindow &w = openWindow(files->write(QStringLiteral("clean.ild"), ildaFile(2)));
+    MainWindow &w = makeWindow(files->write(QStringLiteral("clean.ild"), ildaFile(2)));
     // The fixture numbers its frames properly but leaves the last-point bit
     // off: write it again through Save As, which writes clean files.
     saveAnswer = files->path(QStringLiteral("clean2.ild"));

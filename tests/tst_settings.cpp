@@ -23,7 +23,7 @@
 
 using namespace WindowTesting;
 
-class TestSettings : public QObject
+class TestSettings : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -53,14 +53,9 @@ private slots:
     void aboutBox();
 
 private:
-    MainWindow &makeWindow(const QString &fileName = QString());
     QStringList stored() const { return QSettings().value(QStringLiteral("RecentFiles")).toStringList(); }
     QStringList recentEntries() const; // "text=data" of the visible entries
     void open(const QString &path);
-
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<TestFiles> files;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestSettings::initTestCase()
@@ -70,25 +65,12 @@ void TestSettings::initTestCase()
 
 void TestSettings::init()
 {
-    clearSettings();
-    recorder = std::make_unique<Recorder>();
-    files = std::make_unique<TestFiles>();
-    viewState() = ViewState();
+    startWindowTest();
 }
 
 void TestSettings::cleanup()
 {
-    window.reset();
-    FrameDocument::instance().clearFrames();
-    recorder.reset();
-    files.reset();
-}
-
-MainWindow &TestSettings::makeWindow(const QString &fileName)
-{
-    window.reset();
-    window = std::make_unique<MainWindow>(fileName);
-    return *window;
+    endWindowTest();
 }
 
 QStringList TestSettings::recentEntries() const

@@ -1,8 +1,11 @@
 #include "support/windowtesting.h"
 
+#include "model/framedocument.h"
 #include "support/ildawriter.h"
+#include "support/testfiles.h"
 #include "ui/dialogs.h"
 #include "ui/mainwindow.h"
+#include "views/viewstate.h"
 
 #include <QAction>
 #include <QDir>
@@ -118,6 +121,34 @@ void clearSettings()
     QSettings settings;
     settings.clear();
     settings.sync();
+}
+
+WindowFixture::WindowFixture() = default;
+WindowFixture::~WindowFixture() = default;
+
+void WindowFixture::startWindowTest()
+{
+    clearSettings();
+    recorder = std::make_unique<Recorder>();
+    files = std::make_unique<TestFiles>();
+    viewState() = ViewState();
+}
+
+void WindowFixture::endWindowTest()
+{
+    window.reset();
+    FrameDocument &document = FrameDocument::instance();
+    document.clearFrames();
+    document.setCurrentIndex(0);
+    recorder.reset();
+    files.reset();
+}
+
+MainWindow &WindowFixture::makeWindow(const QString &fileName)
+{
+    window.reset();
+    window = std::make_unique<MainWindow>(fileName);
+    return *window;
 }
 
 } // namespace WindowTesting

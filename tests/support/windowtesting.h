@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class MainWindow;
 class QAction;
+class TestFiles;
 class QMainWindow;
 class QWidget;
 
@@ -58,5 +61,29 @@ void useOwnSettings();
 
 // Empties the settings store of the test process.
 void clearSettings();
+
+// What every test of a main-window suite starts and ends with. A suite
+// derives from it beside QObject, calls startWindowTest() in init() and
+// endWindowTest() in cleanup(), and makes its windows with makeWindow().
+class WindowFixture
+{
+protected:
+    WindowFixture();
+    ~WindowFixture();
+
+    // Empty settings, a fresh dialog recorder and fixture folder, and the
+    // views' navigation as at the program's start.
+    void startWindowTest();
+    // No window left, an empty document at its first frame, the recorder
+    // and the fixture folder gone.
+    void endWindowTest();
+    // A window opened on fileName, in place of the one made before (which
+    // is closed first).
+    MainWindow &makeWindow(const QString &fileName = QString());
+
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<TestFiles> files;
+    std::unique_ptr<MainWindow> window;
+};
 
 } // namespace WindowTesting
