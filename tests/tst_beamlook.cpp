@@ -3,6 +3,7 @@
 // black, earlier frames fade while playing, and the pictures for export are
 // those of the views.
 #include "model/framedocument.h"
+#include "support/framebuilding.h"
 #include "views/beamrenderer.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
@@ -16,27 +17,11 @@
 #include <algorithm>
 #include <memory>
 
+using namespace FrameBuilding;
+
 namespace {
 
 constexpr QSize ViewSize(400, 400);
-
-FramePoint lit(int x, int y, QRgb colour)
-{
-    return FramePoint{qint16(x), qint16(y), 0, 0, quint8(qRed(colour)), quint8(qGreen(colour)), quint8(qBlue(colour))};
-}
-
-FramePoint blank(int x, int y)
-{
-    return FramePoint{qint16(x), qint16(y), 0, 1, 0, 0, 0};
-}
-
-Frame makeFrame(const QList<FramePoint> &points)
-{
-    Frame frame(QStringLiteral("test"), QString(), 0, 1);
-    for (const FramePoint &p : points)
-        frame.addPoint(p);
-    return frame;
-}
 
 // A segment from (x1, y1) to (x2, y2), reached by a blanked move.
 QList<FramePoint> segment(int x1, int y1, int x2, int y2, QRgb colour)

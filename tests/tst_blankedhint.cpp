@@ -1,6 +1,7 @@
 // The quiet hint a view shows for a frame of blanked points only while
 // blanked moves are hidden; every other picture stays as it was.
 #include "model/framedocument.h"
+#include "support/framebuilding.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
 #include "views/viewrenderer.h"
@@ -13,25 +14,9 @@
 
 #include <memory>
 
+using namespace FrameBuilding;
+
 namespace {
-
-FramePoint lit(int x, int y)
-{
-    return FramePoint{qint16(x), qint16(y), 0, 0, 255, 0, 0};
-}
-
-FramePoint blank(int x, int y)
-{
-    return FramePoint{qint16(x), qint16(y), 0, 1, 0, 0, 0};
-}
-
-Frame makeFrame(const QList<FramePoint> &points)
-{
-    Frame frame(QStringLiteral("f"), QString(), 0, 1);
-    for (const FramePoint &p : points)
-        frame.addPoint(p);
-    return frame;
-}
 
 void showFrame(const Frame &frame, bool showBlankedLines)
 {
@@ -117,7 +102,7 @@ void TestBlankedHint::shownOnlyForHiddenBlankedFrames_data()
     QTest::newRow("all blanked, shown") << blanked << true << false;
     QTest::newRow("one blanked point, hidden") << makeFrame({blank(0, 0)}) << false << true;
     QTest::newRow("one lit point among blanked ones")
-        << makeFrame({blank(-10000, 0), lit(10000, 5000), blank(0, 20000)}) << false << false;
+        << makeFrame({blank(-10000, 0), lit(10000, 5000, qRgb(255, 0, 0)), blank(0, 20000)}) << false << false;
     QTest::newRow("no points") << Frame() << false << false;
 }
 

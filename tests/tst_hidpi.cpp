@@ -2,6 +2,7 @@
 // lines one device pixel wide, the picture of ratio 1 scaled, titles and
 // hint at their normal size.
 #include "model/framedocument.h"
+#include "support/framebuilding.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
 #include "views/viewrenderer.h"
@@ -13,28 +14,11 @@
 
 #include <memory>
 
+using namespace FrameBuilding;
+
 namespace {
 
 constexpr int Ratio = 2;
-
-FramePoint lit(int x, int y, int z, QRgb colour)
-{
-    return FramePoint{
-        qint16(x), qint16(y), qint16(z), 0, quint8(qRed(colour)), quint8(qGreen(colour)), quint8(qBlue(colour))};
-}
-
-FramePoint blank(int x, int y, int z = 0)
-{
-    return FramePoint{qint16(x), qint16(y), qint16(z), 1, 0, 0, 0};
-}
-
-Frame makeFrame(const QList<FramePoint> &points)
-{
-    Frame frame(QStringLiteral("f"), QString(), 0, 1);
-    for (const FramePoint &p : points)
-        frame.addPoint(p);
-    return frame;
-}
 
 // A laser path: runs of one colour, steps of a few pixels, some blanked.
 Frame pathFrame(int count)

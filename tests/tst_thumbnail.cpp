@@ -3,6 +3,7 @@
 #include "app/thumbnail.h"
 #include "model/framedocument.h"
 #include "support/controllerwriter.h"
+#include "support/framebuilding.h"
 #include "support/ildawriter.h"
 #include "support/testfiles.h"
 #include "ui/infowindow.h"
@@ -15,28 +16,12 @@
 
 #include <memory>
 
+using namespace FrameBuilding;
+
 namespace {
 
 constexpr quint8 IldaBlanked = 0x40;
 constexpr quint8 ControllerBlanked = 0x40;
-
-FramePoint lit(int x, int y, QRgb colour)
-{
-    return FramePoint{qint16(x), qint16(y), 0, 0, quint8(qRed(colour)), quint8(qGreen(colour)), quint8(qBlue(colour))};
-}
-
-FramePoint blank(int x, int y)
-{
-    return FramePoint{qint16(x), qint16(y), 0, 1, 0, 0, 0};
-}
-
-Frame makeFrame(const QList<FramePoint> &points)
-{
-    Frame frame(QStringLiteral("t"), QString(), 0, 1);
-    for (const FramePoint &p : points)
-        frame.addPoint(p);
-    return frame;
-}
 
 // An ILDA frame of n points, all blanked or all lit.
 QByteArray ildaFrame(int n, bool blanked)

@@ -1,4 +1,5 @@
 #include "model/framedocument.h"
+#include "support/framebuilding.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
 #include "views/viewgrid.h"
@@ -18,26 +19,9 @@
 
 using namespace ViewGeometry;
 
+using namespace FrameBuilding;
+
 namespace {
-
-FramePoint lit(int x, int y, int z, QRgb colour)
-{
-    return FramePoint{
-        qint16(x), qint16(y), qint16(z), 0, quint8(qRed(colour)), quint8(qGreen(colour)), quint8(qBlue(colour))};
-}
-
-FramePoint blank(int x, int y, int z = 0)
-{
-    return FramePoint{qint16(x), qint16(y), qint16(z), 1, 0, 0, 0};
-}
-
-Frame makeFrame(const QList<FramePoint> &points)
-{
-    Frame frame(QStringLiteral("test"), QStringLiteral("test"), 0, 1);
-    for (const FramePoint &p : points)
-        frame.addPoint(p);
-    return frame;
-}
 
 void showFrame(const Frame &frame, bool showBlankedLines, bool showDots)
 {
