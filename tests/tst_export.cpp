@@ -7,6 +7,7 @@
 #include "model/framedocument.h"
 #include "support/ildawriter.h"
 #include "support/mediadecoding.h"
+#include "support/programrun.h"
 #include "support/testfiles.h"
 #include "ui/infowindow.h"
 #include "views/viewstate.h"
@@ -23,12 +24,6 @@ using namespace Ilda;
 using namespace MediaDecoding;
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QByteArray standardError;
-};
 
 QImage readImage(const QString &fileName)
 {
@@ -73,7 +68,7 @@ private slots:
     void cancelledOrFailedExportLeavesNothing();
 
 private:
-    Run run(const QStringList &arguments, const QString &program = QStringLiteral(QUORVANE_BINARY));
+    ProgramRun run(const QStringList &arguments, const QString &program = QString());
     QImage singleRender(int frame, const QStringList &extra = {}, const QString &file = QString());
 
     TestFiles files;
@@ -95,26 +90,15 @@ void TestExport::initTestCase()
                             + lineFrame(2999, -8000, 0, 0, 255) + eofHeader());
 }
 
-Run TestExport::run(const QStringList &arguments, const QString &program)
+ProgramRun TestExport::run(const QStringList &arguments, const QString &program)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Run result;
-    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
-        result.status = process.exitCode();
-        result.standardError = process.readAllStandardError();
-    }
-    return result;
+    return runProgram(arguments, QProcessEnvironment(), false, program);
 }
 
 QImage TestExport::singleRender(int frame, const QStringList &extra, const QString &file)
 {
     const QString out = files.path(QStringLiteral("single%1.png").arg(frame));
-    const Run result = run(
+    const ProgramRun result = run(
         QStringList{"--render", file.isEmpty() ? show : file, "-o", out, "--frame", QString::number(frame)} + extra);
     if (result.status != 0)
         return QImage();
@@ -240,7 +224,7 @@ void TestExport::seriesEqualsSingleRenders()
     for (const QStringList &extra : {QStringList{}, QStringList{"--beam", "--view", "all", "--size", "321x257"}}) {
         const QString folder = files.path(QStringLiteral("series%1").arg(extra.size()));
         QVERIFY(QDir().mkpath(folder));
-        const Run result = run(
+        const ProgramRun result = run(
             QStringList{"--render", show, "-o", folder + QStringLiteral("/f%03d.png"), "--frames", "2-3"} + extra);
         QCOMPARE(result.status, 0);
         QCOMPARE(result.standardError, QByteArray());
@@ -311,7 +295,7 @@ void TestExport::errors()
     QFETCH(QStringList, arguments);
     const QString folder = files.path();
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    const Run result = run(arguments);
+    const ProgramRun result = run(arguments);
     QCOMPARE(result.status, 1);
     QTEST(result.standardError, "message");
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
@@ -323,7 +307,7 @@ void TestExport::errors()
 void TestExport::gif()
 {
     const QString out = files.path(QStringLiteral("three.gif"));
-    const Run result = run({"--render", show, "-o", out});
+    const ProgramRun result = run({"--render", show, "-o", out});
     QCOMPARE(result.status, 0);
     QCOMPARE(result.standardError, QByteArray());
     const Gif gif = readGif(out);
@@ -353,7 +337,7 @@ void TestExport::gif()
 void TestExport::gifByScanRate()
 {
     const QString out = files.path(QStringLiteral("timed.gif"));
-    const Run result = run({"--render", timed, "-o", out, "--scan-rate", "30000", "--no-dots"});
+    const ProgramRun result = run({"--render", timed, "-o", out, "--scan-rate", "30000", "--no-dots"});
     QCOMPARE(result.status, 0);
     const Gif gif = readGif(out);
     QCOMPARE(gif.error, QString());
@@ -392,7 +376,7 @@ void TestExport::video()
     QFETCH(QString, suffix);
     QFETCH(double, minimumPsnr);
     const QString out = files.path(QStringLiteral("three.") + suffix);
-    Run result = run({"--render", show, "-o", out, "--fps", "10"});
+    ProgramRun result = run({"--render", show, "-o", out, "--fps", "10"});
     QCOMPARE(result.status, 0);
     QCOMPARE(result.standardError, QByteArray());
     Video video = readVideo(out);
@@ -442,7 +426,7 @@ void TestExport::videoWithoutItsModule()
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
 
     const QString video = files.path(QStringLiteral("alone/show.mp4"));
-    const Run failed = run({QStringLiteral("--render"), show, QStringLiteral("-o"), video}, program);
+    const ProgramRun failed = run({QStringLiteral("--render"), show, QStringLiteral("-o"), video}, program);
     QCOMPARE(failed.status, 1);
     QVERIFY2(failed.standardError.startsWith("Video export is not available: "), failed.standardError.constData());
     QVERIFY(failed.standardError.contains("libquorvane_video.so"));

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "model/framedocument.h"
 #include "support/ildawriter.h"
+#include "support/programrun.h"
 #include "support/testfiles.h"
 #include "ui/infowindow.h"
 #include "views/viewgrid.h"
@@ -68,17 +69,12 @@ void TestRender::initTestCase()
 Run TestRender::render(const QStringList &arguments, const QString &output)
 {
     QFile::remove(output);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // must not need a display
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    const ProgramRun program = runProgram(arguments);
     Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+    run.status = program.status;
+    run.standardError = program.standardError;
+    if (run.status == -1)
         return run;
-    run.status = process.exitCode();
-    run.standardError = process.readAllStandardError();
     run.image = QImage(output);
     if (!run.image.isNull())
         run.image = run.image.convertToFormat(QImage::Format_RGB32);

@@ -5,6 +5,7 @@
 #include "support/controllerwriter.h"
 #include "support/framebuilding.h"
 #include "support/ildawriter.h"
+#include "support/programrun.h"
 #include "support/testfiles.h"
 #include "ui/infowindow.h"
 
@@ -58,12 +59,6 @@ int litPixels(const QImage &image)
     return count;
 }
 
-struct Run
-{
-    int status = -1;
-    QByteArray standardError;
-};
-
 } // namespace
 
 class TestThumbnail : public QObject
@@ -86,9 +81,6 @@ private slots:
     void leavesTemporaryFolderEmpty();
 
 private:
-    // Runs the program without a display unless withDisplay (the window's
-    // arguments need one to reach their usage errors).
-    Run runProgram(const QStringList &arguments, const QProcessEnvironment &environment = {}, bool withDisplay = false);
     QString write(const QString &name, const QByteArray &bytes) { return files->write(name, bytes); }
 
     std::unique_ptr<TestFiles> files;
@@ -213,24 +205,6 @@ void TestThumbnail::sizesAndEmptyFrame()
     QCOMPARE(litPixels(Thumbnail::render(makeFrame({blank(0, 0), blank(100, 100)}), 64)), 0);
 }
 
-Run TestThumbnail::runProgram(const QStringList &arguments, const QProcessEnvironment &environment, bool withDisplay)
-{
-    QProcess process;
-    QProcessEnvironment env = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
-    if (!withDisplay) {
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // must not need a display
-        env.remove(QStringLiteral("DISPLAY"));
-    }
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.standardError = process.readAllStandardError();
-    return run;
-}
-
 void TestThumbnail::programWritesThumbnail()
 {
     const Frame first = makeFrame({lit(-20000, 0, qRgb(255, 0, 0)), lit(20000, 10000, qRgb(0, 0, 255))});
@@ -242,7 +216,8 @@ void TestThumbnail::programWritesThumbnail()
     const QString path = write(QStringLiteral("two.ild"), bytes + ildaFrame(5, false) + Ilda::eofHeader());
     const QString out = files->path(QStringLiteral("two.png"));
 
-    const Run run = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("96"), path, out});
+    const ProgramRun run
+        = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("96"), path, out});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.standardError, QByteArray());
     QImage image(out);
@@ -258,7 +233,8 @@ void TestThumbnail::programStopsAtFirstLitFrame()
         = write(QStringLiteral("cut.ild"), ildaFrame(2, false) + Ilda::header(0, 100) + Ilda::point3(0, 0, 0, 0, 0));
     const QString out = files->path(QStringLiteral("cut.png"));
     QCOMPARE(runProgram({QStringLiteral("--info"), path}).status, 1);
-    const Run run = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("32"), path, out});
+    const ProgramRun run
+        = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("32"), path, out});
     QCOMPARE(run.status, 0);
     QCOMPARE(QImage(out).size(), QSize(32, 32));
     QVERIFY(litPixels(QImage(out)) > 0);
@@ -307,7 +283,7 @@ void TestThumbnail::programFailures()
     arguments.replaceInStrings(QStringLiteral("@NODIR@"), files->path(QStringLiteral("no/such/folder/out.png")));
     arguments.replaceInStrings(QStringLiteral("@IN@"), in);
     arguments.replaceInStrings(QStringLiteral("@OUT@"), out);
-    const Run run = runProgram(arguments, {}, !arguments.contains(QStringLiteral("--thumbnail")));
+    const ProgramRun run = runProgram(arguments, {}, !arguments.contains(QStringLiteral("--thumbnail")));
     QCOMPARE(run.status, 1);
     QVERIFY2(run.standardError.contains(message.toUtf8()), run.standardError.constData());
     QVERIFY(!QFile::exists(out));
@@ -326,8 +302,8 @@ void TestThumbnail::leavesTemporaryFolderEmpty()
     environment.insert(QStringLiteral("FONTCONFIG_FILE"), tmp.path() + QStringLiteral("/missing-fonts.conf"));
     const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
     const QString out = files->path(QStringLiteral("in.png"));
-    const Run run = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("128"), in, out},
-                               environment);
+    const ProgramRun run = runProgram(
+        {QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("128"), in, out}, environment);
     QCOMPARE(run.status, 0);
     QCOMPARE(run.standardError, QByteArray());
     QVERIFY(QFile::exists(out));
