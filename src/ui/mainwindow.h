@@ -140,9 +140,10 @@ private:
     // already and is not refreshed again.
     enum class FrameChangeSource { Command, Slider, InfoWindow };
     // After every change of the document's current frame: the frame
-    // actions, the slider, the position label and the Information window's
-    // selection, in this order, then playback and the beam look's
-    // persistence, then a repaint of every view.
+    // actions, the slider, the position label (and what screen readers say
+    // of the frame), the Analysis window's figures and row, and the
+    // Information window's selection, in this order, then playback and the
+    // beam look's persistence, then a repaint of every view.
     void updateFrameDisplays(FrameChangeSource source = FrameChangeSource::Command);
     void updateRecentFileActions();
     void setCurrentFile(const QString &name);

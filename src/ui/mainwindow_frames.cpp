@@ -75,17 +75,14 @@ void MainWindow::updateStatusSlider()
 
 void MainWindow::updateStatusLabel()
 {
-    updateAnalysis(); // the current frame's figures and its row in the Analysis window
     const FrameDocument &document = FrameDocument::instance();
     const int count = document.frameCount();
     if (count < 1) {
         statusLabel->setText(tr("- / -"));
-        updateAccessibleTexts();
         return;
     }
     const int index = std::clamp(document.currentIndex(), 0, count - 1);
     statusLabel->setText(tr("%1 / %2").arg(index + 1).arg(count));
-    updateAccessibleTexts();
 }
 
 void MainWindow::updateInfoWindowSelection()
@@ -103,6 +100,8 @@ void MainWindow::updateFrameDisplays(FrameChangeSource source)
     if (source != FrameChangeSource::Slider)
         updateStatusSlider();
     updateStatusLabel();
+    updateAccessibleTexts();
+    updateAnalysis(); // the current frame's figures and its row in the Analysis window
     if (source != FrameChangeSource::InfoWindow)
         updateInfoWindowSelection();
     updatePlayback();
