@@ -50,6 +50,19 @@ QByteArray pictureFile(int n, bool blanked)
     return Controller::picture(quint16(n), points);
 }
 
+// A thumbnail's picture as an image, for the comparisons below.
+QImage toImage(const Thumbnail::Picture &picture)
+{
+    return QImage(reinterpret_cast<const uchar *>(picture.pixels.data()), picture.size, picture.size,
+                  QImage::Format_RGB32)
+        .copy();
+}
+
+QImage rendered(const Frame &frame, int size)
+{
+    return toImage(Thumbnail::render(frame, size));
+}
+
 int litPixels(const QImage &image)
 {
     int count = 0;
@@ -73,12 +86,18 @@ private slots:
     void picture_data();
     void picture();
     void sizesAndEmptyFrame();
+    void pngKeepsEveryPixel_data();
+    void pngKeepsEveryPixel();
+    void requestsServedWithoutTheWindowsLibraries_data();
+    void requestsServedWithoutTheWindowsLibraries();
 
     void programWritesThumbnail();
     void programStopsAtFirstLitFrame();
     void programFailures_data();
     void programFailures();
     void leavesTemporaryFolderEmpty();
+    void loadsNoGraphicalLibrary();
+    void programWithoutItsModule();
 
 private:
     QString write(const QString &name, const QByteArray &bytes) { return files->write(name, bytes); }
@@ -180,7 +199,7 @@ void TestThumbnail::picture()
     QFETCH(QPoint, litAt);
     QFETCH(QRgb, colour);
     QFETCH(QPoint, blackAt);
-    const QImage image = Thumbnail::render(frame, 101);
+    const QImage image = rendered(frame, 101);
     QCOMPARE(image.size(), QSize(101, 101));
     // Smoothed edges may dim a line a little; its hue stays.
     const QRgb at = image.pixel(litAt);
@@ -194,15 +213,93 @@ void TestThumbnail::sizesAndEmptyFrame()
 {
     const Frame line = makeFrame({lit(-30000, -30000, qRgb(255, 255, 255)), lit(30000, 30000, qRgb(255, 255, 255))});
     for (int size : {1, 16, 128, 256, 1024}) {
-        const QImage image = Thumbnail::render(line, size);
+        const QImage image = rendered(line, size);
         QCOMPARE(image.size(), QSize(size, size));
         QVERIFY(litPixels(image) >= size * 9 / 10);
     }
     // Large thumbnails draw wider lines, so the picture reads alike.
-    QVERIFY(litPixels(Thumbnail::render(line, 1024)) > 3 * 1024);
-    QCOMPARE(Thumbnail::render(line, 100000).size(), QSize(Thumbnail::MaxSize, Thumbnail::MaxSize));
-    QCOMPARE(litPixels(Thumbnail::render(Frame(), 64)), 0);
-    QCOMPARE(litPixels(Thumbnail::render(makeFrame({blank(0, 0), blank(100, 100)}), 64)), 0);
+    QVERIFY(litPixels(rendered(line, 1024)) > 3 * 1024);
+    QCOMPARE(rendered(line, 100000).size(), QSize(Thumbnail::MaxSize, Thumbnail::MaxSize));
+    QCOMPARE(litPixels(rendered(Frame(), 64)), 0);
+    QCOMPARE(litPixels(rendered(makeFrame({blank(0, 0), blank(100, 100)}), 64)), 0);
+}
+
+void TestThumbnail::pngKeepsEveryPixel_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("noise");
+
+    QTest::newRow("one pixel") << 1 << false;
+    QTest::newRow("a drawn frame") << 200 << false;
+    // Random pixels do not compress: the output is at its largest.
+    QTest::newRow("noise") << 300 << true;
+    QTest::newRow("noise, one pixel") << 1 << true;
+}
+
+void TestThumbnail::pngKeepsEveryPixel()
+{
+    QFETCH(int, size);
+    QFETCH(bool, noise);
+    Thumbnail::Picture picture = Thumbnail::render(
+        makeFrame({lit(-30000, -30000, qRgb(255, 128, 1)), lit(30000, 20000, qRgb(3, 200, 255)), lit(0, 30000, qRgb(9, 9, 9))}),
+        size);
+    if (noise) {
+        quint32 state = 12345;
+        for (quint32 &pixel : picture.pixels) {
+            state = state * 1664525u + 1013904223u;
+            pixel = 0xff000000 | (state >> 8);
+        }
+    }
+    const QByteArray png = Thumbnail::encodePng(picture);
+    QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+    const QImage decoded = QImage::fromData(png, "PNG");
+    QCOMPARE(decoded.size(), QSize(size, size));
+    QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), toImage(picture));
+}
+
+void TestThumbnail::requestsServedWithoutTheWindowsLibraries_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("served");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("as file managers ask") << QStringList{"--thumbnail", "-s", "128", "in.ild", "out.png"} << true << 128
+                                          << "in.ild";
+    QTest::newRow("options after the files") << QStringList{"in.ild", "out.png", "-s", "64", "--thumbnail"} << true
+                                             << 64 << "in.ild";
+    QTest::newRow("default size") << QStringList{"--thumbnail", "in.ild", "out.png"} << true << 256 << "in.ild";
+    QTest::newRow("size 1 and 4096") << QStringList{"--thumbnail", "-s", "1", "-s", "4096", "in.ild", "out.png"}
+                                     << true << 4096 << "in.ild";
+    QTest::newRow("a file named like an option")
+        << QStringList{"--thumbnail", "-s", "32", "--", "-s.ild", "out.png"} << true << 32 << "-s.ild";
+    // Left to the full command line, which says what is wrong.
+    QTest::newRow("no --thumbnail") << QStringList{"-s", "32", "in.ild", "out.png"} << false << 0 << QString();
+    QTest::newRow("size 0") << QStringList{"--thumbnail", "-s", "0", "in.ild", "out.png"} << false << 0 << QString();
+    QTest::newRow("size 4097") << QStringList{"--thumbnail", "-s", "4097", "in.ild", "out.png"} << false << 0
+                               << QString();
+    QTest::newRow("one file") << QStringList{"--thumbnail", "in.ild"} << false << 0 << QString();
+    QTest::newRow("another option") << QStringList{"--thumbnail", "--info", "in.ild", "out.png"} << false << 0
+                                    << QString();
+    QTest::newRow("help") << QStringList{"--thumbnail", "-h", "in.ild", "out.png"} << false << 0 << QString();
+    QTest::newRow("a value for --thumbnail") << QStringList{"--thumbnail=1", "in.ild", "out.png"} << false << 0
+                                             << QString();
+}
+
+void TestThumbnail::requestsServedWithoutTheWindowsLibraries()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, served);
+    QFETCH(int, size);
+    QFETCH(QString, file);
+    const std::optional<Thumbnail::Request> request
+        = Thumbnail::requestIn(QStringList{QStringLiteral("quorvane")} + arguments);
+    QCOMPARE(request.has_value(), served);
+    if (served) {
+        QCOMPARE(request->size, size);
+        QCOMPARE(request->fileName, file);
+        QCOMPARE(request->outputFile, QStringLiteral("out.png"));
+    }
 }
 
 void TestThumbnail::programWritesThumbnail()
@@ -222,7 +319,7 @@ void TestThumbnail::programWritesThumbnail()
     QCOMPARE(run.standardError, QByteArray());
     QImage image(out);
     QCOMPARE(image.format() == QImage::Format_Invalid, false);
-    QCOMPARE(image.convertToFormat(QImage::Format_RGB32), Thumbnail::render(first, 96));
+    QCOMPARE(image.convertToFormat(QImage::Format_RGB32), rendered(first, 96));
 }
 
 void TestThumbnail::programStopsAtFirstLitFrame()
@@ -308,6 +405,52 @@ void TestThumbnail::leavesTemporaryFolderEmpty()
     QCOMPARE(run.standardError, QByteArray());
     QVERIFY(QFile::exists(out));
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// The dynamic loader lists every library a run loads: a thumbnail loads Qt's
+// core alone, anything else the module and Qt's graphical libraries with it.
+void TestThumbnail::loadsNoGraphicalLibrary()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
+    const QString out = files->path(QStringLiteral("in.png"));
+    const ProgramRun thumbnail = runProgram(
+        {QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, out}, environment);
+    QCOMPARE(thumbnail.status, 0);
+    QVERIFY(thumbnail.standardError.contains("libQt6Core.so"));
+    QVERIFY2(!thumbnail.standardError.contains("libQt6Gui.so"), "a thumbnail loaded Qt's graphical library");
+    QVERIFY(!thumbnail.standardError.contains("libquorvane_gui.so"));
+
+    const ProgramRun info = runProgram({QStringLiteral("--info"), in}, environment);
+    QCOMPARE(info.status, 0);
+    QVERIFY(info.standardError.contains("libquorvane_gui.so"));
+    QVERIFY(info.standardError.contains("libQt6Gui.so"));
+}
+
+// A copy of the program without its module still writes thumbnails, and says
+// why it cannot do anything else.
+void TestThumbnail::programWithoutItsModule()
+{
+    QVERIFY(QDir().mkpath(files->path(QStringLiteral("alone/bin"))));
+    const QString program = files->path(QStringLiteral("alone/bin/quorvane"));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
+    const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
+    const QString out = files->path(QStringLiteral("alone.png"));
+    const QString expected = files->path(QStringLiteral("whole.png"));
+
+    const ProgramRun thumbnail = runProgram(
+        {QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, out}, {}, false, program);
+    QCOMPARE(thumbnail.status, 0);
+    QCOMPARE(
+        runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, expected}).status,
+        0);
+    QCOMPARE(QImage(out), QImage(expected));
+
+    const ProgramRun info = runProgram({QStringLiteral("--info"), in}, {}, false, program);
+    QCOMPARE(info.status, 1);
+    QVERIFY2(info.standardError.startsWith("Quorvane cannot start: "), info.standardError.constData());
+    QVERIFY(info.standardError.contains("libquorvane_gui.so"));
 }
 
 QTEST_MAIN(TestThumbnail)

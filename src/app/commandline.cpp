@@ -62,24 +62,6 @@ bool renderLayout(const QString &name, ViewRenderer::Layout &layout)
     return false;
 }
 
-} // namespace
-
-// Loads fileName into the process's document; on failure writes the
-// reader's message to err. Returns whether the load succeeded.
-bool loadQuietly(const QString &fileName, InfoRowSink &rows, QIODevice &err)
-{
-    QString message;
-    const FrameDocument::ErrorReporter previous
-        = FrameDocument::setErrorReporter([&message](QWidget *, const QString &text) { message = text; });
-    const bool loaded = FrameDocument::instance().load(fileName, rows, nullptr);
-    FrameDocument::setErrorReporter(previous);
-    if (!loaded)
-        err.write(escapeText(message) + '\n');
-    return loaded;
-}
-
-namespace {
-
 // Appends the decimal digits of value to a byte buffer: much faster than
 // formatting through QString for the millions of numbers a dump prints.
 void appendNumber(QByteArray &out, int value)
@@ -98,29 +80,6 @@ void appendNumber(QByteArray &out, int value)
 }
 
 } // namespace
-
-QByteArray escapeText(const QString &text)
-{
-    const auto needsEscape = [](QChar c) { return c == QLatin1Char('\\') || c.category() == QChar::Other_Control; };
-    if (std::none_of(text.cbegin(), text.cend(), needsEscape))
-        return text.toUtf8();
-    QString escaped;
-    escaped.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        if (!needsEscape(c))
-            escaped += c;
-        else if (c == QLatin1Char('\\'))
-            escaped += QLatin1String("\\\\");
-        else if (c == QLatin1Char('\t'))
-            escaped += QLatin1String("\\t");
-        else if (c == QLatin1Char('\n'))
-            escaped += QLatin1String("\\n");
-        else
-            escaped += QLatin1String("\\x")
-                + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
-    }
-    return escaped.toUtf8();
-}
 
 Application applicationFor(int argc, char **argv)
 {
@@ -150,12 +109,6 @@ void preparePrivateRuntimeFolder()
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quorvane-runtime-XXXXXX"));
     if (folder.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-}
-
-void quietMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qUtf8Printable(message));
 }
 
 Request parse(const QStringList &arguments)
@@ -228,16 +181,8 @@ Request parse(const QStringList &arguments)
     parser.addOption(convert);
     parser.addOption(format);
     parser.addOption(check);
-    const QCommandLineOption thumbnail(
-        QStringLiteral("thumbnail"),
-        QCoreApplication::translate("CommandLine",
-                                    "Write the thumbnail of <file> (its first frame with lit points, "
-                                    "seen from the front) as a PNG image to <image> and exit; used "
-                                    "as: --thumbnail -s <size> <file> <image>."));
-    const QCommandLineOption thumbnailSize(
-        QStringLiteral("s"),
-        QCoreApplication::translate("CommandLine", "The thumbnail's width and height in pixels (default 256)."),
-        QStringLiteral("size"), QStringLiteral("256"));
+    const QCommandLineOption thumbnail = Thumbnail::requestOption();
+    const QCommandLineOption thumbnailSize = Thumbnail::sizeOption();
     const RenderOptions renderOptions;
     parser.addOption(info);
     parser.addOption(dump);

@@ -1,59 +1,54 @@
+// The executable. A thumbnail request, which file managers start once per
+// file they show, is served here with nothing but Qt's core; every other
+// run, the window and the other command-line modes, is handed to the module
+// libquorvane_gui.so with the arguments as they came.
 #include "app/commandline.h"
-#include "app/quorvaneapp.h"
-#include "app/translation.h"
-#include "ui/mainwindow.h"
+#include "app/thumbnail.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
 
-#include <memory>
+#include <cstdio>
 
 namespace {
 
-// The settings store is keyed by these; the main window reads it at once.
-void setIdentity()
+// The module lives in lib/quorvane beside the program's own folder, in the
+// build folder as in an installation.
+int runGuiModule(int argc, char *argv[])
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessaryn"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    QLibrary module(QFileInfo(program).dir().filePath(QStringLiteral("../lib/quorvane/libquorvane_gui.so")));
+    using Entry = int (*)(int, char **);
+    const auto entry = reinterpret_cast<Entry>(module.resolve("quorvaneGuiMain"));
+    if (!entry) {
+        // No translation can be loaded without the module.
+        std::fprintf(stderr, "Quorvane cannot start: %s\n", qUtf8Printable(module.errorString()));
+        return 1;
+    }
+    return entry(argc, argv);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const CommandLine::Application needed = CommandLine::applicationFor(argc, argv);
-    if (needed != CommandLine::Application::Widgets) {
-        // Standard output and standard error carry the results alone.
-        qInstallMessageHandler(CommandLine::quietMessageHandler);
-        std::unique_ptr<QCoreApplication> app;
-        if (needed == CommandLine::Application::OffscreenWidgets) {
-            // The views are drawn off screen, the same with or without a
-            // display and whatever the environment names.
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            CommandLine::preparePrivateRuntimeFolder();
-            app = std::make_unique<QApplication>(argc, argv);
-        } else {
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-        setIdentity();
-        const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
-        return CommandLine::run(request);
-    }
+    // As QCoreApplication::arguments() will decode them.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const std::optional<Thumbnail::Request> thumbnail = Thumbnail::requestIn(arguments);
+    if (!thumbnail)
+        return runGuiModule(argc, argv);
 
-    // Qt 6 decodes C strings and translation sources as UTF-8 already.
-    QuorvaneApp app(argc, argv);
-    setIdentity();
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaryn.Quorvane"));
-
-    const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
-    if (request.mode != CommandLine::Mode::Window)
-        return CommandLine::run(request);
-
-    Translation::install(app);
-    MainWindow window(request.fileName);
-    window.show();
-    // Connected after construction: the command-line file is opened by the
-    // constructor, later requests of the system through this signal.
-    QObject::connect(&app, SIGNAL(openFile(QString)), &window, SLOT(openFile(QString)));
-    return app.exec();
+    // Standard error carries the reader's message alone.
+    qInstallMessageHandler(CommandLine::quietMessageHandler);
+    QCoreApplication app(argc, argv);
+    // No plugin is looked for or loaded.
+    QCoreApplication::setLibraryPaths({});
+    QFile err;
+    err.open(stderr, QIODevice::WriteOnly);
+    return Thumbnail::write(thumbnail->fileName, thumbnail->size, thumbnail->outputFile, err);
 }

@@ -1,13 +1,24 @@
 #pragma once
 
-#include <QImage>
+#include <QByteArray>
+#include <QCommandLineOption>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
 
 class Frame;
 class QIODevice;
 
 // Thumbnails for file managers: the first frame that has a lit point, seen
 // from the front, on black.
+//
+// File managers start a process per thumbnail, so start-up is most of what a
+// thumbnail costs. Everything here needs Qt's core alone: the picture is
+// drawn by a small rasteriser of its own and written through libpng, and the
+// executable serves a thumbnail request without loading the window's
+// libraries.
 namespace Thumbnail {
 
 // Largest width and height of a thumbnail.
@@ -16,11 +27,42 @@ constexpr int MaxSize = 4096;
 // True when the frame has at least one point that is not blanked.
 bool hasLitPoint(const Frame &frame);
 
+// A square picture, size x size pixels of 0xffRRGGBB row by row from the
+// top: the layout of QImage::Format_RGB32.
+struct Picture
+{
+    int size = 0;
+    std::vector<quint32> pixels;
+
+    quint32 pixel(int x, int y) const { return pixels[size_t(y) * size_t(size) + size_t(x)]; }
+};
+
 // The lit part of frame as the Front view shows it (X across, Y up) with the
 // whole coordinate range fitted into a size x size square on black. Lines
 // are smoothed and a little wider on large thumbnails; a lit point that no
 // lit line reaches is drawn as a dot.
-QImage render(const Frame &frame, int size);
+Picture render(const Frame &frame, int size);
+
+// The picture as the bytes of a PNG file (8-bit RGB); empty when it cannot
+// be encoded.
+QByteArray encodePng(const Picture &picture);
+
+// The command-line options of a thumbnail: --thumbnail, and -s SIZE.
+QCommandLineOption requestOption();
+QCommandLineOption sizeOption();
+
+struct Request
+{
+    QString fileName;
+    int size = 256;
+    QString outputFile;
+};
+
+// The thumbnail that arguments (the program's name first) ask for, when they
+// are a valid thumbnail request and hold nothing else: "--thumbnail
+// [-s SIZE] FILE OUT.png". Anything else, an error included, is left to the
+// program's full command line.
+std::optional<Request> requestIn(const QStringList &arguments);
 
 // Reads fileName only as far as its first frame with a lit point and writes
 // that frame's thumbnail as a PNG image to outputFile; a file without lit

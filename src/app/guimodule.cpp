@@ -1,0 +1,10 @@
+// The entry of libquorvane_gui.so, which the executable loads for every run
+// but a thumbnail.
+#include "app/program.h"
+
+#include <QtGlobal>
+
+extern "C" Q_DECL_EXPORT int quorvaneGuiMain(int argc, char *argv[])
+{
+    return Program::main(argc, argv);
+}
