@@ -425,7 +425,8 @@ void TestExport::videoWithoutItsModule()
     QVERIFY(QDir().mkpath(files.path(QStringLiteral("alone/lib/quorvane"))));
     const QString program = files.path(QStringLiteral("alone/bin/quorvane"));
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
-    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_GUI_MODULE), files.path(QStringLiteral("alone/lib/quorvane/libquorvane_gui.so"))));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_GUI_MODULE),
+                        files.path(QStringLiteral("alone/lib/quorvane/libquorvane_gui.so"))));
 
     const QString video = files.path(QStringLiteral("alone/show.mp4"));
     const ProgramRun failed = run({QStringLiteral("--render"), show, QStringLiteral("-o"), video}, program);

@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
 
+#include <cmath>
 #include <memory>
 
 using namespace FrameBuilding;
@@ -86,6 +88,8 @@ private slots:
     void picture_data();
     void picture();
     void sizesAndEmptyFrame();
+    void linesCoverTheirArea_data();
+    void linesCoverTheirArea();
     void pngKeepsEveryPixel_data();
     void pngKeepsEveryPixel();
     void requestsServedWithoutTheWindowsLibraries_data();
@@ -224,6 +228,41 @@ void TestThumbnail::sizesAndEmptyFrame()
     QCOMPARE(litPixels(rendered(makeFrame({blank(0, 0), blank(100, 100)}), 64)), 0);
 }
 
+void TestThumbnail::linesCoverTheirArea_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("degrees");
+
+    for (int size : {256, 1024}) {
+        for (int degrees : {0, 10, 30, 45, 60, 80, 90, 135, 170}) {
+            QTest::addRow("%d pixels, %d degrees", size, degrees) << size << degrees;
+        }
+    }
+}
+
+// A smoothed line lights as much as its area, whatever its slope: no pixel
+// across it is missed, none counted twice.
+void TestThumbnail::linesCoverTheirArea()
+{
+    QFETCH(int, size);
+    QFETCH(int, degrees);
+    const double radians = qDegreesToRadians(double(degrees));
+    const int dx = qRound(24000 * std::cos(radians));
+    const int dy = qRound(24000 * std::sin(radians));
+    const QImage image
+        = rendered(makeFrame({lit(-dx, -dy, qRgb(255, 255, 255)), lit(dx, dy, qRgb(255, 255, 255))}), size);
+    double lit = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            lit += qRed(image.pixel(x, y)) / 255.0;
+
+    const double width = std::max(1.0, size / 256.0);
+    const double length = std::hypot(2.0 * dx, 2.0 * dy) * (size - width) / 65535;
+    const double area = length * width + M_PI * width * width / 4;
+    QVERIFY2(std::abs(lit - area) < area * 0.02,
+             qPrintable(QStringLiteral("%1 lit for an area of %2").arg(lit).arg(area)));
+}
+
 void TestThumbnail::pngKeepsEveryPixel_data()
 {
     QTest::addColumn<int>("size");
@@ -240,9 +279,10 @@ void TestThumbnail::pngKeepsEveryPixel()
 {
     QFETCH(int, size);
     QFETCH(bool, noise);
-    Thumbnail::Picture picture = Thumbnail::render(
-        makeFrame({lit(-30000, -30000, qRgb(255, 128, 1)), lit(30000, 20000, qRgb(3, 200, 255)), lit(0, 30000, qRgb(9, 9, 9))}),
-        size);
+    Thumbnail::Picture picture
+        = Thumbnail::render(makeFrame({lit(-30000, -30000, qRgb(255, 128, 1)), lit(30000, 20000, qRgb(3, 200, 255)),
+                                       lit(0, 30000, qRgb(9, 9, 9))}),
+                            size);
     if (noise) {
         quint32 state = 12345;
         for (quint32 &pixel : picture.pixels) {
@@ -264,13 +304,13 @@ void TestThumbnail::requestsServedWithoutTheWindowsLibraries_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("as file managers ask") << QStringList{"--thumbnail", "-s", "128", "in.ild", "out.png"} << true << 128
-                                          << "in.ild";
-    QTest::newRow("options after the files") << QStringList{"in.ild", "out.png", "-s", "64", "--thumbnail"} << true
-                                             << 64 << "in.ild";
+    QTest::newRow("as file managers ask")
+        << QStringList{"--thumbnail", "-s", "128", "in.ild", "out.png"} << true << 128 << "in.ild";
+    QTest::newRow("options after the files")
+        << QStringList{"in.ild", "out.png", "-s", "64", "--thumbnail"} << true << 64 << "in.ild";
     QTest::newRow("default size") << QStringList{"--thumbnail", "in.ild", "out.png"} << true << 256 << "in.ild";
-    QTest::newRow("size 1 and 4096") << QStringList{"--thumbnail", "-s", "1", "-s", "4096", "in.ild", "out.png"}
-                                     << true << 4096 << "in.ild";
+    QTest::newRow("size 1 and 4096") << QStringList{"--thumbnail", "-s", "1", "-s", "4096", "in.ild", "out.png"} << true
+                                     << 4096 << "in.ild";
     QTest::newRow("a file named like an option")
         << QStringList{"--thumbnail", "-s", "32", "--", "-s.ild", "out.png"} << true << 32 << "-s.ild";
     // Left to the full command line, which says what is wrong.
@@ -282,8 +322,8 @@ void TestThumbnail::requestsServedWithoutTheWindowsLibraries_data()
     QTest::newRow("another option") << QStringList{"--thumbnail", "--info", "in.ild", "out.png"} << false << 0
                                     << QString();
     QTest::newRow("help") << QStringList{"--thumbnail", "-h", "in.ild", "out.png"} << false << 0 << QString();
-    QTest::newRow("a value for --thumbnail") << QStringList{"--thumbnail=1", "in.ild", "out.png"} << false << 0
-                                             << QString();
+    QTest::newRow("a value for --thumbnail")
+        << QStringList{"--thumbnail=1", "in.ild", "out.png"} << false << 0 << QString();
 }
 
 void TestThumbnail::requestsServedWithoutTheWindowsLibraries()
@@ -415,8 +455,8 @@ void TestThumbnail::loadsNoGraphicalLibrary()
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
     const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
     const QString out = files->path(QStringLiteral("in.png"));
-    const ProgramRun thumbnail = runProgram(
-        {QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, out}, environment);
+    const ProgramRun thumbnail
+        = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, out}, environment);
     QCOMPARE(thumbnail.status, 0);
     QVERIFY(thumbnail.standardError.contains("libQt6Core.so"));
     QVERIFY2(!thumbnail.standardError.contains("libQt6Gui.so"), "a thumbnail loaded Qt's graphical library");

@@ -21,10 +21,44 @@ namespace Thumbnail {
 
 namespace {
 
+// The share of a pixel (a unit square around its centre) that lies below
+// the distance s along a line's normal (nx, ny), a unit vector. Seen along
+// the normal the square's area spreads out as a trapezoid; its rising and
+// falling edges are |nx| and |ny| wide.
+class PixelShare
+{
+public:
+    PixelShare(double nx, double ny)
+        : m_narrow(std::min(std::abs(nx), std::abs(ny))), m_wide(std::max(std::abs(nx), std::abs(ny))),
+          m_half((m_narrow + m_wide) / 2), m_flat((m_wide - m_narrow) / 2)
+    {
+    }
+
+    double below(double s) const
+    {
+        if (s <= -m_half)
+            return 0;
+        if (s >= m_half)
+            return 1;
+        if (s < -m_flat)
+            return (s + m_half) * (s + m_half) / (2 * m_narrow * m_wide);
+        if (s > m_flat)
+            return 1 - (m_half - s) * (m_half - s) / (2 * m_narrow * m_wide);
+        return 0.5 + s / m_wide;
+    }
+
+private:
+    double m_narrow;
+    double m_wide; // at least 1/sqrt(2)
+    double m_half;
+    double m_flat;
+};
+
 // Draws smoothed round-capped lines and round dots into a picture. A pixel
-// takes a segment's colour by how much of it the segment covers, judged from
-// the distance of the pixel's centre to the segment: fully within the half
-// width, not at all half a pixel beyond it.
+// takes a segment's colour by how much of it the segment covers: along the
+// segment the exact share of the pixel within the line's width; around the
+// ends and for dots a share judged from the distance of the pixel's centre,
+// whole within the radius, nothing half a pixel beyond it.
 class Canvas
 {
 public:
@@ -39,11 +73,21 @@ public:
             dot(from, radius, colour);
             return;
         }
+        const double inverseLength = 1 / std::sqrt(lengthSquared);
+        const PixelShare share(dy * inverseLength, dx * inverseLength);
         const auto coverage = [&](double px, double py) {
-            const double t = std::clamp(((px - from.x()) * dx + (py - from.y()) * dy) / lengthSquared, 0.0, 1.0);
-            const double ox = px - from.x() - t * dx;
-            const double oy = py - from.y() - t * dy;
-            return radius + 0.5 - std::sqrt(ox * ox + oy * oy);
+            const double ax = px - from.x();
+            const double ay = py - from.y();
+            const double along = ax * dx + ay * dy;
+            if (along <= 0)
+                return radius + 0.5 - std::sqrt(ax * ax + ay * ay);
+            if (along >= lengthSquared) {
+                const double bx = px - to.x();
+                const double by = py - to.y();
+                return radius + 0.5 - std::sqrt(bx * bx + by * by);
+            }
+            const double across = (ax * dy - ay * dx) * inverseLength;
+            return share.below(radius - across) - share.below(-radius - across);
         };
         // Along the major axis u one pixel at a time; across it, v, only the
         // few pixels the line's width reaches at that u.
@@ -54,7 +98,8 @@ public:
         const double slope = (steep ? dx : dy) / (u1 - u0);
         const double uLow = std::min(u0, u1);
         const double uHigh = std::max(u0, u1);
-        const double reach = radius + 0.5;
+        // A pixel's corner reaches 1/sqrt(2) from its centre.
+        const double reach = radius + M_SQRT1_2;
         const auto vAt = [&](double u) { return v0 + (std::clamp(u, uLow, uHigh) - u0) * slope; };
         const int firstU = pixelFrom(uLow - reach);
         const int lastU = pixelTo(uHigh + reach);
@@ -131,7 +176,9 @@ void appendToBytes(png_structp png, png_bytep data, size_t length)
     bytes->append(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
-void flushNothing(png_structp) { }
+void flushNothing(png_structp)
+{
+}
 
 } // namespace
 
@@ -163,9 +210,8 @@ Picture render(const Frame &frame, int size)
     // edge so that lines at the extremes stay whole.
     const double scale = (picture.size - width) / 65535.0;
     const double margin = width / 2;
-    const auto at = [&](const FramePoint &p) {
-        return QPointF(margin + (p.x + 32768) * scale, margin + (32767 - p.y) * scale);
-    };
+    const auto at
+        = [&](const FramePoint &p) { return QPointF(margin + (p.x + 32768) * scale, margin + (32767 - p.y) * scale); };
 
     // In the order of the points, as the views draw them: a segment takes
     // the colour of the point it ends at.
