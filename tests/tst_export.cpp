@@ -422,11 +422,11 @@ void TestExport::video()
 void TestExport::videoWithoutItsModule()
 {
     QVERIFY(QDir().mkpath(files.path(QStringLiteral("alone/bin"))));
-    QVERIFY(QDir().mkpath(files.path(QStringLiteral("alone/lib/quorvane"))));
+    QVERIFY(QDir().mkpath(files.path(QStringLiteral("alone/lib/quorvane/plugins"))));
     const QString program = files.path(QStringLiteral("alone/bin/quorvane"));
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_GUI_MODULE),
-                        files.path(QStringLiteral("alone/lib/quorvane/libquorvane_gui.so"))));
+                        files.path(QStringLiteral("alone/lib/quorvane/plugins/libquorvane_gui.so"))));
 
     const QString video = files.path(QStringLiteral("alone/show.mp4"));
     const ProgramRun failed = run({QStringLiteral("--render"), show, QStringLiteral("-o"), video}, program);

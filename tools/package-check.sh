@@ -90,7 +90,7 @@ expected=(
     "usr/share/metainfo/$id.metainfo.xml"
     "usr/share/mime/packages/$id.xml"
     "usr/share/thumbnailers/$id.thumbnailer"
-    usr/lib/quorvane/libquorvane_gui.so
+    usr/lib/quorvane/plugins/libquorvane_gui.so
     usr/lib/quorvane/plugins/libquorvane_video.so
     usr/share/man/man1/quorvane.1.gz
     usr/share/doc/quorvane/copyright

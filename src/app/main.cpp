@@ -15,12 +15,12 @@
 
 namespace {
 
-// The module lives in lib/quorvane beside the program's own folder, in the
+// The module lives in lib/quorvane/plugins beside the program's own folder, in the
 // build folder as in an installation.
 int runGuiModule(int argc, char *argv[])
 {
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    QLibrary module(QFileInfo(program).dir().filePath(QStringLiteral("../lib/quorvane/libquorvane_gui.so")));
+    QLibrary module(QFileInfo(program).dir().filePath(QStringLiteral("../lib/quorvane/plugins/libquorvane_gui.so")));
     using Entry = int (*)(int, char **);
     const auto entry = reinterpret_cast<Entry>(module.resolve("quorvaneGuiMain"));
     if (!entry) {
