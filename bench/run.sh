@@ -200,4 +200,4 @@ done
 awk -v w="$(echo "$process" | field process_wall_ms)" -v c="$(echo "$process" | field process_cpu_ms)" \
     -v i="$(median <"$work/thumbnail_inside")" -v bw="$(echo "$baseline" | field process_wall_ms)" \
     -v bc="$(echo "$baseline" | field process_cpu_ms)" -v b="$bytes" 'BEGIN {
-    printf "Thumbnail of the %.0f MB ILDA file at 256 x 256: %.1f ms per process (%.1f ms processor time; target 50 ms), %.1f ms of it loading, drawing and writing; --version, which loads the window's libraries: %.1f ms (%.1f ms processor time)\n", b / 1e6, w, c, i, bw, bc }'
+    printf "Thumbnail of the %.0f MB ILDA file at 256 x 256: %.1f ms per process (%.1f ms processor time; target 50 ms), %.1f ms of it loading, drawing and writing; --version, which loads the window module: %.1f ms (%.1f ms processor time)\n", b / 1e6, w, c, i, bw, bc }'

@@ -10,17 +10,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QStandardPaths>
 
 #include <cstdio>
 
 namespace {
 
-// The module lives in lib/quorvane/plugins beside the program's own folder, in the
+// The module: in lib/quorvane/plugins beside the program's own folder, in the
 // build folder as in an installation.
+QString guiModuleFile(const char *startedAs)
+{
+    QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (program.isEmpty()) {
+        // Without /proc: the name the program was started by.
+        const QString name = QString::fromLocal8Bit(startedAs);
+        program = QFileInfo(name.contains(QLatin1Char('/')) ? name : QStandardPaths::findExecutable(name))
+                      .canonicalFilePath();
+    }
+    return QFileInfo(program).dir().filePath(QStringLiteral("../lib/quorvane/plugins/libquorvane_gui.so"));
+}
+
 int runGuiModule(int argc, char *argv[])
 {
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    QLibrary module(QFileInfo(program).dir().filePath(QStringLiteral("../lib/quorvane/plugins/libquorvane_gui.so")));
+    QLibrary module(guiModuleFile(argv[0]));
     using Entry = int (*)(int, char **);
     const auto entry = reinterpret_cast<Entry>(module.resolve("quorvaneGuiMain"));
     if (!entry) {
