@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -33,9 +34,7 @@ FrameDocument::ErrorReporter &errorReporter()
 
 FrameDocument::ErrorReporter FrameDocument::setErrorReporter(ErrorReporter reporter)
 {
-    ErrorReporter previous = std::move(errorReporter());
-    errorReporter() = std::move(reporter);
-    return previous;
+    return std::exchange(errorReporter(), std::move(reporter));
 }
 
 bool FrameDocument::load(const QString &fileName, InfoRowSink &rows, QWidget *parent, const Progress &progress)

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+#include <utility>
+
 namespace Dialogs {
 
 namespace {
@@ -60,9 +62,7 @@ void critical(QWidget *parent, const QString &title, const QString &text)
 
 CriticalHandler setCriticalHandler(CriticalHandler handler)
 {
-    CriticalHandler previous = std::move(criticalHandler());
-    criticalHandler() = std::move(handler);
-    return previous;
+    return std::exchange(criticalHandler(), std::move(handler));
 }
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
@@ -74,9 +74,7 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
 
 OpenFileNameHandler setOpenFileNameHandler(OpenFileNameHandler handler)
 {
-    OpenFileNameHandler previous = std::move(openFileNameHandler());
-    openFileNameHandler() = std::move(handler);
-    return previous;
+    return std::exchange(openFileNameHandler(), std::move(handler));
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
@@ -90,9 +88,7 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
 
 SaveFileNameHandler setSaveFileNameHandler(SaveFileNameHandler handler)
 {
-    SaveFileNameHandler previous = std::move(saveFileNameHandler());
-    saveFileNameHandler() = std::move(handler);
-    return previous;
+    return std::exchange(saveFileNameHandler(), std::move(handler));
 }
 
 bool question(QWidget *parent, const QString &title, const QString &text)
@@ -105,9 +101,7 @@ bool question(QWidget *parent, const QString &title, const QString &text)
 
 QuestionHandler setQuestionHandler(QuestionHandler handler)
 {
-    QuestionHandler previous = std::move(questionHandler());
-    questionHandler() = std::move(handler);
-    return previous;
+    return std::exchange(questionHandler(), std::move(handler));
 }
 
 void about(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon)
@@ -123,9 +117,7 @@ void about(QWidget *parent, const QString &title, const QString &text, const QPi
 
 AboutHandler setAboutHandler(AboutHandler handler)
 {
-    AboutHandler previous = std::move(aboutHandler());
-    aboutHandler() = std::move(handler);
-    return previous;
+    return std::exchange(aboutHandler(), std::move(handler));
 }
 
 int getInteger(QWidget *parent, const QString &title, const QString &label, int value, int minimum, int maximum,
@@ -144,9 +136,7 @@ int getInteger(QWidget *parent, const QString &title, const QString &label, int 
 
 IntegerHandler setIntegerHandler(IntegerHandler handler)
 {
-    IntegerHandler previous = std::move(integerHandler());
-    integerHandler() = std::move(handler);
-    return previous;
+    return std::exchange(integerHandler(), std::move(handler));
 }
 
 void showLoadErrorsInBoxes()

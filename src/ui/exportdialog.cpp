@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <utility>
+
 namespace ExportDialogs {
 
 namespace {
@@ -46,9 +48,7 @@ bool getImageSettings(QWidget *parent, ImageExportSettings &settings)
 
 ImageHandler setImageHandler(ImageHandler handler)
 {
-    ImageHandler previous = std::move(imageHandler());
-    imageHandler() = std::move(handler);
-    return previous;
+    return std::exchange(imageHandler(), std::move(handler));
 }
 
 bool getAnimationSettings(QWidget *parent, int frameCount, AnimationExportSettings &settings)
@@ -72,9 +72,7 @@ bool getAnimationSettings(QWidget *parent, int frameCount, AnimationExportSettin
 
 AnimationHandler setAnimationHandler(AnimationHandler handler)
 {
-    AnimationHandler previous = std::move(animationHandler());
-    animationHandler() = std::move(handler);
-    return previous;
+    return std::exchange(animationHandler(), std::move(handler));
 }
 
 } // namespace ExportDialogs

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -35,9 +36,7 @@ int runningLoads = 0;
 
 LoadProgress::Clock LoadProgress::setClock(Clock clock)
 {
-    Clock previous = std::move(installedClock());
-    installedClock() = std::move(clock);
-    return previous;
+    return std::exchange(installedClock(), std::move(clock));
 }
 
 bool LoadProgress::loadRunning()

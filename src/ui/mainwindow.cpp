@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 static void initResources()
 {
@@ -47,9 +48,7 @@ QKeySequence translatedKey(const char *text)
 
 MainWindow::ExitHandler MainWindow::setExitHandler(ExitHandler handler)
 {
-    ExitHandler previous = std::move(exitHandler());
-    exitHandler() = std::move(handler);
-    return previous;
+    return std::exchange(exitHandler(), std::move(handler));
 }
 
 MainWindow::MainWindow(const QString &fileName) : QMainWindow(nullptr)
