@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "support/controllerwriter.h"
 #include "support/ildawriter.h"
+#include "support/programrun.h"
 #include "support/testfiles.h"
 
 #include <QBuffer>
@@ -182,12 +183,10 @@ void TestCommandLine::statsThroughTheBinary()
             + point2(30000, 0, 0, 1) + header(4, 2) + truePoint3(-20000, -20000, 5, 0, 255, 255, 255)
             + truePoint3(20000, 20000, -5, 0, 0, 0, 255) + header(5, 1) + truePoint2(100, 100, 0x40, 255, 0, 0)
             + header(1, 41) + blankedSpot + eofHeader());
-    QProcess process;
-    process.start(QStringLiteral(QUORVANE_BINARY), QStringList{"--stats", path} + options);
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(process.readAllStandardError(), QByteArray());
-    QCOMPARE(process.readAllStandardOutput(), expected);
+    const ProgramRun run = runProgram(QStringList{"--stats", path} + options);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.standardError, QByteArray());
+    QCOMPARE(run.standardOutput, expected);
 }
 
 void TestCommandLine::escapeText_data()
@@ -281,17 +280,11 @@ void TestCommandLine::binaryExitStatus()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, stdoutStart);
     QFETCH(QByteArray, stderrText);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tools must not need a display
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QTEST(process.exitCode(), "status");
-    QVERIFY2(process.readAllStandardOutput().startsWith(stdoutStart), "standard output");
-    QCOMPARE(process.readAllStandardError(), stderrText);
+    // The tools must not need a display.
+    const ProgramRun run = runProgram(arguments);
+    QTEST(run.status, "status");
+    QVERIFY2(run.standardOutput.startsWith(stdoutStart), "standard output");
+    QCOMPARE(run.standardError, stderrText);
 }
 
 // --info, --dump and --version make no GUI application object at all, so no
@@ -347,7 +340,6 @@ void TestCommandLine::toolsNeedNoDisplay()
     const QString image = files.path(QStringLiteral("nodisplay.png"));
     QFile::remove(image);
 
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -355,13 +347,10 @@ void TestCommandLine::toolsNeedNoDisplay()
         environment.remove(QStringLiteral("DISPLAY"));
     else
         environment.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
-    QVERIFY(process.waitForFinished(60000));
-    const QByteArray errors = process.readAllStandardError();
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == 0, errors.constData());
-    QVERIFY2(process.readAllStandardOutput().startsWith(stdoutStart), "standard output");
+    const ProgramRun run = runProgram(arguments, environment, true);
+    const QByteArray &errors = run.standardError;
+    QVERIFY2(run.status == 0, errors.constData());
+    QVERIFY2(run.standardOutput.startsWith(stdoutStart), "standard output");
     QCOMPARE(errors, QByteArray());
     if (arguments.contains(QStringLiteral("--render")))
         QVERIFY(!QImage(image).isNull());
@@ -428,17 +417,11 @@ void TestCommandLine::specialFilesFailAtOnce()
     else
         QVERIFY(QFile::link(target, name));
 
-    QProcess process;
-    process.start(QStringLiteral(QUORVANE_BINARY), {QStringLiteral("--info"), name});
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        QFAIL("the program did not finish");
-    }
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    QCOMPARE(process.readAllStandardOutput(), QByteArray());
-    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QStringLiteral("Cannot open '%1'!\n").arg(name));
+    // A run that does not end is stopped after two minutes, with status -1.
+    const ProgramRun run = runProgram({QStringLiteral("--info"), name});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.standardOutput, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.standardError), QStringLiteral("Cannot open '%1'!\n").arg(name));
 }
 
 // Real files made by other programs, each with what --info must print.

@@ -2,10 +2,10 @@
 #include "formats/ildawriter.h"
 #include "model/frame.h"
 #include "support/ildawriter.h"
+#include "support/programrun.h"
 #include "support/testfiles.h"
 
 #include <QBuffer>
-#include <QProcess>
 #include <QTest>
 
 using namespace Ilda;
@@ -297,17 +297,11 @@ void TestIldaChecker::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, stderrStart);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display needed
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QTEST(process.exitCode(), "status");
-    QTEST(process.readAllStandardOutput(), "stdoutText");
-    const QByteArray err = process.readAllStandardError();
+    // No display is needed.
+    const ProgramRun run = runProgram(arguments);
+    QTEST(run.status, "status");
+    QTEST(run.standardOutput, "stdoutText");
+    const QByteArray &err = run.standardError;
     QVERIFY2(err.startsWith(stderrStart) && (stderrStart.isEmpty() ? err.isEmpty() : err.endsWith('\n')),
              err.constData());
 }

@@ -3,13 +3,13 @@
 #include "model/framedocument.h"
 #include "support/controllerwriter.h"
 #include "support/ildawriter.h"
+#include "support/programrun.h"
 #include "support/testfiles.h"
 #include "ui/infowindow.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QSet>
 #include <QTest>
 
@@ -588,17 +588,11 @@ void TestIldaWriter::convertCommand()
     const QString out = arguments.value(arguments.indexOf(QStringLiteral("-o")) + 1);
     QFile::remove(commandFiles.path(QStringLiteral("out.ild")));
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display needed
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVANE_BINARY), arguments);
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QTEST(process.exitCode(), "status");
-    QCOMPARE(process.readAllStandardOutput(), QByteArray());
-    const QByteArray err = process.readAllStandardError();
+    // No display is needed.
+    const ProgramRun run = runProgram(arguments);
+    QTEST(run.status, "status");
+    QCOMPARE(run.standardOutput, QByteArray());
+    const QByteArray &err = run.standardError;
 
     if (stderrText == "=") {
         // What writing the loaded frames here reports, line for line.

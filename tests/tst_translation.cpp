@@ -6,6 +6,7 @@
 #include "app/quorvaneapp.h"
 #include "app/translation.h"
 #include "model/framedocument.h"
+#include "support/programrun.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
 #include "ui/analysistablemodel.h"
@@ -242,13 +243,8 @@ void TestTranslation::commandLineSameInEveryLanguage()
         }
         if (german)
             environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUORVANE_BINARY), arguments + QStringList{path});
-        if (!process.waitForFinished(60000))
-            return QByteArray("did not finish");
-        return QByteArray::number(process.exitCode()) + "\n" + process.readAllStandardOutput() + "\n--\n"
-            + process.readAllStandardError();
+        const ProgramRun result = runProgram(arguments + QStringList{path}, environment, true);
+        return QByteArray::number(result.status) + "\n" + result.standardOutput + "\n--\n" + result.standardError;
     };
     const QByteArray english = run(false);
     QVERIFY(english.size() > 10);
