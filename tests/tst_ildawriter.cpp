@@ -2,6 +2,7 @@
 #include "formats/ildawriter.h"
 #include "model/framedocument.h"
 #include "support/controllerwriter.h"
+#include "support/filesizelimit.h"
 #include "support/ildawriter.h"
 #include "support/programrun.h"
 #include "support/testfiles.h"
@@ -14,9 +15,7 @@
 #include <QTest>
 
 #include <climits>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -629,15 +628,8 @@ void TestIldaWriter::failedSaveLeavesOldFile()
 
     // A file system that takes no more than 64 KiB of a file, as a full disk
     // does: writing fails part of the way through.
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString error = IldaWriter::save({big, big}, 4, path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    QString error;
+    QVERIFY(runWithFileSizeLimit(64 * 1024, [&] { error = IldaWriter::save({big, big}, 4, path); }));
 
     QVERIFY2(error.startsWith(QStringLiteral("Cannot write '%1': ").arg(path)), qPrintable(error));
     QVERIFY(error.size() > QStringLiteral("Cannot write '%1': ").arg(path).size());

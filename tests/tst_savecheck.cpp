@@ -1,6 +1,7 @@
 // Save As and Check File in the main window.
 #include "model/framedocument.h"
 #include "support/controllerwriter.h"
+#include "support/filesizelimit.h"
 #include "support/ildawriter.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
@@ -18,9 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace WindowTesting;
 
@@ -241,15 +240,7 @@ void TestSaveCheck::failedSaveShowsReasonAndKeepsOldFile()
     questionAnswer = true;
 
     // As on a full disk: no file may grow beyond 64 KiB.
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    action(w, "fileSaveAsAction")->trigger();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(runWithFileSizeLimit(64 * 1024, [&] { action(w, "fileSaveAsAction")->trigger(); }));
 
     QCOMPARE(recorder->criticalMessages.size(), 1);
     const QString prefix = QStringLiteral("Cannot write '%1': ").arg(target);
