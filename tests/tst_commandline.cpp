@@ -28,6 +28,7 @@ private slots:
     void infoOfControllerFiles();
     void statsThroughTheBinary_data();
     void statsThroughTheBinary();
+    void exampleHasNoWarnings();
     void escapeText_data();
     void escapeText();
     void infoKeepsOneLinePerRow();
@@ -187,6 +188,20 @@ void TestCommandLine::statsThroughTheBinary()
     QCOMPARE(run.status, 0);
     QCOMPARE(run.standardError, QByteArray());
     QCOMPARE(run.standardOutput, expected);
+}
+
+// The bundled example is the first file a newcomer opens: every frame of it
+// passes the analysis at the default scan rate.
+void TestCommandLine::exampleHasNoWarnings()
+{
+    const ProgramRun run = runProgram({"--stats", QStringLiteral(QUORVANE_EXAMPLE_FILE)});
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
+    QCOMPARE(lines.size(), 61);
+    for (const QByteArray &line : lines.mid(1)) {
+        const QByteArray warnings = line.split('\t').last();
+        QVERIFY2(warnings == "-", line.constData());
+    }
 }
 
 void TestCommandLine::escapeText_data()

@@ -5,7 +5,9 @@
 - a palette section (format 2) with a 64-colour rainbow for projector 0;
 - frames 1-36 in true colour (format 4): a wireframe cube turning about two
   axes, each edge in its own colour, with a ring inside, joined by blanked
-  moves;
+  moves as a good show file joins them (short steps, dwell at both ends), so
+  that every frame passes the analysis without a warning at 30,000 points
+  per second;
 - frames 37-60 in indexed colour (format 0): a trefoil knot turning in
   space, coloured through the palette along its length.
 Standard library only.
@@ -44,18 +46,55 @@ def rainbow(t):
     return int(r * 255), int(g * 255), int(b * 255)
 
 
+MAX_BLANKED_STEP = 2000  # laser units a blanked move may travel between two points
+DWELL = 2  # points held at either end of a blanked move
+
+
+def distance(a, b):
+    return math.hypot(a[0] - b[0], a[1] - b[1]) * SCALE
+
+
+def in_scan_order(polylines):
+    """Orders the polylines, reversing any, so that each starts where the last ended or nearest to it."""
+    left = list(polylines)
+    ordered = [left.pop(0)]
+    while left:
+        end = ordered[-1][-1][0]
+        best = min(range(len(left)),
+                   key=lambda i: min(distance(end, left[i][0][0]), distance(end, left[i][-1][0])))
+        line = left.pop(best)
+        if distance(end, line[-1][0]) < distance(end, line[0][0]):
+            # Travelled the other way, each piece keeps the colour it had.
+            colours = [c for _, c in line[1:]]
+            line = [(p, None) for p, _ in reversed(line)]
+            line = [line[0]] + [(p, c) for (p, _), c in zip(line[1:], reversed(colours))]
+        ordered.append(line)
+    return ordered
+
+
 def path_points(polylines, steps):
-    """Joins polylines into one point list; moves between them are blanked.
+    """Joins polylines into one point list the way a good show file does.
 
     Each polyline is a list of (point, colour). Straight pieces are split into
-    `steps` points so the dots show the scan speed as a projector would.
+    `steps` points so the dots show the scan speed as a projector would. The
+    lines are taken in scan order; between two of them the beam dwells at the
+    end of the first, moves blanked in steps of at most MAX_BLANKED_STEP and
+    dwells again before it lights the next, so the scanner never jumps far and
+    no light is drawn along the move.
     """
     out = []
-    for line in polylines:
+    for line in in_scan_order(polylines):
         start = line[0][0]
         if out:
-            out.append((out[-1][0], None))  # hold the last point, beam off
-        out.append((start, None))  # blanked move to the start
+            end = out[-1][0]
+            out.extend([(end, out[-1][1])] * DWELL)  # the line's end, held lit
+            pieces = max(1, math.ceil(distance(end, start) / MAX_BLANKED_STEP))
+            for i in range(pieces + 1):
+                t = i / pieces
+                out.append((tuple(end[k] + (start[k] - end[k]) * t for k in range(3)), None))
+            out.extend([(start, None)] * DWELL)  # settle before the light
+        else:
+            out.append((start, None))  # the frame starts blanked at its first line
         for (a, _), (b, colour) in zip(line, line[1:]):
             for i in range(1, steps + 1):
                 t = i / steps
