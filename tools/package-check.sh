@@ -131,6 +131,42 @@ content_types() {
 }
 check "installed MIME types recognise the files" content_types
 
+# The shared libraries the installed program and its modules link directly,
+# with the Debian package each comes from and the licence of that package's
+# main files (its copyright file's "Files: *"), so that a reviewer sees at a
+# glance that each fits the program's GPL-3.0-or-later. A library that no
+# package provides fails.
+libraries_and_licences() {
+    local binaries=("$root/usr/bin/quorvane" "$root"/usr/lib/quorvane/plugins/*.so)
+    local binary needed library package licence missing=0
+    for binary in "${binaries[@]}"; do
+        for needed in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+            # The dynamic loader itself is listed by its path, every other library by its name.
+            library=$(ldd "$binary" | awk -v name="$needed" '$1 == name { print $3 } $1 ~ ("/" name "$") { print $1 }')
+            package=""
+            [ -n "$library" ] && package=$(dpkg -S "$library" 2>/dev/null || dpkg -S "/usr$library" 2>/dev/null ||
+                dpkg -S "$(readlink -f "$library")" 2>/dev/null)
+            package=${package%%:*}
+            if [ -z "$package" ]; then
+                echo "no package provides $needed (needed by $(basename "$binary"))"
+                missing=1
+                continue
+            fi
+            licence=$(awk -v RS= '/^Files: \*/ { if (match($0, /\nLicense: *[^\n]*/)) print substr($0, RSTART + 10, RLENGTH - 10) }' \
+                "/usr/share/doc/$package/copyright" 2>/dev/null | head -n 1 | sed 's/^ *//')
+            printf '%-24s %-24s %s\n' "$needed" "$package" "${licence:-see /usr/share/doc/$package/copyright}"
+        done
+    done | sort -u
+    [ "$missing" -eq 0 ]
+}
+echo "==== shared libraries the installed program and modules link: library, Debian package, licence"
+if libraries_and_licences; then
+    echo "ok: every shared library comes from a Debian package"
+else
+    echo "FAILED: every shared library comes from a Debian package"
+    failed=$((failed + 1))
+fi
+
 thumbnail_as_file_managers_do() {
     # The entry's command with %s, %i and %o filled in, run with the
     # installed program, without a display or a runtime folder.
