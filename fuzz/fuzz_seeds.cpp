@@ -81,6 +81,15 @@ void streamSeeds(const QString &dir)
     write(dir, QStringLiteral("decode"), QByteArray("\3\x80\x81\x9f\xa0\xff\0"));
 }
 
+// Replies of a DAC: a response stream (ack of a data command, then an
+// emergency stop) and a broadcast.
+void etherDreamSeeds(const QString &dir)
+{
+    const QByteArray status = QByteArray::fromHex("0100020000000100000010073075000040e20100");
+    write(dir, QStringLiteral("responses"), "ad" + status + "!c" + status);
+    write(dir, QStringLiteral("broadcast"), QByteArray::fromHex("0011223344aa020009000707a0860100") + status);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -97,5 +106,6 @@ int main(int argc, char *argv[])
     catalogSeeds(root + QStringLiteral("/fuzz_catalog"));
     animationSeeds(root + QStringLiteral("/fuzz_animation"));
     streamSeeds(root + QStringLiteral("/fuzz_controllerstream"));
+    etherDreamSeeds(root + QStringLiteral("/fuzz_etherdream"));
     return 0;
 }

@@ -1,0 +1,19 @@
+#include "output/dacpoint.h"
+
+#include <algorithm>
+
+namespace DacPoints {
+
+DacPoint fromFramePoint(const FramePoint &point)
+{
+    DacPoint out = dark(point.x, point.y);
+    if (point.blanked)
+        return out;
+    out.red = channel(point.red);
+    out.green = channel(point.green);
+    out.blue = channel(point.blue);
+    out.intensity = std::max({out.red, out.green, out.blue});
+    return out;
+}
+
+} // namespace DacPoints
