@@ -243,8 +243,8 @@ void TestEtherDream::jumps_data()
     // 1 at the start, ceil(length / 2048) - 1 steps, 3 to settle.
     QTest::newRow("corner to corner") << lit << DacPoints::dark(30000, 30000) << 1 + 41 + 3;
     QTest::newRow("short") << lit << DacPoints::dark(-29000, -30000) << 1 + 0 + 3;
-    QTest::newRow("lit end, same place: the light goes off") << lit << lit << 1 + 0 + 3;
     QTest::newRow("dark end, same place: nothing") << DacPoints::dark(7, 7) << dacPoint(7, 7, 1, 1, 1, 1) << 0;
+    QTest::newRow("lit end, same place: nothing, a closed figure stays lit") << lit << lit << 0;
 }
 
 void TestEtherDream::jumps()

@@ -15,7 +15,7 @@ void appendFrame(std::vector<DacPoint> &out, const Frame &frame)
 
 void appendJump(std::vector<DacPoint> &out, const DacPoint &from, const DacPoint &to)
 {
-    if (from.x == to.x && from.y == to.y && !from.isLit())
+    if (from.x == to.x && from.y == to.y)
         return;
     out.push_back(DacPoints::dark(from.x, from.y));
     const double dx = double(to.x) - from.x;

@@ -20,7 +20,8 @@ void appendFrame(std::vector<DacPoint> &out, const Frame &frame);
 // Appends the dark points that take the scanner from `from` to `to`: one at
 // `from` (the light goes off before the move), steps of at most MaxDarkStep
 // along the line, and SettlePoints at `to`. Nothing when both are the same
-// place and `from` is dark, for then no light can be drawn between them.
+// place: no line can be drawn between them, and a closed figure scanned
+// again and again keeps its light all the way round.
 void appendJump(std::vector<DacPoint> &out, const DacPoint &from, const DacPoint &to);
 
 } // namespace ScanPath

@@ -1,0 +1,180 @@
+#include "output/scanpath.h"
+#include "output/scansequencer.h"
+
+#include "support/framebuilding.h"
+
+#include <QTest>
+
+using namespace FrameBuilding;
+
+namespace {
+
+// A closed square, 4000 units wide, lit red: scanned again and again it needs
+// no move between its scans.
+Frame square(int x0)
+{
+    return makeFrame({lit(x0, 0, qRgb(255, 0, 0)), lit(x0 + 4000, 0, qRgb(255, 0, 0)),
+                      lit(x0 + 4000, 4000, qRgb(255, 0, 0)), lit(x0, 4000, qRgb(255, 0, 0)),
+                      lit(x0, 0, qRgb(255, 0, 0))});
+}
+
+std::vector<DacPoint> take(ScanSequencer &sequencer, int count)
+{
+    std::vector<DacPoint> out(static_cast<size_t>(count));
+    out.resize(size_t(sequencer.fill(out.data(), count)));
+    return out;
+}
+
+// The frame of every point of the stream so far.
+QList<int> framesOf(const ScanSequencer &sequencer)
+{
+    QList<int> frames;
+    for (qint64 i = 0; i < sequencer.pointsProduced(); ++i)
+        frames.append(sequencer.frameAt(i));
+    return frames;
+}
+
+bool allDark(const std::vector<DacPoint> &points)
+{
+    return std::none_of(points.begin(), points.end(), [](const DacPoint &p) { return p.isLit() || p.intensity; });
+}
+
+} // namespace
+
+class TestScanSequencer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void darkUntilArmed();
+    void scanRateScansEveryFrameOnce();
+    void frameRateRepeatsWholeScans();
+    void staticBeamsGoOutDark();
+    void passesEndTheStream();
+    void holdSwitchesAtAScanBoundary();
+    void nothingToShowRestsDark();
+};
+
+void TestScanSequencer::darkUntilArmed()
+{
+    ScanSequencer sequencer({square(0)}, ScanPlan());
+    const std::vector<DacPoint> dark = take(sequencer, 7);
+    QVERIFY(allDark(dark));
+    // The scanner moves all the same.
+    QCOMPARE(dark[1].x, qint16(4000));
+    QCOMPARE(dark[2].y, qint16(4000));
+
+    sequencer.setArmed(true);
+    const std::vector<DacPoint> lit = take(sequencer, 3);
+    QCOMPARE(lit[0], DacPoints::fromFramePoint(square(0).point(2)));
+    QCOMPARE(lit[0].red, quint16(65535));
+
+    // A disarm is never late: the very next point is dark.
+    sequencer.setArmed(false);
+    QVERIFY(allDark(take(sequencer, 1)));
+}
+
+void TestScanSequencer::scanRateScansEveryFrameOnce()
+{
+    ScanPlan plan;
+    plan.timing = ScanPlan::Timing::ScanRate;
+    // Two squares 10000 units apart: a dark move of 1 + 4 + 3 points joins
+    // them (the second ends where it began, so it joins the first the same).
+    ScanSequencer sequencer({square(0), square(10000)}, plan);
+    sequencer.setArmed(true);
+    const std::vector<DacPoint> points = take(sequencer, 2 * (5 + 8));
+    const std::vector<DacPoint> move(points.begin() + 5, points.begin() + 13);
+    QVERIFY(allDark(move));
+    QCOMPARE(move.front().x, qint16(0));
+    QCOMPARE(move.back().x, qint16(10000));
+    QCOMPARE(points[13], DacPoints::fromFramePoint(square(10000).point(0)));
+    QCOMPARE(points[13 + 5].x, qint16(10000)); // the move back begins where the frame ended
+    QCOMPARE(framesOf(sequencer),
+             QList<int>({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+}
+
+void TestScanSequencer::frameRateRepeatsWholeScans()
+{
+    ScanPlan plan;
+    plan.timing = ScanPlan::Timing::FrameRate;
+    plan.scanRate = 1000;
+    plan.framesPerSecond = 100; // a frame lasts 10 points
+    ScanSequencer sequencer({square(0), square(0)}, plan);
+    take(sequencer, 60);
+    // Frame k begins at the first scan boundary at or after point 10 k:
+    // scans of 5 points end at 5, 10, 15 ... so every frame gets two scans.
+    QList<int> expected;
+    for (int i = 0; i < 60; ++i)
+        expected.append((i / 10) % 2);
+    QCOMPARE(framesOf(sequencer), expected);
+
+    // With scans that do not divide the frame time, frames still start
+    // where they are due, never mid-scan, and the time does not drift:
+    // 7.5 points a frame against scans of 5.
+    plan.framesPerSecond = 1000.0 / 7.5;
+    ScanSequencer uneven({square(0), square(0)}, plan);
+    take(uneven, 60);
+    const QList<int> frames = framesOf(uneven);
+    QList<int> starts;
+    for (int i = 1; i < frames.size(); ++i)
+        if (frames[i] != frames[i - 1])
+            starts.append(i);
+    // Due at 7.5, 15, 22.5, 30 ...: the scans end at 10, 15, 25, 30 ...
+    QCOMPARE(starts.mid(0, 6), QList<int>({10, 15, 25, 30, 40, 45}));
+}
+
+void TestScanSequencer::staticBeamsGoOutDark()
+{
+    const Frame spot = makeFrame({lit(100, 100, qRgb(0, 255, 0)), lit(600, 700, qRgb(0, 255, 0))});
+    ScanSequencer guarded({spot}, ScanPlan());
+    guarded.setArmed(true);
+    QVERIFY(allDark(take(guarded, 10)));
+    QVERIFY(guarded.staticBeamBlanked());
+
+    ScanPlan allowed;
+    allowed.allowStaticBeams = true;
+    ScanSequencer shown({spot}, allowed);
+    shown.setArmed(true);
+    QVERIFY(!allDark(take(shown, 10)));
+    QVERIFY(!shown.staticBeamBlanked());
+
+    ScanSequencer moving({square(0)}, ScanPlan());
+    moving.setArmed(true);
+    QVERIFY(!allDark(take(moving, 10)));
+    QVERIFY(!moving.staticBeamBlanked());
+}
+
+void TestScanSequencer::passesEndTheStream()
+{
+    ScanPlan plan;
+    plan.timing = ScanPlan::Timing::ScanRate;
+    plan.passes = 2;
+    ScanSequencer sequencer({square(0), square(0)}, plan);
+    QCOMPARE(take(sequencer, 100).size(), size_t(20));
+    QVERIFY(sequencer.finished());
+    QCOMPARE(take(sequencer, 100).size(), size_t(0));
+}
+
+void TestScanSequencer::holdSwitchesAtAScanBoundary()
+{
+    ScanPlan plan;
+    plan.start = 1;
+    ScanSequencer sequencer({square(0), square(10000), square(20000)}, plan);
+    take(sequencer, 7);
+    sequencer.hold(2);
+    take(sequencer, 3 + 8 + 5);
+    QCOMPARE(framesOf(sequencer), QList<int>({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
+}
+
+void TestScanSequencer::nothingToShowRestsDark()
+{
+    ScanSequencer sequencer({}, ScanPlan());
+    sequencer.setArmed(true);
+    const std::vector<DacPoint> points = take(sequencer, 50);
+    QCOMPARE(points.size(), size_t(50));
+    QVERIFY(allDark(points));
+    QCOMPARE(points.back(), DacPoints::dark(0, 0));
+}
+
+QTEST_GUILESS_MAIN(TestScanSequencer)
+#include "tst_scansequencer.moc"
