@@ -337,6 +337,29 @@
     </message>
 </context>
 <context>
+    <name>EtherDreamSession</name>
+    <message>
+        <source>The DAC sent a reply the protocol does not allow.</source>
+        <translation>Der DAC hat eine Antwort gesendet, die das Protokoll nicht erlaubt.</translation>
+    </message>
+    <message>
+        <source>The DAC reports an emergency stop.</source>
+        <translation>Der DAC meldet einen Not-Aus.</translation>
+    </message>
+    <message>
+        <source>The DAC refused the command &apos;%1&apos;.</source>
+        <translation>Der DAC hat den Befehl &apos;%1&apos; abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The DAC ran out of points (underflow).</source>
+        <translation>Dem DAC sind die Punkte ausgegangen (Unterlauf).</translation>
+    </message>
+    <message>
+        <source>The DAC stopped answering.</source>
+        <translation>Der DAC antwortet nicht mehr.</translation>
+    </message>
+</context>
+<context>
     <name>Export</name>
     <message>
         <source>Cannot write %1: %2</source>

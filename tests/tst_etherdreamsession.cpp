@@ -1,0 +1,250 @@
+#include "output/etherdreamsession.h"
+
+#include <QTest>
+#include <QtEndian>
+
+using namespace EtherDream;
+
+namespace {
+
+constexpr quint8 Ready = 0;
+constexpr quint8 EStop = 3;
+
+// A 22-byte reply: the reply byte, the command it answers, and a status with
+// the light engine and playback states, playback flags and buffer fullness.
+QByteArray reply(char r, char command, quint8 playback, quint16 fullness = 0, quint16 flags = 0,
+                 quint8 lightEngine = Ready)
+{
+    QByteArray out;
+    out += r;
+    out += command;
+    out += char(0); // protocol
+    out += char(lightEngine);
+    out += char(playback);
+    out += char(0); // source
+    char field[4];
+    for (quint16 v : {quint16(0), flags, quint16(0), fullness}) {
+        qToLittleEndian(v, field);
+        out.append(field, 2);
+    }
+    qToLittleEndian(quint32(30000), field);
+    out.append(field, 4);
+    qToLittleEndian(quint32(0), field);
+    out.append(field, 4);
+    return out;
+}
+
+constexpr quint8 Idle = 0, Prepared = 1, Playing = 2;
+
+// Points numbered from 0 along x, from an endless source, or a source that
+// ends after `total` points.
+struct CountingSource
+{
+    qint64 given = 0;
+    qint64 total = -1;
+    int operator()(DacPoint *out, int count)
+    {
+        if (total >= 0)
+            count = int(std::min<qint64>(count, total - given));
+        for (int i = 0; i < count; ++i)
+            out[i] = DacPoints::dark(qint16(given + i), 0);
+        given += count;
+        return count;
+    }
+};
+
+EtherDreamSession::Settings settings(bool clear = false)
+{
+    EtherDreamSession::Settings s;
+    s.bufferCapacity = 1000;
+    s.rate = 30000;
+    s.startFill = 500;
+    s.minimumBatch = 100;
+    s.clearEmergencyStop = clear;
+    return s;
+}
+
+// The command bytes of what poll() returned, data commands shown as "d<count>".
+QByteArray commands(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const char c = bytes[at];
+        if (!out.isEmpty())
+            out += ' ';
+        if (c == 'd') {
+            const int count = qFromLittleEndian<quint16>(bytes.constData() + at + 1);
+            out += 'd' + QByteArray::number(count);
+            at += 3 + qsizetype(count) * PointSize;
+        } else if (c == 'b') {
+            out += 'b';
+            at += 7;
+        } else {
+            out += c == '\xFF' ? QByteArray("ESTOP") : QByteArray(1, c);
+            at += 1;
+        }
+    }
+    return out;
+}
+
+// A session brought to playing with a full buffer at time 0.
+void startPlaying(EtherDreamSession &session)
+{
+    session.received(reply('a', '?', Idle), 0);
+    QCOMPARE(commands(session.poll(0)), QByteArray("p"));
+    session.received(reply('a', 'p', Prepared), 0);
+    QCOMPARE(commands(session.poll(0)), QByteArray("d1000 b"));
+    session.received(reply('a', 'd', Prepared, 1000) + reply('a', 'b', Playing, 1000), 0);
+    QCOMPARE(session.state(), EtherDreamSession::State::Playing);
+}
+
+} // namespace
+
+class TestEtherDreamSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void streamsAsTheBufferEmpties();
+    void aDacFoundPlayingIsStoppedFirst();
+    void stopIsSentAtOnceAndTheStreamGoesOn();
+    void theEndWaitsForTheBufferToEmpty();
+    void faults_data();
+    void faults();
+    void emergencyStopIsClearedOnlyWhenAsked();
+    void repliesMayArriveInPieces();
+};
+
+void TestEtherDreamSession::streamsAsTheBufferEmpties()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    // Full: nothing to send until the DAC has played a batch's worth.
+    QCOMPARE(commands(session.poll(1000)), QByteArray());
+    QCOMPARE(session.estimatedFullness(1000), 970);
+    // 5 ms at 30,000 points per second: 150 points of room.
+    QCOMPARE(commands(session.poll(5000)), QByteArray("d150"));
+    QCOMPARE(session.estimatedFullness(5000), 1000);
+    // The next status corrects the estimate.
+    session.received(reply('a', 'd', Playing, 900), 6000);
+    QCOMPARE(session.estimatedFullness(6000), 900);
+    QCOMPARE(commands(session.poll(6000)), QByteArray("d100"));
+    QCOMPARE(source.given, 1250);
+    QCOMPARE(session.pointsSent(), 1250);
+    QVERIFY(session.fault().isEmpty());
+}
+
+void TestEtherDreamSession::aDacFoundPlayingIsStoppedFirst()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    session.received(reply('a', '?', Playing, 300), 0);
+    QCOMPARE(commands(session.poll(0)), QByteArray("s"));
+    QCOMPARE(commands(session.poll(10)), QByteArray());
+    session.received(reply('a', 's', Idle), 20);
+    QCOMPARE(commands(session.poll(20)), QByteArray("p"));
+}
+
+void TestEtherDreamSession::stopIsSentAtOnceAndTheStreamGoesOn()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    QCOMPARE(commands(session.stopNow(100)), QByteArray("s"));
+    QCOMPARE(commands(session.poll(200)), QByteArray());
+    session.received(reply('a', 's', Idle), 300);
+    QCOMPARE(commands(session.poll(300)), QByteArray("p"));
+    session.received(reply('a', 'p', Prepared), 400);
+    QCOMPARE(commands(session.poll(400)), QByteArray("d1000 b"));
+    QVERIFY(session.fault().isEmpty());
+}
+
+void TestEtherDreamSession::theEndWaitsForTheBufferToEmpty()
+{
+    CountingSource source;
+    source.total = 1200;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    QCOMPARE(commands(session.poll(10000)), QByteArray("d200")); // the source runs out after 200 of 300
+    session.received(reply('a', 'd', Playing, 900), 10000);
+    QCOMPARE(commands(session.poll(20000)), QByteArray()); // 600 still to play
+    QCOMPARE(commands(session.poll(40000)), QByteArray("s"));
+    QCOMPARE(session.state(), EtherDreamSession::State::Ended);
+    QCOMPARE(commands(session.poll(50000)), QByteArray());
+}
+
+void TestEtherDreamSession::faults_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // what the DAC answers to a data command while playing
+    QTest::addColumn<qint64>("silence");    // then the time until the next poll, in microseconds
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("underflow") << reply('a', 'd', Idle, 0, EtherDream::Underflow) << qint64(0)
+                               << "The DAC ran out of points (underflow).";
+    QTest::newRow("emergency stop") << reply('!', 'd', Idle, 0, EtherDream::EmergencyStopped, EStop) << qint64(0)
+                                    << "The DAC reports an emergency stop.";
+    QTest::newRow("refused") << reply('I', 'd', Playing, 0) << qint64(0) << "The DAC refused the command 'd'.";
+    QTest::newRow("garbage") << QByteArray(22, 'x') << qint64(0) << "The DAC sent a reply the protocol does not allow.";
+    QTest::newRow("an answer to another command")
+        << reply('a', 'p', Playing, 0) << qint64(0) << "The DAC sent a reply the protocol does not allow.";
+    QTest::newRow("no answer for a second") << QByteArray() << qint64(1000001) << "The DAC stopped answering.";
+}
+
+void TestEtherDreamSession::faults()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(qint64, silence);
+    QFETCH(QString, fault);
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    QCOMPARE(commands(session.poll(30000)), QByteArray("d900"));
+    session.received(answer, 30000);
+    QCOMPARE(commands(session.poll(30000 + silence)), QByteArray());
+    QCOMPARE(session.state(), EtherDreamSession::State::Faulted);
+    QCOMPARE(session.fault(), fault);
+    // A fault is final: nothing more is sent, whatever arrives.
+    session.received(reply('a', 'd', Playing, 0), 40000);
+    QCOMPARE(commands(session.poll(50000)), QByteArray());
+}
+
+void TestEtherDreamSession::emergencyStopIsClearedOnlyWhenAsked()
+{
+    const QByteArray stopped = reply('a', '?', Idle, 0, EtherDream::EmergencyStopped, EStop);
+    CountingSource source;
+    EtherDreamSession untouched(settings(false), std::ref(source));
+    untouched.received(stopped, 0);
+    QCOMPARE(commands(untouched.poll(0)), QByteArray());
+    QCOMPARE(untouched.fault(), QStringLiteral("The DAC reports an emergency stop."));
+    QVERIFY(untouched.emergencyStopped());
+
+    EtherDreamSession armed(settings(true), std::ref(source));
+    armed.received(stopped, 0);
+    QCOMPARE(commands(armed.poll(0)), QByteArray("c"));
+    armed.received(reply('a', 'c', Idle), 10);
+    QVERIFY(!armed.emergencyStopped());
+    QCOMPARE(commands(armed.poll(10)), QByteArray("p"));
+
+    // The stop input still held: the clear is refused and the session stays dark.
+    EtherDreamSession held(settings(true), std::ref(source));
+    held.received(stopped, 0);
+    QCOMPARE(commands(held.poll(0)), QByteArray("c"));
+    held.received(reply('!', 'c', Idle, 0, EtherDream::EmergencyStopped, EStop), 10);
+    QCOMPARE(held.state(), EtherDreamSession::State::Faulted);
+    QCOMPARE(held.fault(), QStringLiteral("The DAC reports an emergency stop."));
+}
+
+void TestEtherDreamSession::repliesMayArriveInPieces()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    const QByteArray greeting = reply('a', '?', Idle);
+    session.received(greeting.left(5), 0);
+    QCOMPARE(commands(session.poll(0)), QByteArray());
+    session.received(greeting.mid(5), 0);
+    QCOMPARE(commands(session.poll(0)), QByteArray("p"));
+}
+
+QTEST_GUILESS_MAIN(TestEtherDreamSession)
+#include "tst_etherdreamsession.moc"
