@@ -565,6 +565,10 @@ Soll die Datei ersetzt werden?</translation>
         <source>%1 errors, %2 warnings</source>
         <translation>%1 Fehler, %2 Warnungen</translation>
     </message>
+    <message>
+        <source>total frames %1 in a palette section: palettes have 0 there</source>
+        <translation>Gesamtzahl der Frames %1 in einem Palettenabschnitt: Paletten haben dort 0</translation>
+    </message>
 </context>
 <context>
     <name>IldaView</name>
