@@ -631,6 +631,14 @@ Soll die Datei ersetzt werden?</translation>
         <source>frames without points: %1, each written as one blanked black point at the origin</source>
         <translation>Frames ohne Punkte: %1, jeder als ein dunkelgetasteter schwarzer Punkt im Ursprung geschrieben</translation>
     </message>
+    <message>
+        <source>points beyond 32,768 in a frame, dropped when read: %1</source>
+        <translation>Punkte über 32.768 in einem Frame, beim Lesen weggelassen: %1</translation>
+    </message>
+    <message>
+        <source>projector numbers set to 0: %1 frames</source>
+        <translation>Projektornummern auf 0 gesetzt: %1 Frames</translation>
+    </message>
 </context>
 <context>
     <name>InfoWindow</name>
