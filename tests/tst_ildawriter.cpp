@@ -112,6 +112,8 @@ private slots:
     void lossLines();
     void lossesOfReading_data();
     void lossesOfReading();
+    void assessMatchesWrite_data();
+    void assessMatchesWrite();
     void controllerNamesAreWritten_data();
     void controllerNamesAreWritten();
 
@@ -433,6 +435,13 @@ void TestIldaWriter::lossLines()
                           "frames without points: 3, each written as one blanked black point at the origin"}));
 }
 
+// Every count of a Losses, in a form QCOMPARE shows.
+QList<qint64> lossCounts(const IldaWriter::Losses &losses)
+{
+    return {losses.zDropped,        losses.namesCut,    losses.namesReplaced, losses.coloursApproximated,
+            losses.distinctColours, losses.emptyFrames, losses.pointsDropped, losses.projectorsZeroed};
+}
+
 // Each row: the files to write, as path and bytes in turn; the last one is loaded.
 void TestIldaWriter::lossesOfReading_data()
 {
@@ -497,6 +506,33 @@ void TestIldaWriter::lossesOfReading()
     only.pointsDropped = pointsDropped;
     only.projectorsZeroed = projectorsZeroed;
     QTEST(IldaWriter::describe(only, 4), "lines");
+}
+
+void TestIldaWriter::assessMatchesWrite_data()
+{
+    QTest::addColumn<QList<Frame>>("frames");
+
+    QTest::newRow("two frames") << twoFrames();
+    QList<FramePoint> many;
+    for (int i = 0; i < 300; ++i)
+        many << pt(qint16(i), 0, qint16(i % 3), false, quint8(i), quint8(i * 7), 9);
+    Frame big = frame(QStringLiteral("a long name"), QString::fromUtf8("caf\u00e9\u20ac"), many);
+    for (int i = 0; i < Frame::MaxPoints + 10; ++i)
+        big.addPoint(pt(1, 1, 1, true, 0, 0, 0));
+    Frame elsewhere = frame(QStringLiteral("p3"), QString(), {pt(0, 0, 0, false, 255, 0, 0)});
+    elsewhere.setProjector(3);
+    QTest::newRow("every kind of loss") << QList<Frame>{big, Frame(), elsewhere};
+    QTest::newRow("nothing") << QList<Frame>();
+}
+
+void TestIldaWriter::assessMatchesWrite()
+{
+    QFETCH(QList<Frame>, frames);
+    for (int format : {0, 1, 4, 5}) {
+        IldaWriter::Losses written;
+        writeToBytes(frames, format, &written);
+        QCOMPARE(lossCounts(IldaWriter::assess(frames, format)), lossCounts(written));
+    }
 }
 
 // Each row: the files to write, as path and bytes in turn; the last one is loaded.

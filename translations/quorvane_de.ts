@@ -1090,6 +1090,10 @@ Soll die Datei ersetzt werden?</translation>
         <source>Export Animation</source>
         <translation>Animation exportieren</translation>
     </message>
+    <message>
+        <source>ILDA format %1 cannot hold everything that was loaded:</source>
+        <translation>ILDA-Format %1 kann nicht alles fassen, was geladen wurde:</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

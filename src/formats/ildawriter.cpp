@@ -51,6 +51,11 @@ inline Rgb colourOf(const FramePoint &p)
     return ColourQuantiser::rgb(p.red, p.green, p.blue);
 }
 
+bool threeD(int format)
+{
+    return format == 0 || format == 4;
+}
+
 // A name or company field: at most 8 bytes of printable Latin-1, padded
 // with zeros. Other characters become '?'.
 void nameField(const QString &text, uchar *field, Losses &losses)
@@ -317,6 +322,24 @@ QString refusal(const QList<Frame> &frames, int format)
 }
 
 } // namespace
+
+Losses assess(const QList<Frame> &frames, int format)
+{
+    Losses losses;
+    if (!trueColour(format))
+        planPalette(frames, losses);
+    for (const Frame &frame : frames) {
+        uchar name[8];
+        uchar company[8];
+        frameFields(frame, name, company, losses);
+        if (!threeD(format)) {
+            const FramePoint *p = frame.constData();
+            for (int i = 0, n = frame.pointCount(); i < n; ++i)
+                losses.zDropped += p[i].z != 0;
+        }
+    }
+    return losses;
+}
 
 QString write(const QList<Frame> &frames, int format, QIODevice &device, Losses *lossesOut)
 {

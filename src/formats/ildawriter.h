@@ -53,6 +53,10 @@ bool isFrameFormat(int format);
 // 4 when any point has a z other than 0, else 5.
 int defaultFormat(const QList<Frame> &frames);
 
+// What writing frames in format would lose, found without writing them
+// (the same counts write() reports). format is one of 0, 1, 4 and 5.
+Losses assess(const QList<Frame> &frames, int format);
+
 // Writes frames to device (open for writing). Returns "" on success, else
 // the message for the user. losses, when given, receives what was lost.
 QString write(const QList<Frame> &frames, int format, QIODevice &device, Losses *losses = nullptr);
