@@ -15,6 +15,7 @@ private slots:
     void cursorStaysInRange();
     void setCurrentIndexIgnoresOutOfRange();
     void frameKeepsAtMost32768Points();
+    void frameCountsThePointsItDrops();
     void outOfRangePointIsBlankedBlackOrigin();
     void framesBehaveAsIndependentValues();
     void currentFrameIsASnapshot();
@@ -113,6 +114,19 @@ void TestFrameDocument::frameKeepsAtMost32768Points()
     Frame allocated;
     QVERIFY(allocated.allocatePoints(40000));
     QCOMPARE(allocated.pointCount(), 32768);
+}
+
+void TestFrameDocument::frameCountsThePointsItDrops()
+{
+    QCOMPARE(frameWithPoints(32768).droppedPoints(), 0);
+    Frame frame = frameWithPoints(40000);
+    QCOMPARE(frame.droppedPoints(), 7232);
+    QCOMPARE(frame.projector(), 0);
+    frame.setProjector(255);
+    // Copies carry both.
+    const Frame copy = frame;
+    QCOMPARE(copy.droppedPoints(), 7232);
+    QCOMPARE(copy.projector(), 255);
 }
 
 void TestFrameDocument::outOfRangePointIsBlankedBlackOrigin()

@@ -83,6 +83,27 @@ void TestIldaChecker::findings_data()
     QTest::newRow("bytes between sections")
         << goodFrame() + "junk" + eofHeader()
         << QStringList{"48\terror\tno \"ILDA\" signature where a section header must begin (found 6A 75 6E 6B)"};
+    // Headers whose signature alone is damaged: their sections still count.
+    QByteArray threeFrames;
+    for (quint16 i = 0; i < 3; ++i)
+        threeFrames += header(0, 1, frameFields(i, 3)) + point3(0, 0, 0, 0x80, 1);
+    threeFrames += eofHeader();
+    QByteArray damagedFirst = threeFrames;
+    damagedFirst[0] = 'X';
+    QTest::newRow("damaged signature at the start")
+        << damagedFirst
+        << QStringList{"0\terror\tno \"ILDA\" signature where a section header must begin (found 58 4C 44 41)"};
+    QByteArray damagedSecond = threeFrames;
+    damagedSecond[40 + 3] = 'a';
+    QTest::newRow("damaged signature of a later frame")
+        << damagedSecond
+        << QStringList{"40\terror\tno \"ILDA\" signature where a section header must begin (found 49 4C 44 61)"};
+    QByteArray damagedPalette = header(2, 2) + colour(1, 2, 3) + colour(4, 5, 6) + header(0, 1, frameFields(0, 1))
+        + point3(0, 0, 0, 0x80, 99) + eofHeader();
+    damagedPalette[0] = 'X';
+    QTest::newRow("damaged signature of a palette")
+        << damagedPalette
+        << QStringList{"0\terror\tno \"ILDA\" signature where a section header must begin (found 58 4C 44 41)"};
     QTest::newRow("unknown format code 3") << header(3, 1) + "abc" + goodFrame()
             + eofHeader() << QStringList{"7\terror\tunknown format code 3: its records cannot be read or skipped"};
     QTest::newRow("unknown format code in the end section")
@@ -143,6 +164,11 @@ void TestIldaChecker::findings_data()
     QTest::newRow("projectors counted apart") << header(0, 1, frameFields(0, 1, 0)) + point3(0, 0, 0, 0x80, 1)
             + header(0, 1, frameFields(0, 1, 3)) + point3(0, 0, 0, 0x80, 1)
             + eofHeader() << QStringList();
+    HeaderFields paletteTotal;
+    paletteTotal.totalFrames = 1;
+    QTest::newRow("palette with a total")
+        << header(2, 2, paletteTotal) + colour(1, 2, 3) + colour(4, 5, 6) + goodFrame() + eofHeader()
+        << QStringList{"28\twarning\ttotal frames 1 in a palette section: palettes have 0 there"};
     QTest::newRow("last-point bit missing")
         << goodFrame(0x00) + eofHeader()
         << QStringList{"46\twarning\tlast-point bit (status bit 7) missing on the frame's last point"};
@@ -291,6 +317,8 @@ void TestIldaChecker::commandLine_data()
     QTest::newRow("with another mode") << QStringList{"--check", clean, "--info", clean} << 1 << QByteArray()
                                        << QByteArray("Use only one of --info, --dump, --stats, --render, --convert "
                                                      "and --check.\n");
+    QTest::newRow("with --format") << QStringList{"--check", clean, "--format", "4"} << 1 << QByteArray()
+                                   << QByteArray("--format goes only with --convert.\n");
 }
 
 void TestIldaChecker::commandLine()

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <unistd.h>
@@ -109,6 +110,12 @@ private slots:
     void frameWithoutPointsIsOneBlankedPoint();
     void tooManyFramesIsRefused();
     void lossLines();
+    void lossesOfReading_data();
+    void lossesOfReading();
+    void assessMatchesWrite_data();
+    void assessMatchesWrite();
+    void controllerNamesAreWritten_data();
+    void controllerNamesAreWritten();
 
     void roundTripCorpus_data();
     void roundTripCorpus();
@@ -428,6 +435,167 @@ void TestIldaWriter::lossLines()
                           "frames without points: 3, each written as one blanked black point at the origin"}));
 }
 
+// Every count of a Losses, in a form QCOMPARE shows.
+QList<qint64> lossCounts(const IldaWriter::Losses &losses)
+{
+    return {losses.zDropped,        losses.namesCut,    losses.namesReplaced, losses.coloursApproximated,
+            losses.distinctColours, losses.emptyFrames, losses.pointsDropped, losses.projectorsZeroed};
+}
+
+// Each row: the files to write, as path and bytes in turn; the last one is loaded.
+void TestIldaWriter::lossesOfReading_data()
+{
+    QTest::addColumn<QByteArrayList>("fileBytes");
+    QTest::addColumn<qint64>("pointsDropped");
+    QTest::addColumn<int>("projectorsZeroed");
+    QTest::addColumn<QStringList>("lines");
+
+    Ilda::HeaderFields projector2;
+    projector2.projector = 2;
+    const QByteArray small = Ilda::truePoint3(1, 2, 3, 0x80, 4, 5, 6);
+    QTest::newRow("frame of 35,184 records")
+        << QByteArrayList{"big.ild", Ilda::header(0, 35184) + Ilda::points3(35184) + Ilda::eofHeader()} << qint64(2416)
+        << 0 << QStringList{"points beyond 32,768 in a frame, dropped when read: 2416"};
+    QTest::newRow("projectors 2 and 0") << QByteArrayList{"p.ild",
+                                                          Ilda::header(4, 1, projector2) + small + Ilda::header(4, 1)
+                                                              + small + Ilda::header(4, 1, projector2) + small
+                                                              + Ilda::eofHeader()}
+                                        << qint64(0) << 2 << QStringList{"projector numbers set to 0: 2 frames"};
+    QTest::newRow("both") << QByteArrayList{"b.ild",
+                                            Ilda::header(0, 33000, projector2) + Ilda::points3(33000)
+                                                + Ilda::header(0, 32769) + Ilda::points3(32769) + Ilda::eofHeader()}
+                          << qint64(233) << 1
+                          << QStringList{"points beyond 32,768 in a frame, dropped when read: 233",
+                                         "projector numbers set to 0: 1 frames"};
+    QTest::newRow("picture of 40,000 points")
+        << QByteArrayList{"p.pic", Controller::picture(40000, Controller::points(40000))} << qint64(7232) << 0
+        << QStringList{"points beyond 32,768 in a frame, dropped when read: 7232"};
+    QTest::newRow("catalog of 33,000 points")
+        << QByteArrayList{"c.ccat",
+                          Controller::catalogHeader(4, 1) + Controller::groupRecord(1)
+                              + Controller::pictureRecord("dots", 33000) + Controller::points(33000)}
+        << qint64(232) << 0 << QStringList{"points beyond 32,768 in a frame, dropped when read: 232"};
+    QTest::newRow("animation naming a big picture twice")
+        << QByteArrayList{"show/Main.catl/big.pic", Controller::picture(32770, Controller::points(32770)),
+                          "show/demo.ani",
+                          Controller::animationHead(2) + Controller::reference("Main", "big")
+                              + Controller::reference("Main", "big") + Controller::trailer()}
+        << qint64(4) << 0 << QStringList{"points beyond 32,768 in a frame, dropped when read: 4"};
+}
+
+void TestIldaWriter::lossesOfReading()
+{
+    QFETCH(QByteArrayList, fileBytes);
+    QString last;
+    for (int i = 0; i + 1 < fileBytes.size(); i += 2)
+        last = files->write(QString::fromLatin1(fileBytes[i]), fileBytes[i + 1]);
+    const QList<Frame> frames = load(last);
+    QVERIFY(!frames.isEmpty());
+    for (int format : {0, 1, 4, 5}) {
+        IldaWriter::Losses losses;
+        const QByteArray bytes = writeToBytes(frames, format, &losses);
+        QTEST(losses.pointsDropped, "pointsDropped");
+        QTEST(losses.projectorsZeroed, "projectorsZeroed");
+        QVERIFY(losses.any());
+        // Every section written names projector 0.
+        QCOMPARE(findingsText(checkBytes(bytes)), QString());
+    }
+    IldaWriter::Losses only;
+    QFETCH(qint64, pointsDropped);
+    QFETCH(int, projectorsZeroed);
+    only.pointsDropped = pointsDropped;
+    only.projectorsZeroed = projectorsZeroed;
+    QTEST(IldaWriter::describe(only, 4), "lines");
+}
+
+void TestIldaWriter::assessMatchesWrite_data()
+{
+    QTest::addColumn<QList<Frame>>("frames");
+
+    QTest::newRow("two frames") << twoFrames();
+    QList<FramePoint> many;
+    for (int i = 0; i < 300; ++i)
+        many << pt(qint16(i), 0, qint16(i % 3), false, quint8(i), quint8(i * 7), 9);
+    Frame big = frame(QStringLiteral("a long name"), QString::fromUtf8("caf\u00e9\u20ac"), many);
+    for (int i = 0; i < Frame::MaxPoints + 10; ++i)
+        big.addPoint(pt(1, 1, 1, true, 0, 0, 0));
+    Frame elsewhere = frame(QStringLiteral("p3"), QString(), {pt(0, 0, 0, false, 255, 0, 0)});
+    elsewhere.setProjector(3);
+    QTest::newRow("every kind of loss") << QList<Frame>{big, Frame(), elsewhere};
+    QTest::newRow("nothing") << QList<Frame>();
+}
+
+void TestIldaWriter::assessMatchesWrite()
+{
+    QFETCH(QList<Frame>, frames);
+    for (int format : {0, 1, 4, 5}) {
+        IldaWriter::Losses written;
+        writeToBytes(frames, format, &written);
+        QCOMPARE(lossCounts(IldaWriter::assess(frames, format)), lossCounts(written));
+    }
+}
+
+// Each row: the files to write, as path and bytes in turn; the last one is loaded.
+void TestIldaWriter::controllerNamesAreWritten_data()
+{
+    QTest::addColumn<QByteArrayList>("fileBytes");
+    QTest::addColumn<QByteArrayList>("nameFields");
+    QTest::addColumn<QStringList>("lines");
+
+    using namespace Controller;
+    QTest::newRow("picture") << QByteArrayList{"longpicturename.pic", picture(2, points(2))}
+                             << QByteArrayList{"longpict"}
+                             << QStringList{"names cut: 1 names or company names were longer than 8 characters"};
+    QTest::newRow("short picture name") << QByteArrayList{"star.v2.pic", picture(2, points(2))}
+                                        << QByteArrayList{QByteArray("star\0\0\0\0", 8)} << QStringList();
+    // 0xB0 is U+2018, outside Latin-1; 0x81 is U+00FC, inside.
+    QTest::newRow("catalog")
+        << QByteArrayList{"c.ccat",
+                          catalogHeader(4, 1) + groupRecord(3) + pictureRecord("it\xB0s", 1) + points(1)
+                              + pictureRecord("gr\x81n", 1) + points(1) + pictureRecord("sixteen bytes ok", 1)
+                              + points(1)}
+        << QByteArrayList{QByteArray("it?s\0\0\0\0", 8), QByteArray("gr\xFCn\0\0\0\0", 8), "sixteen "}
+        << QStringList{"names cut: 1 names or company names were longer than 8 characters",
+                       "characters replaced: 1 names or company names had characters outside printable Latin-1, "
+                       "written as ?"};
+    QTest::newRow("animation") << QByteArrayList{"show/Main.catl/introduction.pic",
+                                                 picture(1, points(1)),
+                                                 "show/Main.catl/end.pic",
+                                                 picture(1, points(1)),
+                                                 "show/demo.ani",
+                                                 animationHead(3) + reference("Main", "introduction")
+                                                     + reference("Main", "end") + reference("Main", "introduction")
+                                                     + trailer()}
+                               << QByteArrayList{"introduc", QByteArray("end\0\0\0\0\0", 8), "introduc"}
+                               << QStringList{"names cut: 2 names or company names were longer than 8 characters"};
+}
+
+void TestIldaWriter::controllerNamesAreWritten()
+{
+    QFETCH(QByteArrayList, fileBytes);
+    QFETCH(QByteArrayList, nameFields);
+    QString last;
+    for (int i = 0; i + 1 < fileBytes.size(); i += 2)
+        last = files->write(QString::fromLatin1(fileBytes[i]), fileBytes[i + 1]);
+    const QList<Frame> frames = load(last);
+    QCOMPARE(frames.size(), nameFields.size());
+    // Each frame is named as its row in the Information window.
+    for (int f = 0; f < frames.size(); ++f) {
+        QCOMPARE(frames[f].name(), info->cellText(f, 1));
+        QCOMPARE(frames[f].company(), QString());
+    }
+
+    IldaWriter::Losses losses;
+    const QByteArray bytes = writeToBytes(frames, 4, &losses);
+    qint64 at = 0;
+    for (int f = 0; f < frames.size(); ++f) {
+        QCOMPARE(bytes.mid(at + 8, 8), nameFields[f]);
+        QCOMPARE(bytes.mid(at + 16, 8), QByteArray(8, '\0'));
+        at += 32 + 10 * qint64(std::max(1, frames[f].pointCount()));
+    }
+    QTEST(IldaWriter::describe(losses, 4), "lines");
+}
+
 void TestIldaWriter::roundTripCorpus_data()
 {
     QTest::addColumn<QString>("file");
@@ -562,6 +730,23 @@ void TestIldaWriter::convertCommand_data()
     QTest::newRow("catalog, default format 4")
         << QStringList{"--convert", catalog, "-o", out} << 0 << QByteArray("=") << 4;
     QTest::newRow("2D file, default format 5") << QStringList{"--convert", flat, "-o", out} << 0 << QByteArray() << 5;
+    Ilda::HeaderFields second;
+    second.frameNumber = 1;
+    second.totalFrames = 2;
+    second.projector = 1;
+    const QString lost = commandFiles.write(QStringLiteral("lost.ild"),
+                                            Ilda::header(0, 35184) + Ilda::points3(35184) + Ilda::header(0, 1, second)
+                                                + Ilda::point3(1, 2, 3, 0x80, 4) + Ilda::eofHeader());
+    QTest::newRow("points and projector lost when read")
+        << QStringList{"--convert", lost, "-o", out} << 0
+        << QByteArray("points beyond 32,768 in a frame, dropped when read: 2416\n"
+                      "projector numbers set to 0: 1 frames\n")
+        << 4;
+    const QString longName = commandFiles.write(QStringLiteral("a picture.pic"), picture(1, points(1)));
+    QTest::newRow("picture name cut") << QStringList{"--convert", longName, "-o", out, "--format", "4"} << 0
+                                      << QByteArray(
+                                             "names cut: 1 names or company names were longer than 8 characters\n")
+                                      << 4;
     QTest::newRow("--convert=FILE --output=OUT")
         << QStringList{"--convert=" + flat, "--output=" + out, "--format=0"} << 0 << QByteArray() << 0;
     QTest::newRow("300 colours to format 0")

@@ -37,6 +37,8 @@ private slots:
     void saveAsWritesChosenFormat();
     void saveAsAsksBeforeReplacing();
     void saveAsCancelled();
+    void saveAsSaysWhatItDrops_data();
+    void saveAsSaysWhatItDrops();
     void failedSaveShowsReasonAndKeepsOldFile();
     void checkFileShowsFindings();
     void checkFileOfCleanFile();
@@ -50,6 +52,8 @@ private:
     QString saveFilterAnswer; // empty: leave the selected filter as it is
     QStringList questions;
     bool questionAnswer = false;
+    QStringList lossWarnings; // title | text
+    bool lossAnswer = true;   // Save
 };
 
 void TestSaveCheck::init()
@@ -60,6 +64,12 @@ void TestSaveCheck::init()
     saveFilterAnswer.clear();
     questions.clear();
     questionAnswer = false;
+    lossWarnings.clear();
+    lossAnswer = true;
+    Dialogs::setSaveOrCancelHandler([this](QWidget *, const QString &title, const QString &text) {
+        lossWarnings << title + QLatin1Char('|') + text;
+        return lossAnswer;
+    });
     Dialogs::setSaveFileNameHandler(
         [this](QWidget *, const QString &caption, const QString &directory, const QString &filter, QString *selected) {
             saveRequests << QStringList{caption, directory, filter, *selected}.join(QLatin1Char('|'));
@@ -78,6 +88,7 @@ void TestSaveCheck::cleanup()
     endWindowTest();
     Dialogs::setSaveFileNameHandler({});
     Dialogs::setQuestionHandler({});
+    Dialogs::setSaveOrCancelHandler({});
 }
 
 QList<FramePoint> TestSaveCheck::points() const
@@ -223,6 +234,71 @@ void TestSaveCheck::saveAsCancelled()
     QCOMPARE(saveRequests.size(), 1);
     QCOMPARE(QDir(files->path()).entryList(QDir::Files), QStringList{"show.ild"});
     QCOMPARE(recorder->criticalMessages, QStringList());
+}
+
+void TestSaveCheck::saveAsSaysWhatItDrops_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("filterAnswer"); // empty: the one proposed
+    QTest::addColumn<bool>("answer");          // Save or Cancel
+    QTest::addColumn<QStringList>("lines");    // of the warning, none when there is none
+    QTest::addColumn<int>("formatByte");       // byte 7 of the file written, -1: no file
+
+    const QString format4 = QStringLiteral("ILDA Format 4, 3D True Color (*.ild *.ilda)");
+    const QString format5 = QStringLiteral("ILDA Format 5, 2D True Color (*.ild *.ilda)");
+    const QString zDropped
+        = QStringLiteral("z dropped: 3 points have a z other than 0, which format 5 (2D) cannot hold");
+    QTest::newRow("3D as format 5, saved")
+        << "show.ild" << ildaFile(2) << format5 << true << QStringList{zDropped} << 5;
+    QTest::newRow("3D as format 5, cancelled")
+        << "show.ild" << ildaFile(2) << format5 << false << QStringList{zDropped} << -1;
+    QTest::newRow("3D as format 4") << "show.ild" << ildaFile(2) << format4 << false << QStringList() << 4;
+
+    Ilda::HeaderFields projector1;
+    projector1.projector = 1;
+    QTest::newRow("lost when read") << "big.ild"
+                                    << Ilda::header(0, 32770, projector1) + Ilda::points3(32770) + Ilda::eofHeader()
+                                    << QString() << true
+                                    << QStringList{"points beyond 32,768 in a frame, dropped when read: 2",
+                                                   "projector numbers set to 0: 1 frames"}
+                                    << 4;
+    QTest::newRow("picture as format 1")
+        << "longpicture.pic" << Controller::picture(3, Controller::points(3))
+        << "ILDA Format 1, 2D Indexed Color (*.ild *.ilda)" << true
+        << QStringList{"z dropped: 2 points have a z other than 0, which format 1 (2D) cannot hold",
+                       "names cut: 1 names or company names were longer than 8 characters"}
+        << 1;
+}
+
+void TestSaveCheck::saveAsSaysWhatItDrops()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(int, formatByte);
+    MainWindow &w = makeWindow(files->write(source, bytes));
+    saveAnswer = files->path(QStringLiteral("copy.ild"));
+    QFETCH(QString, filterAnswer);
+    saveFilterAnswer = filterAnswer;
+    QFETCH(bool, answer);
+    lossAnswer = answer;
+    action(w, "fileSaveAsAction")->trigger();
+
+    QStringList expected;
+    if (!lines.isEmpty()) {
+        const QString format = QString::number(formatByte >= 0 ? formatByte : 5);
+        expected << "Save As|ILDA format " + format + " cannot hold everything that was loaded:\n\n"
+                + lines.join(QLatin1Char('\n'));
+    }
+    QCOMPARE(lossWarnings, expected);
+    QCOMPARE(recorder->criticalMessages, QStringList());
+    QFile file(saveAnswer);
+    QCOMPARE(file.exists(), formatByte >= 0);
+    if (formatByte >= 0) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(int(file.read(8).at(7)), formatByte);
+    }
 }
 
 void TestSaveCheck::failedSaveShowsReasonAndKeepsOldFile()

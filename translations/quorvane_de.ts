@@ -588,6 +588,10 @@ Soll die Datei ersetzt werden?</translation>
         <source>%1 errors, %2 warnings</source>
         <translation>%1 Fehler, %2 Warnungen</translation>
     </message>
+    <message>
+        <source>total frames %1 in a palette section: palettes have 0 there</source>
+        <translation>Gesamtzahl der Frames %1 in einem Palettenabschnitt: Paletten haben dort 0</translation>
+    </message>
 </context>
 <context>
     <name>IldaView</name>
@@ -649,6 +653,14 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>frames without points: %1, each written as one blanked black point at the origin</source>
         <translation>Frames ohne Punkte: %1, jeder als ein dunkelgetasteter schwarzer Punkt im Ursprung geschrieben</translation>
+    </message>
+    <message>
+        <source>points beyond 32,768 in a frame, dropped when read: %1</source>
+        <translation>Punkte über 32.768 in einem Frame, beim Lesen weggelassen: %1</translation>
+    </message>
+    <message>
+        <source>projector numbers set to 0: %1 frames</source>
+        <translation>Projektornummern auf 0 gesetzt: %1 Frames</translation>
     </message>
 </context>
 <context>
@@ -1100,6 +1112,10 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Export Animation</source>
         <translation>Animation exportieren</translation>
+    </message>
+    <message>
+        <source>ILDA format %1 cannot hold everything that was loaded:</source>
+        <translation>ILDA-Format %1 kann nicht alles fassen, was geladen wurde:</translation>
     </message>
 </context>
 <context>

@@ -259,6 +259,8 @@ Request parse(const QStringList &arguments)
         }
         request.mode = parser.isSet(info) ? Mode::Info : Mode::Dump;
     }
+    if (parser.isSet(format) && !parser.isSet(convert))
+        usageError(QCoreApplication::translate("CommandLine", "--format goes only with --convert."));
     if (parser.isSet(convert) || parser.isSet(check)) {
         if (int(parser.isSet(convert)) + int(parser.isSet(check)) + int(parser.isSet(render)) + int(parser.isSet(info))
                 + int(parser.isSet(dump)) + int(parser.isSet(stats))
@@ -281,8 +283,6 @@ Request parse(const QStringList &arguments)
                 usageError(QCoreApplication::translate("CommandLine", "Invalid format: %1 (use 0, 1, 4 or 5)")
                                .arg(parser.value(format)));
         }
-    } else if (parser.isSet(format)) {
-        usageError(QCoreApplication::translate("CommandLine", "--format goes only with --convert."));
     }
     if (parser.isSet(render)) {
         request.mode = Mode::Render;

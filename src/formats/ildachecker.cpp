@@ -159,6 +159,8 @@ private:
     void checkText(qint64 offset, const uchar *field, const QString &what);
     void checkRecords(qint64 offset, const uchar *records, int complete, int total, int format, int projector);
     void checkTotals();
+    // Follows the numbering of a frame section (projector's sequence and total).
+    void countFrame(qint64 offset, int number, int total, int projector);
 
     Window m_window;
     Report &m_report;
@@ -284,6 +286,21 @@ void Checker::checkTotals()
     }
 }
 
+void Checker::countFrame(qint64 offset, int number, int total, int projector)
+{
+    Projector &state = m_projectors[size_t(projector)];
+    if (number != state.lastNumber + 1)
+        warning(offset + 26,
+                tr("frame number %1 out of sequence: %2 expected after the previous frame of "
+                   "projector %3")
+                    .arg(number)
+                    .arg(state.lastNumber + 1)
+                    .arg(projector));
+    state.lastNumber = number;
+    ++state.frames;
+    state.totals.emplace_back(offset + 28, total);
+}
+
 void Checker::run()
 {
     qint64 pos = 0;
@@ -313,7 +330,23 @@ void Checker::run()
         }
         if (std::memcmp(h, "ILDA", 4) != 0) {
             error(pos, tr("no \"ILDA\" signature where a section header must begin (found %1)").arg(hexBytes(h, 4)));
+            const int format = h[7];
+            const int records = be16(h + 24);
+            const int number = be16(h + 26);
+            const int total = be16(h + 28);
+            const int projector = h[30];
             const qint64 next = findSignature(pos + 1);
+            // A header whose signature alone is damaged still tells where its
+            // section ends. When the next signature lies exactly there, the
+            // section is counted as what it is: the frames after it are then
+            // not taken for out of sequence, nor the totals for wrong.
+            const int size = recordSize(format);
+            if (next >= 0 && size > 0 && records > 0 && next == pos + HeaderSize + qint64(records) * size) {
+                if (format == 2)
+                    m_projectors[size_t(projector)].palette = true;
+                else
+                    countFrame(pos, number, total, projector);
+            }
             if (next < 0) {
                 pos = m_window.readEnd();
                 break;
@@ -364,18 +397,10 @@ void Checker::run()
         if (format == 2) {
             if (records < 2 || records > 256)
                 error(pos + 24, tr("palette section with %1 colours: a palette holds 2 to 256").arg(records));
+            if (total != 0)
+                warning(pos + 28, tr("total frames %1 in a palette section: palettes have 0 there").arg(total));
         } else {
-            Projector &state = m_projectors[size_t(projector)];
-            if (number != state.lastNumber + 1)
-                warning(pos + 26,
-                        tr("frame number %1 out of sequence: %2 expected after the previous frame of "
-                           "projector %3")
-                            .arg(number)
-                            .arg(state.lastNumber + 1)
-                            .arg(projector));
-            state.lastNumber = number;
-            ++state.frames;
-            state.totals.emplace_back(pos + 28, total);
+            countFrame(pos, number, total, projector);
         }
 
         const qint64 length = qint64(records) * size;

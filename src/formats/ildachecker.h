@@ -14,9 +14,9 @@ class QIODevice;
 // signature where a header must begin, an unknown format code, a section cut
 // short, a palette of fewer than 2 or more than 256 colours, no end-of-file
 // section, bytes after it). Warnings: what the standard forbids writers but
-// readers get through (reserved bytes, frame numbers and totals, the
-// last-point bit, status bits 0 to 5, indexed colours above 63 without a
-// palette, names that are not printable Latin-1).
+// readers get through (reserved bytes, frame numbers and totals, a palette's
+// total other than 0, the last-point bit, status bits 0 to 5, indexed colours
+// above 63 without a palette, names that are not printable Latin-1).
 //
 // The check goes on after a finding wherever the structure allows: after a
 // header that cannot be used it resumes at the next signature.

@@ -231,7 +231,9 @@ QString FrameDocument::readIlda(QIODevice &device, InfoRowSink &rows)
             const int size = format.recordSize;
 
             Frame frame(name, company, frameNumber, totalFrames);
+            frame.setProjector(projector);
             const int kept = std::min(records, Frame::MaxPoints);
+            frame.setDroppedPoints(records - kept);
             FramePoint *out = nullptr;
             if (kept > 0) {
                 PointArena::Allocation storage = m_pointArena.allocate(kept);

@@ -51,6 +51,11 @@ inline Rgb colourOf(const FramePoint &p)
     return ColourQuantiser::rgb(p.red, p.green, p.blue);
 }
 
+bool threeD(int format)
+{
+    return format == 0 || format == 4;
+}
+
 // A name or company field: at most 8 bytes of printable Latin-1, padded
 // with zeros. Other characters become '?'.
 void nameField(const QString &text, uchar *field, Losses &losses)
@@ -69,6 +74,18 @@ void nameField(const QString &text, uchar *field, Losses &losses)
         ++losses.namesCut;
     if (replaced)
         ++losses.namesReplaced;
+}
+
+// The name and company fields of a frame's section, counting what the
+// section cannot hold of the frame besides its points (every section is
+// written for projector 0).
+void frameFields(const Frame &frame, uchar *name, uchar *company, Losses &losses)
+{
+    nameField(frame.name(), name, losses);
+    nameField(frame.company(), company, losses);
+    losses.emptyFrames += frame.pointCount() == 0;
+    losses.pointsDropped += frame.droppedPoints();
+    losses.projectorsZeroed += frame.projector() != 0;
 }
 
 // The colour of every point as a palette index.
@@ -306,6 +323,24 @@ QString refusal(const QList<Frame> &frames, int format)
 
 } // namespace
 
+Losses assess(const QList<Frame> &frames, int format)
+{
+    Losses losses;
+    if (!trueColour(format))
+        planPalette(frames, losses);
+    for (const Frame &frame : frames) {
+        uchar name[8];
+        uchar company[8];
+        frameFields(frame, name, company, losses);
+        if (!threeD(format)) {
+            const FramePoint *p = frame.constData();
+            for (int i = 0, n = frame.pointCount(); i < n; ++i)
+                losses.zDropped += p[i].z != 0;
+        }
+    }
+    return losses;
+}
+
 QString write(const QList<Frame> &frames, int format, QIODevice &device, Losses *lossesOut)
 {
     Losses losses;
@@ -341,12 +376,10 @@ QString write(const QList<Frame> &frames, int format, QIODevice &device, Losses 
         if (n == 0) {
             points = &emptyFrameStandIn;
             n = 1;
-            ++losses.emptyFrames;
         }
         uchar name[8];
         uchar company[8];
-        nameField(frame.name(), name, losses);
-        nameField(frame.company(), company, losses);
+        frameFields(frame, name, company, losses);
         uchar *start = out.reserve();
         uchar *p = putHeader(start, format, name, company, n, f, total);
         p = putRecordsOf(p, points, n, colours, losses);
@@ -401,6 +434,10 @@ QStringList describe(const Losses &losses, int format)
     if (losses.emptyFrames)
         lines << tr("frames without points: %1, each written as one blanked black point at the origin")
                      .arg(losses.emptyFrames);
+    if (losses.pointsDropped)
+        lines << tr("points beyond 32,768 in a frame, dropped when read: %1").arg(losses.pointsDropped);
+    if (losses.projectorsZeroed)
+        lines << tr("projector numbers set to 0: %1 frames").arg(losses.projectorsZeroed);
     return lines;
 }
 

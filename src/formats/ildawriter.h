@@ -38,14 +38,24 @@ struct Losses
     qint64 coloursApproximated = 0; // points given a palette entry other than their colour
     int distinctColours = 0;        // the colours the palette of 256 stands for, when approximated
     int emptyFrames = 0;            // frames written as one blanked point
+    qint64 pointsDropped = 0;       // points beyond a frame's limit, dropped when the file was read
+    int projectorsZeroed = 0;       // frames whose projector number was not 0
 
-    bool any() const { return zDropped || namesCut || namesReplaced || coloursApproximated || emptyFrames; }
+    bool any() const
+    {
+        return zDropped || namesCut || namesReplaced || coloursApproximated || emptyFrames || pointsDropped
+            || projectorsZeroed;
+    }
 };
 
 // True for the formats the writer writes: 0, 1, 4 and 5.
 bool isFrameFormat(int format);
 // 4 when any point has a z other than 0, else 5.
 int defaultFormat(const QList<Frame> &frames);
+
+// What writing frames in format would lose, found without writing them
+// (the same counts write() reports). format is one of 0, 1, 4 and 5.
+Losses assess(const QList<Frame> &frames, int format);
 
 // Writes frames to device (open for writing). Returns "" on success, else
 // the message for the user. losses, when given, receives what was lost.

@@ -41,8 +41,10 @@ void Frame::detach(int capacity)
 
 void Frame::addPoint(const FramePoint &p)
 {
-    if (m_count >= MaxPoints)
+    if (m_count >= MaxPoints) {
+        ++m_droppedPoints;
         return;
+    }
     if (m_count == m_capacity || m_points.use_count() > 1)
         detach(m_count == m_capacity ? std::max(16, m_capacity * 2) : m_capacity);
     m_points.get()[m_count++] = p;

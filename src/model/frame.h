@@ -25,13 +25,22 @@ public:
     int frameNumber() const { return m_frameNumber; }
     int totalFrames() const { return m_totalFrames; }
 
+    // The projector number of the frame's section (0 where the file names none).
+    int projector() const { return m_projector; }
+    void setProjector(int projector) { m_projector = quint8(projector); }
+
+    // Points the file gave the frame beyond MaxPoints, which it could not keep.
+    // A writer reports them: they are gone before anything is written.
+    int droppedPoints() const { return m_droppedPoints; }
+    void setDroppedPoints(int count) { m_droppedPoints = count; }
+
     int pointCount() const { return m_count; }
     FramePoint point(int i) const { return (i >= 0 && i < m_count) ? m_points.get()[i] : FramePoint::defaultPoint(); }
     // The points as one contiguous array of pointCount() entries (null when empty).
     const FramePoint *constData() const { return m_points.get(); }
 
     // Appends p while the frame holds fewer than MaxPoints points; otherwise
-    // does nothing.
+    // only counts it as dropped.
     void addPoint(const FramePoint &p);
 
     // Gives the frame room for count points (at most MaxPoints) so that the
@@ -57,6 +66,8 @@ private:
     std::shared_ptr<FramePoint> m_points;
     int m_count = 0;
     int m_capacity = 0;
+    int m_droppedPoints = 0;
+    quint8 m_projector = 0;
 };
 
 // Two strings, numbers and a shared_ptr (two plain pointers): a growing list

@@ -36,6 +36,12 @@ QuestionHandler &questionHandler()
     return handler;
 }
 
+SaveOrCancelHandler &saveOrCancelHandler()
+{
+    static SaveOrCancelHandler handler;
+    return handler;
+}
+
 AboutHandler &aboutHandler()
 {
     static AboutHandler handler;
@@ -102,6 +108,19 @@ bool question(QWidget *parent, const QString &title, const QString &text)
 QuestionHandler setQuestionHandler(QuestionHandler handler)
 {
     return std::exchange(questionHandler(), std::move(handler));
+}
+
+bool saveOrCancel(QWidget *parent, const QString &title, const QString &text)
+{
+    if (const SaveOrCancelHandler &handler = saveOrCancelHandler())
+        return handler(parent, title, text);
+    return QMessageBox::warning(parent, title, text, QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel)
+        == QMessageBox::Save;
+}
+
+SaveOrCancelHandler setSaveOrCancelHandler(SaveOrCancelHandler handler)
+{
+    return std::exchange(saveOrCancelHandler(), std::move(handler));
 }
 
 void about(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon)

@@ -48,6 +48,13 @@ using QuestionHandler = std::function<bool(QWidget *parent, const QString &title
 bool question(QWidget *parent, const QString &title, const QString &text);
 QuestionHandler setQuestionHandler(QuestionHandler handler);
 
+using SaveOrCancelHandler = std::function<bool(QWidget *parent, const QString &title, const QString &text)>;
+
+// Warns before a save in a modal message box with Save and Cancel buttons
+// (Cancel is the default); true for Save.
+bool saveOrCancel(QWidget *parent, const QString &title, const QString &text);
+SaveOrCancelHandler setSaveOrCancelHandler(SaveOrCancelHandler handler);
+
 using AboutHandler
     = std::function<void(QWidget *parent, const QString &title, const QString &text, const QPixmap &icon)>;
 

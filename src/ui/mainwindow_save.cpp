@@ -84,6 +84,12 @@ void MainWindow::fileSaveAs()
 
     const int chosen = int(filters.indexOf(selectedFilter));
     const int format = chosen >= 0 ? saveFormats[chosen] : preferred;
+    const QStringList losses = IldaWriter::describe(IldaWriter::assess(frames, format), format);
+    if (!losses.isEmpty()
+        && !Dialogs::saveOrCancel(this, tr("Save As"),
+                                  tr("ILDA format %1 cannot hold everything that was loaded:").arg(format)
+                                      + QStringLiteral("\n\n") + losses.join(QLatin1Char('\n'))))
+        return;
     const QString error = IldaWriter::save(frames, format, QDir::toNativeSeparators(fileName));
     if (!error.isEmpty())
         Dialogs::critical(this, QStringLiteral("Quorvane"), error);
