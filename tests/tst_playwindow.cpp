@@ -60,7 +60,6 @@ class TestPlayWindow : public QObject, private WindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -95,11 +94,6 @@ private:
 
     ManualClock *clock = nullptr;
 };
-
-void TestPlayWindow::initTestCase()
-{
-    useOwnSettings();
-}
 
 void TestPlayWindow::init()
 {

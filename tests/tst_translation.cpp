@@ -104,7 +104,6 @@ private:
 
 void TestTranslation::initTestCase()
 {
-    useOwnSettings();
     QCOMPARE(QLocale().language(), QLocale::German);
     QVERIFY2(QFile::exists(QStringLiteral(":/i18n/quorvane_de.qm")), "the translation is embedded");
 }

@@ -8,14 +8,11 @@
 #include "views/viewstate.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace WindowTesting {
@@ -102,18 +99,6 @@ bool activate(QWidget &window)
 {
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
-}
-
-void useOwnSettings()
-{
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quorvane-test-settings-XXXXXX"));
-    if (!folder.isValid())
-        qFatal("cannot make a settings folder for the test: %s", qPrintable(folder.errorString()));
-    // The environment reaches child processes; setPath covers a store whose
-    // location this process has looked up already.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
 }
 
 void clearSettings()

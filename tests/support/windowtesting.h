@@ -53,12 +53,6 @@ struct Recorder
 // Makes the window the active one so that its shortcuts work.
 bool activate(QWidget &window);
 
-// Points the settings store of this process, and of the processes it
-// starts, at a temporary folder of its own (removed when the process ends),
-// so that a test never reads or writes the user's settings, also when it is
-// started by hand. Call before the first QSettings is made.
-void useOwnSettings();
-
 // Empties the settings store of the test process.
 void clearSettings();
 
