@@ -74,8 +74,18 @@ AnalysisWindow::AnalysisWindow()
             header->resizeSection(
                 column, std::max(titles.horizontalAdvance(title), cells.horizontalAdvance(widest[column])) + padding);
         }
-        header->setStretchLastSection(true);
+        // The warnings of a frame, all four at most, on one line beside
+        // their icon: never wrapped, so never cut.
+        const QString allWarnings = AnalysisTableModel::warningWords(~0u).join(QStringLiteral(", "));
+        const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_table);
+        header->resizeSection(
+            AnalysisTableModel::WarningsColumn,
+            std::max(titles.horizontalAdvance(
+                         m_model->headerData(AnalysisTableModel::WarningsColumn, Qt::Horizontal).toString()),
+                     cells.horizontalAdvance(allWarnings) + icon)
+                + padding);
     }
+    m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     // Frame order until the user clicks another column's title.
     m_table->horizontalHeader()->setSortIndicator(AnalysisTableModel::FrameColumn, Qt::AscendingOrder);

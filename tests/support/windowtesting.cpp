@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 
 namespace WindowTesting {
@@ -93,6 +94,25 @@ Recorder::~Recorder()
     Dialogs::setOpenFileNameHandler({});
     Dialogs::setAboutHandler({});
     Dialogs::setIntegerHandler({});
+}
+
+QStringList cutColumns(const QTableView &table)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = table.model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        // Public in the base class: the view's own measure of its cells.
+        const int needed = static_cast<const QAbstractItemView &>(table).sizeHintForColumn(column);
+        const int width = table.columnWidth(column);
+        if (table.wordWrap() || needed > width)
+            cut << QStringLiteral("%1: %2 > %3%4")
+                       .arg(title)
+                       .arg(needed)
+                       .arg(width)
+                       .arg(table.wordWrap() ? QStringLiteral(" (wrapped)") : QString());
+    }
+    return cut;
 }
 
 bool activate(QWidget &window)

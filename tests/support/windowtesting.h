@@ -13,6 +13,7 @@ class MainWindow;
 class QAction;
 class TestFiles;
 class QMainWindow;
+class QTableView;
 class QWidget;
 
 // Helpers for the main-window suites: fixture files, the window's actions,
@@ -49,6 +50,12 @@ struct Recorder
     QStringList integerRequests;
     std::optional<int> integerAnswer;
 };
+
+// The columns of a shown table that would cut a text: narrower than the
+// widest of their cells in view (text and icon), or every column when the
+// table wraps its texts. Each as "title: needed > width". Empty when every
+// text shows whole.
+QStringList cutColumns(const QTableView &table);
 
 // Makes the window the active one so that its shortcuts work.
 bool activate(QWidget &window);
