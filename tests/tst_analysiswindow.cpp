@@ -73,6 +73,8 @@ private slots:
     void sorting();
     void sortingByClickingTitles();
     void filterKeepsFramesWithWarnings();
+    void textsShowWhole_data();
+    void textsShowWhole();
     void selectionBothWays();
     void statusBarShowsCurrentFrame();
     void scanRateFromSettings_data();
@@ -287,6 +289,33 @@ void TestAnalysisWindow::filterKeepsFramesWithWarnings()
     QCOMPARE(shownFrames(), (QList<int>{3, 2, 4}));
     only->setChecked(false);
     QCOMPARE(shownFrames(), (QList<int>{3, 6, 1, 2, 4, 5}));
+}
+
+void TestAnalysisWindow::textsShowWhole_data()
+{
+    QTest::addColumn<int>("scanRate");
+    QTest::addColumn<QSize>("size"); // empty: the window's first size
+    QTest::newRow("first size") << 30000 << QSize();
+    QTest::newRow("two warnings a frame") << 1000 << QSize();
+    QTest::newRow("narrow window") << 1000 << QSize(400, 300);
+}
+
+// No cell wraps or cuts its text: the columns are as wide as their widest
+// texts, the warnings of a frame included; a narrow window scrolls.
+void TestAnalysisWindow::textsShowWhole()
+{
+    QFETCH(int, scanRate);
+    QFETCH(QSize, size);
+    QSettings().setValue(QStringLiteral("ScanRate"), scanRate);
+    makeWindow(sixFramesFile());
+    action(*window, "optionsShowAnalysisAction")->trigger();
+    if (size.isValid())
+        analysis().resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(&analysis()));
+    QCoreApplication::processEvents(); // the layout and the header follow the size
+    QVERIFY(analysis().hasFigures());
+    const QStringList cut = cutColumns(*table());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 void TestAnalysisWindow::selectionBothWays()

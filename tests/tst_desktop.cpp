@@ -57,6 +57,8 @@ private slots:
 
     void infoWindowOpensBeside_data();
     void infoWindowOpensBeside();
+    void toolWindowsOpenApart_data();
+    void toolWindowsOpenApart();
     void toolWindowFitsScreen();
     void infoWindowReturnsWhereLeft_data();
     void infoWindowReturnsWhereLeft();
@@ -386,6 +388,53 @@ void TestDesktop::infoWindowOpensBeside()
         QVERIFY(covered < (firstPlace & w.frameGeometry()).width());
     }
     QVERIFY(!placed.intersects(w.frameGeometry()) || side == QLatin1String("edge"));
+}
+
+void TestDesktop::toolWindowsOpenApart_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QSize>("size");
+    for (const char *first : {"information", "analysis"}) {
+        QTest::addRow("%s first, room on the right", first) << first << QRect(0, 40, 150, 150) << QSize(300, 250);
+        QTest::addRow("%s first, room on both sides", first) << first << QRect(300, 40, 150, 150) << QSize(280, 250);
+        QTest::addRow("%s first, room below", first) << first << QRect(100, 30, 550, 300) << QSize(300, 250);
+        QTest::addRow("%s first, room below the other", first) << first << QRect(500, 0, 300, 300) << QSize(300, 380);
+    }
+}
+
+// Opened one after the other with fresh settings, the two tool windows
+// cover neither the main window nor each other where the screen has room.
+void TestDesktop::toolWindowsOpenApart()
+{
+    QFETCH(QString, first);
+    QFETCH(QRect, main);
+    QFETCH(QSize, size);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() < 800 || area.height() < 800)
+        QSKIP("the screen is too small for these places");
+    MainWindow &w = makeWindow();
+    w.setGeometry(main);
+    QTRY_COMPARE(w.geometry(), main);
+    const QString second
+        = first == QLatin1String("analysis") ? QStringLiteral("information") : QStringLiteral("analysis");
+    for (const QString &which : {first, second}) {
+        toolWindow(w, which).resize(size);
+        toolWindowAction(w, which)->trigger();
+        QVERIFY(toolWindow(w, which).isVisible());
+    }
+    const QRect one = toolWindow(w, first).frameGeometry();
+    const QRect two = toolWindow(w, second).frameGeometry();
+    const QString places = QStringLiteral("%1,%2 %3x%4 and %5,%6")
+                               .arg(one.x())
+                               .arg(one.y())
+                               .arg(one.width())
+                               .arg(one.height())
+                               .arg(two.x())
+                               .arg(two.y());
+    QVERIFY2(area.contains(one) && area.contains(two), qPrintable(places));
+    QVERIFY2(!one.intersects(w.frameGeometry()) && !two.intersects(w.frameGeometry()), qPrintable(places));
+    QVERIFY2(!one.intersects(two), qPrintable(places));
 }
 
 // The Analysis window's first size is wider than small screens: it opens

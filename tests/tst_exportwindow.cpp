@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -44,6 +45,8 @@ private slots:
     void animationProposal();
     void progressCancelLeavesNothing();
     void exportDialogChoices();
+    void exportDialogAccessKeys_data();
+    void exportDialogAccessKeys();
     void beamLookAction();
 
 private:
@@ -298,6 +301,40 @@ void TestExportWindow::exportDialogChoices()
     QCOMPARE(animation.scanRate(), 20000);
     animation.setTiming(24, 20000, false);
     QCOMPARE(animation.scanRate(), 0);
+}
+
+void TestExportWindow::exportDialogAccessKeys_data()
+{
+    QTest::addColumn<int>("frameCount");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("image") << 0 << QStringList{"&File:"};
+    QTest::newRow("animation") << 12 << QStringList{"&File:", "F&rames:", "Frame r&ate:"};
+}
+
+// Every label's access key is shown as a key, not as a literal '&', and
+// moves the focus to the field it names.
+void TestExportWindow::exportDialogAccessKeys()
+{
+    QFETCH(int, frameCount);
+    QFETCH(QStringList, labels);
+    ExportDialog dialog(nullptr, QStringLiteral("Export"), QSize(300, 200), frameCount);
+    dialog.show();
+    QVERIFY(activate(dialog));
+    QStringList seen;
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        const QString text = label->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at < 0)
+            continue;
+        seen << text;
+        QVERIFY2(label->buddy(), qPrintable(text));
+        label->buddy()->clearFocus();
+        QTest::keyClick(&dialog, Qt::Key(text.at(at + 1).toUpper().unicode()), Qt::AltModifier);
+        QVERIFY2(label->buddy()->hasFocus(), qPrintable(text));
+    }
+    seen.sort();
+    labels.sort();
+    QCOMPARE(seen, labels);
 }
 
 // Off by default and unwritten until used; on, the views paint light; the

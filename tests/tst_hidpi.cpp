@@ -116,6 +116,8 @@ private slots:
     void sharpLinesInDevicePixels();
     void samePictureAsRatioOneScaled_data();
     void samePictureAsRatioOneScaled();
+    void dotsAreRatioOneScaled_data();
+    void dotsAreRatioOneScaled();
     void titleHintAndBorderKeepTheirSize();
     void beamLookScaledWhole();
 };
@@ -234,9 +236,50 @@ void TestHiDpi::samePictureAsRatioOneScaled()
     QVERIFY(litLogical > 500);
     QVERIFY2(colourMatches >= litDevice * 94 / 100,
              qPrintable(QStringLiteral("%1 of %2").arg(colourMatches).arg(litDevice)));
-    // Thin lines: twice as long, as wide as before in device pixels.
-    QVERIFY(litDevice < litLogical * 3);
+    // Thin lines: twice as long, as wide as before in device pixels. Dots
+    // cover four device pixels for each of theirs at ratio 1.
+    QVERIFY(litDevice < litLogical * (dots ? Ratio * Ratio : 3));
     QVERIFY(litDevice > litLogical);
+}
+
+void TestHiDpi::dotsAreRatioOneScaled_data()
+{
+    QTest::addColumn<QList<FramePoint>>("points");
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb green = qRgb(0, 255, 0);
+    QTest::newRow("one dot") << QList<FramePoint>{lit(3000, -20000, 0, red)};
+    QTest::newRow("across the left edge") << QList<FramePoint>{lit(-32768, -20000, 0, green)};
+    QTest::newRow("across the bottom edge") << QList<FramePoint>{lit(5000, -32768, 0, red)};
+    // Several points to a pixel, in runs of one colour.
+    QList<FramePoint> row;
+    QList<FramePoint> slope;
+    for (int i = 0; i < 400; ++i) {
+        row << lit(-20000 + 100 * i, -16000, 0, i / 40 % 2 ? red : green);
+        slope << lit(-20000 + 90 * i, -25000 + 60 * i, 0, i / 30 % 2 ? red : green);
+    }
+    QTest::newRow("dense row") << row;
+    QTest::newRow("dense slope") << slope;
+}
+
+// A dot covers the device pixels of the pixels it covers at ratio 1, so
+// points apart and dense paths alike show the picture of ratio 1 scaled,
+// pixel for pixel below the title.
+void TestHiDpi::dotsAreRatioOneScaled()
+{
+    QFETCH(QList<FramePoint>, points);
+    showFrame(makeFrame(points), false, true);
+    const QSize size(200, 150);
+    const Pictures shown = pictures(ViewFront, size);
+    const QImage scaled = shown.logical.scaled(size * Ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    int lit = 0;
+    for (int y = 24 * Ratio; y < size.height() * Ratio; ++y) {
+        for (int x = 0; x < size.width() * Ratio; ++x) {
+            if (shown.device.pixel(x, y) != scaled.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("device pixel %1,%2").arg(x).arg(y)));
+            lit += isLit(scaled.pixel(x, y)) && x >= 4 * Ratio && x < (size.width() - 4) * Ratio;
+        }
+    }
+    QVERIFY(lit >= 5 * 4 * Ratio * Ratio);
 }
 
 void TestHiDpi::titleHintAndBorderKeepTheirSize()

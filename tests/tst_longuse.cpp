@@ -98,14 +98,8 @@ class TestLongUse : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void everyCorpusFileInOneWindow();
 };
-
-void TestLongUse::initTestCase()
-{
-    useOwnSettings();
-}
 
 void TestLongUse::everyCorpusFileInOneWindow()
 {

@@ -36,7 +36,6 @@ class TestMainWindow : public QObject, private WindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -78,11 +77,6 @@ private:
     QStringList centralViewTitles() const;
     QString frameState() const; // "label|slider value|enabled actions F P N L|selected row"
 };
-
-void TestMainWindow::initTestCase()
-{
-    useOwnSettings();
-}
 
 void TestMainWindow::init()
 {

@@ -7,6 +7,7 @@
 #include "support/manualclock.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
+#include "ui/analysiswindow.h"
 #include "ui/infowindow.h"
 #include "ui/mainwindow.h"
 #include "ui/playback.h"
@@ -60,7 +61,6 @@ class TestPlayWindow : public QObject, private WindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -75,6 +75,8 @@ private slots:
     void playOnceStopsOnTheLastFrame();
     void statusField_data();
     void statusField();
+    void refreshRateAsInFigures_data();
+    void refreshRateAsInFigures();
     void skippedFramesInStatus();
     void rateDialogs();
     void ladderKeysAndTheirEnds();
@@ -95,11 +97,6 @@ private:
 
     ManualClock *clock = nullptr;
 };
-
-void TestPlayWindow::initTestCase()
-{
-    useOwnSettings();
-}
 
 void TestPlayWindow::init()
 {
@@ -440,6 +437,36 @@ void TestPlayWindow::statusField()
     QVERIFY(playLabel()->isVisible());
     QVERIFY(playLabel()->geometry().left() >= label()->geometry().right());
     QVERIFY(label()->geometry().left() >= slider()->geometry().right());
+}
+
+void TestPlayWindow::refreshRateAsInFigures_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("hertz");
+    QTest::newRow("tenths") << 385 << 30000 << "77.9";
+    QTest::newRow("half a tenth") << 4000 << 49000 << "12.3";
+    QTest::newRow("just below one tenth up") << 3999 << 1000 << "0.25";
+    QTest::newRow("below 1 Hz") << 32768 << 1000 << "0.031";
+    QTest::newRow("rounds up to 1 Hz") << 1040 << 1000 << "1.0";
+}
+
+// Playing by scan rate, the field and the frame's figures in the status bar
+// give the frame's refresh rate in the same words.
+void TestPlayWindow::refreshRateAsInFigures()
+{
+    QFETCH(int, points);
+    QFETCH(int, rate);
+    QFETCH(QString, hertz);
+    MainWindow &w = makeWindow(write(QStringLiteral("frame.ild"), framesWithPoints({points})));
+    w.playback().setTiming(Playback::Timing::ScanRate);
+    w.playback().setScanRate(rate);
+    play()->trigger();
+    const auto *figures = w.findChild<FrameFiguresLabel *>(QStringLiteral("analysisStatus"));
+    QVERIFY(figures);
+    QVERIFY2(figures->figuresText().endsWith(QStringLiteral(" · %1 Hz").arg(hertz)),
+             qPrintable(figures->figuresText()));
+    QVERIFY2(playStatus().endsWith(QStringLiteral(" · %1 Hz").arg(hertz)), qPrintable(playStatus()));
 }
 
 void TestPlayWindow::skippedFramesInStatus()

@@ -367,6 +367,15 @@ void TestSaveCheck::checkFileShowsFindings()
              (QStringList{"42|warning|last-point bit (status bit 7) missing on the frame's last point",
                           "44|error|no end-of-file section (a header with 0 records) at the end of the file"}));
 
+    // In a narrow dialog the findings keep their words: the table scrolls.
+    for (const QSize size : {dialog->size(), QSize(360, 200)}) {
+        dialog->resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCoreApplication::processEvents(); // the layout and the header follow the size
+        const QStringList cut = cutColumns(*table);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
     dialog->close();
     QTRY_VERIFY(!w.findChild<CheckDialog *>()); // deleted when closed
 }

@@ -28,7 +28,6 @@ class TestSettings : public QObject, private WindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -46,6 +45,7 @@ private slots:
     void hostileValues();
     void hostileSettingsFile_data();
     void hostileSettingsFile();
+    void runByHandLeavesUserSettingsAlone_data();
     void runByHandLeavesUserSettingsAlone();
 
     void fullScreenFlags();
@@ -57,11 +57,6 @@ private:
     QStringList recentEntries() const; // "text=data" of the visible entries
     void open(const QString &path);
 };
-
-void TestSettings::initTestCase()
-{
-    useOwnSettings();
-}
 
 void TestSettings::init()
 {
@@ -448,10 +443,25 @@ void TestSettings::hostileSettingsFile()
     QCOMPARE(settings.value(QStringLiteral("ViewAll")).typeId(), QMetaType::Bool);
 }
 
-// A window test started by hand, without the test runner's settings
-// folder, leaves the settings of the user who runs it as they were.
+void TestSettings::runByHandLeavesUserSettingsAlone_data()
+{
+    QTest::addColumn<QString>("suite");
+    QTest::addColumn<QStringList>("functions");
+    // Functions that write and clear the settings.
+    QTest::newRow("settings") << QStringLiteral(
+        "tst_settings") << QStringList{QStringLiteral("optionsSurviveRestart"), QStringLiteral("recentListKeepsNine")};
+    QTest::newRow("analysis window") << QStringLiteral("tst_analysiswindow")
+                                     << QStringList{QStringLiteral("scanRateFromSettings")};
+    QTest::newRow("desktop") << QStringLiteral("tst_desktop")
+                             << QStringList{QStringLiteral("infoWindowReturnsWhereLeft")};
+}
+
+// A test started by hand, without the test runner's environment, leaves the
+// settings of the user who runs it as they were.
 void TestSettings::runByHandLeavesUserSettingsAlone()
 {
+    QFETCH(QString, suite);
+    QFETCH(QStringList, functions);
     const QByteArray mine("[General]\nShowDots=false\nRecentFiles=/home/me/mine.ild\n");
     const QString userFile = files->write(QStringLiteral("home/.config/Tessaryn/Quorvane.conf"), mine);
     QProcess process;
@@ -461,9 +471,7 @@ void TestSettings::runByHandLeavesUserSettingsAlone()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Functions that write and clear the settings.
-    process.start(QCoreApplication::applicationFilePath(),
-                  QStringList{QStringLiteral("optionsSurviveRestart"), QStringLiteral("recentListKeepsNine")});
+    process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + suite, functions);
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitCode(), 0);
     QFile file(userFile);

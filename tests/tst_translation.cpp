@@ -6,22 +6,29 @@
 #include "app/quorvaneapp.h"
 #include "app/translation.h"
 #include "model/framedocument.h"
+#include "support/ildawriter.h"
 #include "support/programrun.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
 #include "ui/analysistablemodel.h"
+#include "ui/analysiswindow.h"
+#include "ui/checkdialog.h"
 #include "ui/infotablemodel.h"
 #include "ui/mainwindow.h"
+#include "ui/playback.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSet>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -90,6 +97,7 @@ private slots:
     void germanMenusAndShortcuts();
     void accessKeysUniqueInEveryMenu();
     void windowTitlesAndColumns();
+    void numbersAndTablesInGerman();
     void readerMessagesInGerman_data();
     void readerMessagesInGerman();
     void commandLineSameInEveryLanguage_data();
@@ -104,7 +112,6 @@ private:
 
 void TestTranslation::initTestCase()
 {
-    useOwnSettings();
     QCOMPARE(QLocale().language(), QLocale::German);
     QVERIFY2(QFile::exists(QStringLiteral(":/i18n/quorvane_de.qm")), "the translation is embedded");
 }
@@ -187,6 +194,52 @@ void TestTranslation::windowTitlesAndColumns()
     for (int column = 0; column < 4; ++column)
         columns << analysis.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     QCOMPARE(columns, (QStringList{"Frame", "Punkte", "Sichtbar", "Dunkelgetastet"}));
+}
+
+// Numbers in the window follow the German locale (the command line keeps
+// its own format); the tables are as wide as their German texts.
+void TestTranslation::numbersAndTablesInGerman()
+{
+    // 385 lit points, and 1300 lit black ones far apart: every warning but
+    // the static beam at 30000 points per second. No last-point bits: the
+    // check finds something.
+    QByteArray bytes = Ilda::header(5, 385);
+    for (int i = 0; i < 385; ++i)
+        bytes += Ilda::truePoint2(qint16(i % 30 * 1000), 0, 0, 255, 255, 255);
+    bytes += Ilda::header(5, 1300);
+    for (int i = 0; i < 1300; ++i)
+        bytes += Ilda::truePoint2(i % 2 ? 20000 : -20000, 0, 0, 0, 0, 0);
+    window = std::make_unique<MainWindow>(files->write(QStringLiteral("zahlen.ild"), bytes + Ilda::eofHeader()));
+
+    const auto *figures = window->findChild<FrameFiguresLabel *>(QStringLiteral("analysisStatus"));
+    QVERIFY(figures);
+    QCOMPARE(figures->figuresText(), QStringLiteral("Punkte: 385 · 12,833 ms · 77,9 Hz"));
+    AnalysisTableModel *model = window->analysis().model();
+    QCOMPARE(model->index(0, AnalysisTableModel::ScanMsColumn).data().toString(), QStringLiteral("12,833"));
+    QCOMPARE(model->index(0, AnalysisTableModel::RefreshHzColumn).data().toString(), QStringLiteral("77,9"));
+    window->playback().setTiming(Playback::Timing::ScanRate);
+    window->playback().setScanRate(12500);
+    action(*window, "playPlayPauseAction")->trigger();
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("playStatusLabel"))->text(),
+             QStringLiteral("12,5 kpps · 32,5 Hz"));
+    action(*window, "playPlayPauseAction")->trigger();
+
+    action(*window, "optionsShowAnalysisAction")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&window->analysis()));
+    QCoreApplication::processEvents();
+    QVERIFY(model->warnings(1) != 0);
+    QStringList cut = cutColumns(*window->analysis().tableView());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+
+    action(*window, "fileCheckAction")->trigger();
+    auto *check = window->findChild<CheckDialog *>();
+    QVERIFY(check);
+    check->resize(360, 200);
+    QVERIFY(QTest::qWaitForWindowExposed(check));
+    QCoreApplication::processEvents();
+    QVERIFY(check->table()->rowCount() > 0);
+    cut = cutColumns(*check->table());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 void TestTranslation::readerMessagesInGerman_data()

@@ -11,11 +11,6 @@ namespace {
 
 constexpr double NoValue = -std::numeric_limits<double>::infinity();
 
-QString fromLatin1(const QByteArray &text)
-{
-    return QString::fromLatin1(text);
-}
-
 } // namespace
 
 AnalysisTableModel::AnalysisTableModel(QObject *parent) : QAbstractTableModel(parent)
@@ -74,6 +69,37 @@ QStringList AnalysisTableModel::warningWords(unsigned warnings)
     return words;
 }
 
+QLocale AnalysisTableModel::figureLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+QString AnalysisTableModel::numberText(qint64 value)
+{
+    return figureLocale().toString(value);
+}
+
+QString AnalysisTableModel::scanMsText(int points, int scanRate)
+{
+    // Far below half the last decimal from the exact value: printing rounds
+    // to the digits the command line writes.
+    return figureLocale().toString(double(FrameStats::scanMicroseconds(points, scanRate)) / 1000.0, 'f', 3);
+}
+
+QString AnalysisTableModel::refreshHzText(int points, int scanRate)
+{
+    if (points <= 0)
+        return QStringLiteral("-");
+    // Whole tenths as the command line rounds them; below 1 Hz two digits,
+    // where tenths would say nothing.
+    const qint64 tenths = FrameStats::refreshDeciHertz(points, scanRate);
+    if (tenths < 10)
+        return figureLocale().toString(double(scanRate) / points, 'g', 2);
+    return figureLocale().toString(double(tenths) / 10.0, 'f', 1);
+}
+
 QString AnalysisTableModel::cellText(int row, int column) const
 {
     const FrameStats::Figures *f = figures(row);
@@ -82,39 +108,39 @@ QString AnalysisTableModel::cellText(int row, int column) const
     const bool box = f->points > 0;
     switch (column) {
     case FrameColumn:
-        return QString::number(row + 1);
+        return numberText(row + 1);
     case PointsColumn:
-        return QString::number(f->points);
+        return numberText(f->points);
     case LitColumn:
-        return QString::number(f->lit);
+        return numberText(f->lit);
     case BlankedColumn:
-        return QString::number(f->blanked());
+        return numberText(f->blanked());
     case LitBlackColumn:
-        return QString::number(f->litBlack);
+        return numberText(f->litBlack);
     case MinXColumn:
-        return box ? QString::number(f->minX) : QStringLiteral("-");
+        return box ? numberText(f->minX) : QStringLiteral("-");
     case MaxXColumn:
-        return box ? QString::number(f->maxX) : QStringLiteral("-");
+        return box ? numberText(f->maxX) : QStringLiteral("-");
     case MinYColumn:
-        return box ? QString::number(f->minY) : QStringLiteral("-");
+        return box ? numberText(f->minY) : QStringLiteral("-");
     case MaxYColumn:
-        return box ? QString::number(f->maxY) : QStringLiteral("-");
+        return box ? numberText(f->maxY) : QStringLiteral("-");
     case MinZColumn:
-        return box ? QString::number(f->minZ) : QStringLiteral("-");
+        return box ? numberText(f->minZ) : QStringLiteral("-");
     case MaxZColumn:
-        return box ? QString::number(f->maxZ) : QStringLiteral("-");
+        return box ? numberText(f->maxZ) : QStringLiteral("-");
     case LitPathColumn:
-        return QString::number(f->litPath);
+        return numberText(f->litPath);
     case BlankedPathColumn:
-        return QString::number(f->blankedPath);
+        return numberText(f->blankedPath);
     case LongestMoveColumn:
-        return QString::number(f->longestMove);
+        return numberText(f->longestMove);
     case LongestDwellColumn:
-        return QString::number(f->longestDwell);
+        return numberText(f->longestDwell);
     case ScanMsColumn:
-        return fromLatin1(FrameStats::scanMsText(f->points, m_scanRate));
+        return scanMsText(f->points, m_scanRate);
     case RefreshHzColumn:
-        return fromLatin1(FrameStats::refreshHzText(f->points, m_scanRate));
+        return refreshHzText(f->points, m_scanRate);
     case WarningsColumn:
         return warningWords(FrameStats::warnings(*f, m_scanRate)).join(QStringLiteral(", "));
     default:

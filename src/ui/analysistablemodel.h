@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <QLocale>
 #include <QStringList>
 
 #include <vector>
@@ -55,6 +56,16 @@ public:
 
     // The warnings in words, in their order.
     static QStringList warningWords(unsigned warnings);
+    // Numbers as the window shows them: in the user's locale (its decimal
+    // point, its digits), without group separators so that columns stay
+    // narrow; the command line keeps its fixed format.
+    static QLocale figureLocale();
+    static QString numberText(qint64 value);
+    // The scan time in milliseconds, three decimals.
+    static QString scanMsText(int points, int scanRate);
+    // The refresh rate in hertz, one decimal (two digits below 1 Hz); "-"
+    // for a frame without points.
+    static QString refreshHzText(int points, int scanRate);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -61,21 +61,32 @@ AnalysisWindow::AnalysisWindow()
         QHeaderView *header = m_table->horizontalHeader();
         const QFontMetrics cells = m_table->fontMetrics();
         const QFontMetrics titles = header->fontMetrics();
+        using Model = AnalysisTableModel;
         const QString widest[AnalysisTableModel::ColumnCount]
-            = {QStringLiteral("100000"),     QStringLiteral("32768"),    QStringLiteral("32768"),
-               QStringLiteral("32768"),      QStringLiteral("32768"),    QStringLiteral("-32768"),
-               QStringLiteral("-32768"),     QStringLiteral("-32768"),   QStringLiteral("-32768"),
-               QStringLiteral("-32768"),     QStringLiteral("-32768"),   QStringLiteral("3036967880"),
-               QStringLiteral("3036967880"), QStringLiteral("92681"),    QStringLiteral("32768"),
-               QStringLiteral("32768.000"),  QStringLiteral("100000.0"), QString()};
+            = {Model::numberText(100000),      Model::numberText(32768),        Model::numberText(32768),
+               Model::numberText(32768),       Model::numberText(32768),        Model::numberText(-32768),
+               Model::numberText(-32768),      Model::numberText(-32768),       Model::numberText(-32768),
+               Model::numberText(-32768),      Model::numberText(-32768),       Model::numberText(3036967880),
+               Model::numberText(3036967880),  Model::numberText(92681),        Model::numberText(32768),
+               Model::scanMsText(32768, 1000), Model::refreshHzText(1, 100000), QString()};
         const int padding = 4 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 16;
         for (int column = 0; column < AnalysisTableModel::WarningsColumn; ++column) {
             const QString title = m_model->headerData(column, Qt::Horizontal).toString();
             header->resizeSection(
                 column, std::max(titles.horizontalAdvance(title), cells.horizontalAdvance(widest[column])) + padding);
         }
-        header->setStretchLastSection(true);
+        // The warnings of a frame, all four at most, on one line beside
+        // their icon: never wrapped, so never cut.
+        const QString allWarnings = AnalysisTableModel::warningWords(~0u).join(QStringLiteral(", "));
+        const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_table);
+        header->resizeSection(
+            AnalysisTableModel::WarningsColumn,
+            std::max(titles.horizontalAdvance(
+                         m_model->headerData(AnalysisTableModel::WarningsColumn, Qt::Horizontal).toString()),
+                     cells.horizontalAdvance(allWarnings) + icon)
+                + padding);
     }
+    m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     // Frame order until the user clicks another column's title.
     m_table->horizontalHeader()->setSortIndicator(AnalysisTableModel::FrameColumn, Qt::AscendingOrder);
@@ -201,9 +212,9 @@ void FrameFiguresLabel::setFigures(const FrameStats::Figures *figures, int scanR
         m_figures->setText(tr("Points: 0"));
     } else {
         m_figures->setText(tr("Points: %1 · %2 ms · %3 Hz")
-                               .arg(figures->points)
-                               .arg(QString::fromLatin1(FrameStats::scanMsText(figures->points, scanRate)),
-                                    QString::fromLatin1(FrameStats::refreshHzText(figures->points, scanRate))));
+                               .arg(AnalysisTableModel::numberText(figures->points),
+                                    AnalysisTableModel::scanMsText(figures->points, scanRate),
+                                    AnalysisTableModel::refreshHzText(figures->points, scanRate)));
     }
     const QStringList words = AnalysisTableModel::warningWords(FrameStats::warnings(*figures, scanRate));
     m_warnings->setText(words.join(QStringLiteral(", ")));

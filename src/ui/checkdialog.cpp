@@ -20,8 +20,10 @@ CheckDialog::CheckDialog(const QString &fileName, const IldaChecker::Report &rep
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // Every column as wide as its texts, whatever the language: a finding
+    // is never cut (the view scrolls sideways instead).
     m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideNone);
     for (int row = 0; row < report.findings.size(); ++row) {
         const IldaChecker::Finding &finding = report.findings.at(row);
         auto *offset = new QTableWidgetItem(QString::number(finding.offset));
@@ -32,8 +34,8 @@ CheckDialog::CheckDialog(const QString &fileName, const IldaChecker::Report &rep
         text->setToolTip(finding.text);
         m_table->setItem(row, 2, text);
     }
-    m_table->resizeColumnToContents(0);
-    m_table->resizeColumnToContents(1);
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        m_table->resizeColumnToContents(column);
     m_table->setVisible(!report.findings.isEmpty());
     layout->addWidget(m_table, 1);
 

@@ -94,7 +94,11 @@ ExportDialog::ExportDialog(QWidget *parent, const QString &title, const QSize &w
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(browse);
-    form->addRow(tr("&File:"), fileRow);
+    // A row of a layout gets no buddy from the form: the label is given its
+    // own, or its access key would show as a literal '&' and do nothing.
+    auto *fileLabel = new QLabel(tr("&File:"));
+    fileLabel->setBuddy(m_file);
+    form->addRow(fileLabel, fileRow);
 
     if (animation()) {
         m_first = new QSpinBox;
@@ -109,7 +113,9 @@ ExportDialog::ExportDialog(QWidget *parent, const QString &title, const QSize &w
         range->addWidget(new QLabel(tr("to")));
         range->addWidget(m_last);
         range->addStretch(1);
-        form->addRow(tr("F&rames:"), range);
+        auto *rangeLabel = new QLabel(tr("F&rames:"));
+        rangeLabel->setBuddy(m_first);
+        form->addRow(rangeLabel, range);
     }
 
     m_windowSizeButton

@@ -6,6 +6,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysiswindow.h"
 #include "ui/filewatcher.h"
 #include "ui/infotablemodel.h"
 #include "ui/loadprogress.h"
@@ -45,6 +46,58 @@ bool fitsSomeScreen(const QRect &rect)
             return true;
     }
     return false;
+}
+
+// Where a tool window of the given size (its frame included) first opens:
+// beside the main window, else beside one of the other tool windows shown,
+// else below or above the main window, at the first of these places that
+// lies on the screen's area and covers none of them. Without such a place,
+// against the screen's edge on the side with more room beside the main
+// window (or the other edge, or higher or lower) where it covers least.
+QPoint firstToolWindowPlace(const QRect &area, const QRect &main, const QList<QRect> &others, QSize size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    auto clampY = [&](int y) { return std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - h)); };
+    auto clampX = [&](int x) { return std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - w)); };
+    auto covered = [&](const QRect &place) {
+        qint64 sum = 0;
+        for (const QRect &taken : QList<QRect>{main} + others) {
+            const QRect both = place & taken;
+            sum += qint64(both.width()) * both.height();
+        }
+        return sum;
+    };
+
+    QList<QPoint> beside{{main.right() + 1, clampY(main.top())}, {main.left() - w, clampY(main.top())}};
+    for (const QRect &other : others) {
+        beside << QPoint(other.right() + 1, clampY(other.top())) << QPoint(other.left() - w, clampY(other.top()))
+               << QPoint(clampX(other.left()), other.bottom() + 1) << QPoint(clampX(other.left()), other.top() - h);
+    }
+    beside << QPoint(clampX(main.left()), main.bottom() + 1) << QPoint(clampX(main.left()), main.top() - h);
+    for (const QPoint &place : std::as_const(beside)) {
+        const QRect rect(place, size);
+        if (area.contains(rect) && covered(rect) == 0)
+            return place;
+    }
+
+    const int roomRight = area.right() - main.right();
+    const int roomLeft = main.left() - area.left();
+    const int rightEdge = std::max(area.left(), area.right() + 1 - w);
+    const int roomier = roomRight >= roomLeft ? rightEdge : area.left();
+    const int other = roomRight >= roomLeft ? area.left() : rightEdge;
+    QPoint best(roomier, clampY(main.top()));
+    qint64 least = covered(QRect(best, size));
+    for (const int x : {roomier, other}) {
+        for (const int y : {clampY(main.top()), area.top(), clampY(area.bottom() + 1 - h)}) {
+            const qint64 cover = covered(QRect(QPoint(x, y), size));
+            if (cover < least) {
+                least = cover;
+                best = QPoint(x, y);
+            }
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -203,8 +256,8 @@ void MainWindow::placeToolWindow(QWidget &window, const QString &settingsKey, bo
         window.setGeometry(before);
     }
 
-    // First time: beside the main window (not on top of it), on the side where the screen has
-    // room; without room, at the screen's edge on the roomier side.
+    // First time: where it covers neither this window nor the other tool
+    // windows, where the screen has room.
     const QScreen *screen = this->screen();
     if (!screen)
         return;
@@ -215,21 +268,13 @@ void MainWindow::placeToolWindow(QWidget &window, const QString &settingsKey, bo
     // screen is made to fit it.
     const QSize frame = main.size() - geometry().size();
     window.resize(window.size().boundedTo(area.size() - frame).expandedTo(window.minimumSizeHint()));
-    const QSize size = window.size() + frame;
-    const int roomRight = area.right() - main.right();
-    const int roomLeft = main.left() - area.left();
-    int x;
-    if (roomRight >= size.width())
-        x = main.right() + 1;
-    else if (roomLeft >= size.width())
-        x = main.left() - size.width();
-    else if (roomRight >= roomLeft)
-        x = area.right() + 1 - size.width();
-    else
-        x = area.left();
-    x = std::max(x, area.left());
-    const int y = std::clamp(main.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
-    window.move(x, y);
+    QList<QRect> others;
+    for (const QWidget *tool :
+         {static_cast<const QWidget *>(&infoWindow), static_cast<const QWidget *>(analysisWindow)}) {
+        if (tool && tool != &window && tool->isVisible())
+            others << tool->frameGeometry();
+    }
+    window.move(firstToolWindowPlace(area, main, others, window.size() + frame));
 }
 
 void MainWindow::saveToolWindowGeometry(const QWidget &window, const QString &settingsKey)

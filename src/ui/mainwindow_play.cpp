@@ -4,6 +4,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysistablemodel.h"
 #include "ui/dialogs.h"
 #include "ui/playback.h"
 
@@ -187,10 +188,10 @@ void MainWindow::updatePlayStatus()
         const int rate = framePlayback->scanRate();
         // How often a projector would draw the frame on show at this rate.
         const int points = std::max(1, pointCountOf(document, document.currentIndex()));
-        const double hertz = double(rate) / points;
+        // The same figure as the frame's own in the status bar.
         text = tr("%1 kpps · %2 Hz")
-                   .arg(QString::number(rate / 1000.0),
-                        hertz >= 1 ? QString::number(hertz, 'f', 1) : QString::number(hertz, 'g', 2));
+                   .arg(AnalysisTableModel::figureLocale().toString(rate / 1000.0, 'g', QLocale::FloatingPointShortest),
+                        AnalysisTableModel::refreshHzText(points, rate));
     } else {
         text = tr("%1 fps").arg(framePlayback->frameRate());
     }

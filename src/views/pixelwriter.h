@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <utility>
 
 // Writes one-pixel lines and dots straight into an RGB32 image, setting
@@ -113,6 +114,20 @@ public:
         middle[-1] = middle[1] = pixel;
         below[-1] = below[0] = below[1] = pixel;
         return true;
+    }
+
+    // Sets the pixels of the rectangle from (left, top) to (right, bottom),
+    // both included, that lie in the image.
+    void fill(qint64 left, qint64 top, qint64 right, qint64 bottom, quint32 pixel)
+    {
+        const int x0 = int(std::max<qint64>(left, 0));
+        const int y0 = int(std::max<qint64>(top, 0));
+        const int x1 = int(std::min<qint64>(right, m_width - 1));
+        const int y1 = int(std::min<qint64>(bottom, m_height - 1));
+        if (x0 > x1)
+            return;
+        for (int y = y0; y <= y1; ++y)
+            std::fill(m_bits + qptrdiff(y) * m_stride + x0, m_bits + qptrdiff(y) * m_stride + x1 + 1, pixel);
     }
 
     // True when no pixel of the dot around (x, y) lies in the image: the

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ViewRenderer {
@@ -114,6 +115,48 @@ private:
     bool m_hasColour = false;
 };
 
+// The view pixel that ViewGeometry::devicePixel() puts its middle of at the
+// device coordinate d, along one axis: the inverse of floor((v + 0.5) * r),
+// which is one to one for a ratio of 1 or more.
+qint64 viewPixelAt(int d, qreal ratio)
+{
+    auto middle = [ratio](qint64 v) { return std::floor((double(v) + 0.5) * ratio); };
+    auto v = qint64(std::ceil(d / ratio - 0.5));
+    while (middle(v) > d)
+        --v;
+    while (middle(v + 1) <= d)
+        ++v;
+    return v;
+}
+
+// The first device coordinate of view pixel v along one axis.
+qint64 deviceStart(qint64 v, qreal ratio)
+{
+    return qint64(std::floor(double(v) * ratio));
+}
+
+// On a high-density screen a dot is the dot of ratio 1 scaled: the device
+// pixels of the view's 3 x 3 pixels around the point's pixel, less those of
+// that pixel itself. A thin outline instead would look hollow, and dense
+// paths grey and checkered.
+void scaledDot(PixelWriter &writer, const QPoint &p, qreal ratio, quint32 pixel)
+{
+    const qint64 vx = viewPixelAt(p.x(), ratio);
+    const qint64 vy = viewPixelAt(p.y(), ratio);
+    const qint64 left = deviceStart(vx - 1, ratio);
+    const qint64 innerLeft = deviceStart(vx, ratio);
+    const qint64 innerRight = deviceStart(vx + 1, ratio) - 1;
+    const qint64 right = deviceStart(vx + 2, ratio) - 1;
+    const qint64 top = deviceStart(vy - 1, ratio);
+    const qint64 innerTop = deviceStart(vy, ratio);
+    const qint64 innerBottom = deviceStart(vy + 1, ratio) - 1;
+    const qint64 bottom = deviceStart(vy + 2, ratio) - 1;
+    writer.fill(left, top, right, innerTop - 1, pixel);
+    writer.fill(left, innerBottom + 1, right, bottom, pixel);
+    writer.fill(left, innerTop, innerLeft - 1, innerBottom, pixel);
+    writer.fill(innerRight + 1, innerTop, right, innerBottom, pixel);
+}
+
 } // namespace
 
 QString blankedHint()
@@ -209,7 +252,6 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
     } else {
         painter.drawText(QPointF(6.0, 15.0), title);
     }
-    const int dotRadius = std::max(1, qRound(ratio));
 
     // Lines go straight into the image, clipped as the painter clips them;
     // so do dots away from the edges, and dots wholly outside the image are
@@ -228,13 +270,13 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
             writer.clippedLine(a.x(), a.y(), b.x(), b.y(), PixelWriter::pixelValue(colour));
     };
     auto dot = [&](const QPoint &p, QRgb colour) {
-        if (dotRadius > 1
-            || (!writer.dot(p.x(), p.y(), PixelWriter::pixelValue(colour)) && !writer.dotOutside(p.x(), p.y()))) {
+        if (ratio > 1.0) {
+            scaledDot(writer, p, ratio, PixelWriter::pixelValue(colour));
+        } else if (!writer.dot(p.x(), p.y(), PixelWriter::pixelValue(colour)) && !writer.dotOutside(p.x(), p.y())) {
             usePen(colour);
             const int x = p.x();
             const int y = p.y();
-            const int r = dotRadius;
-            const QPoint corners[5] = {{x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}, {x - r, y - r}};
+            const QPoint corners[5] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}, {x - 1, y - 1}};
             painter.drawPolyline(corners, 5);
         }
     };

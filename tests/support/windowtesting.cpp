@@ -8,14 +8,12 @@
 #include "views/viewstate.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSettings>
-#include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 
 namespace WindowTesting {
@@ -98,22 +96,29 @@ Recorder::~Recorder()
     Dialogs::setIntegerHandler({});
 }
 
+QStringList cutColumns(const QTableView &table)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = table.model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        // Public in the base class: the view's own measure of its cells.
+        const int needed = static_cast<const QAbstractItemView &>(table).sizeHintForColumn(column);
+        const int width = table.columnWidth(column);
+        if (table.wordWrap() || needed > width)
+            cut << QStringLiteral("%1: %2 > %3%4")
+                       .arg(title)
+                       .arg(needed)
+                       .arg(width)
+                       .arg(table.wordWrap() ? QStringLiteral(" (wrapped)") : QString());
+    }
+    return cut;
+}
+
 bool activate(QWidget &window)
 {
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
-}
-
-void useOwnSettings()
-{
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quorvane-test-settings-XXXXXX"));
-    if (!folder.isValid())
-        qFatal("cannot make a settings folder for the test: %s", qPrintable(folder.errorString()));
-    // The environment reaches child processes; setPath covers a store whose
-    // location this process has looked up already.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
 }
 
 void clearSettings()

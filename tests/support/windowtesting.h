@@ -13,6 +13,7 @@ class MainWindow;
 class QAction;
 class TestFiles;
 class QMainWindow;
+class QTableView;
 class QWidget;
 
 // Helpers for the main-window suites: fixture files, the window's actions,
@@ -50,14 +51,14 @@ struct Recorder
     std::optional<int> integerAnswer;
 };
 
+// The columns of a shown table that would cut a text: narrower than the
+// widest of their cells in view (text and icon), or every column when the
+// table wraps its texts. Each as "title: needed > width". Empty when every
+// text shows whole.
+QStringList cutColumns(const QTableView &table);
+
 // Makes the window the active one so that its shortcuts work.
 bool activate(QWidget &window);
-
-// Points the settings store of this process, and of the processes it
-// starts, at a temporary folder of its own (removed when the process ends),
-// so that a test never reads or writes the user's settings, also when it is
-// started by hand. Call before the first QSettings is made.
-void useOwnSettings();
 
 // Empties the settings store of the test process.
 void clearSettings();
