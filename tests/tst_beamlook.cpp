@@ -561,7 +561,6 @@ void TestBeamLook::sameLookAtEverySize()
     }
     const double meanDifference = difference / (double(side) * side);
     const double lit = meanBrightness(small);
-    qDebug() << side << "mean difference" << meanDifference << "brightness" << lit << meanBrightness(large);
     QVERIFY2(lit > 2.0, qPrintable(QString::number(lit)));
     QVERIFY2(meanDifference < 0.05 * lit && qAbs(meanBrightness(large) - lit) < 0.05 * lit,
              qPrintable(QStringLiteral("%1 %2 %3").arg(meanDifference).arg(meanBrightness(large)).arg(lit)));
@@ -576,7 +575,6 @@ void TestBeamLook::sameBrightnessAtEverySize()
     const Frame frame = makeFrame(points);
     const double small = meanBrightness(render(frame, options(true), ViewRenderer::Layout::Front, QSize(325, 325)));
     const double large = meanBrightness(render(frame, options(true), ViewRenderer::Layout::Front, QSize(1300, 1300)));
-    qDebug() << small << large;
     QVERIFY2(small > 5 && qAbs(large - small) < 0.1 * small, qPrintable(QStringLiteral("%1 %2").arg(small).arg(large)));
 }
 

@@ -129,12 +129,14 @@ template <typename Cover> inline void crossSection(qint64 start, qint64 end, Cov
 {
     const qint64 first = start >> 8;
     const qint64 last = (end - 1) >> 8;
-    for (qint64 k = first; k <= last; ++k) {
-        const qint64 low = std::max(start, k << 8);
-        const qint64 high = std::min(end, (k + 1) << 8);
-        if (high > low)
-            cover(k, int(high - low));
+    if (first == last) {
+        cover(first, int(end - start));
+        return;
     }
+    cover(first, int(((first + 1) << 8) - start));
+    for (qint64 k = first + 1; k < last; ++k)
+        cover(k, 256);
+    cover(last, int(end - (last << 8)));
 }
 
 // The beam look's second pair of hands: one worker thread of its own, so
