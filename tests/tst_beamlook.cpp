@@ -1,7 +1,9 @@
 // The beam look: lit segments drawn as light. Light adds up where beams
-// cross, a segment's light per pixel falls with its length, black stays
-// black, earlier frames fade while playing, and the pictures for export are
-// those of the views.
+// cross, a segment's light per pixel falls with its length and with the
+// frame's points, black stays black, earlier frames fade while playing and
+// leave nothing behind otherwise, a picture looks the same at every size,
+// and the pictures for export are those of the views.
+#include "export/exporter.h"
 #include "model/framedocument.h"
 #include "support/framebuilding.h"
 #include "views/beamrenderer.h"
@@ -11,7 +13,9 @@
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
+#include <QDir>
 #include <QLayout>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -56,6 +60,44 @@ int brightness(QRgb pixel)
     return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
 }
 
+// The mean of every channel of every pixel in the middle of image, away
+// from a view's title and border (a tenth of each side left out).
+double meanBrightness(const QImage &image)
+{
+    double sum = 0;
+    const QRect middle(image.width() / 10, image.height() / 10, image.width() * 8 / 10, image.height() * 8 / 10);
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            sum += brightness(image.pixel(x, y));
+    return sum / (3.0 * middle.width() * middle.height());
+}
+
+// Frames of bright lines that move from frame to frame, up and down by
+// different amounts, each in its own colours: what one frame lights, the
+// next leaves dark.
+QList<Frame> movingLines()
+{
+    QList<Frame> frames;
+    const int heights[] = {20000, 17500, 14000, 9000, 12000, -3000, -1000, -20000, -16000, 26000};
+    for (int i = 0; i < int(std::size(heights)); ++i) {
+        const int y = heights[i];
+        const QRgb colour = i % 2 ? qRgb(255, 255, 255) : qRgb(255, 60 + 15 * i, 0);
+        frames << makeFrame(segment(-20000 + 1000 * i, y, 24000, y, colour)
+                            + segment(-6000, y - 900, 3000, y - 900, colour)
+                            + QList<FramePoint>{blank(100 * i, y + 2000), lit(100 * i, y + 2000, colour)});
+    }
+    return frames;
+}
+
+void setDocument(const QList<Frame> &frames)
+{
+    FrameDocument &document = FrameDocument::instance();
+    document.clearFrames();
+    for (const Frame &frame : frames)
+        document.addFrame(frame);
+    document.setCurrentIndex(0);
+}
+
 } // namespace
 
 class TestBeamLook : public QObject
@@ -75,6 +117,13 @@ private slots:
     void viewsFadeWhilePlaying();
     void exportedFramesAreTheViewsPictures_data();
     void exportedFramesAreTheViewsPictures();
+    void seriesFramesEqualSingleRenders_data();
+    void seriesFramesEqualSingleRenders();
+    void steppedViewsEqualFreshRenders();
+    void addedPointsDimTheRest();
+    void sameLookAtEverySize_data();
+    void sameLookAtEverySize();
+    void sameBrightnessAtEverySize();
 };
 
 void TestBeamLook::init()
@@ -345,6 +394,188 @@ void TestBeamLook::exportedFramesAreTheViewsPictures()
     QCOMPARE(ViewRenderer::renderDocument(ViewRenderer::Layout(layout), size).convertToFormat(QImage::Format_RGB32),
              painted);
     ViewRenderer::setBeamLook(false);
+}
+
+void TestBeamLook::seriesFramesEqualSingleRenders_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("front") << int(ViewRenderer::Layout::Front) << QSize(400, 400);
+    QTest::newRow("grid") << int(ViewRenderer::Layout::All) << QSize(451, 333);
+    QTest::newRow("front, large") << int(ViewRenderer::Layout::Front) << QSize(900, 700);
+}
+
+// An exported series holds, for every frame, exactly the picture that
+// --render draws of that frame alone: no light of the frames before it
+// lingers.
+void TestBeamLook::seriesFramesEqualSingleRenders()
+{
+    QFETCH(int, layout);
+    QFETCH(QSize, size);
+    setDocument(movingLines());
+    FrameDocument &document = FrameDocument::instance();
+    document.setShowBlankedLines(true);
+    document.setShowDots(true);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Export::Job job;
+    job.layout = ViewRenderer::Layout(layout);
+    job.size = size;
+    job.options = options(true, true, true);
+    job.fileName = folder.filePath(QStringLiteral("f%02d.png"));
+    job.first = 0;
+    job.last = document.frameCount() - 1;
+    QCOMPARE(int(Export::writeFrames(job).outcome), int(Export::Outcome::Written));
+    ViewRenderer::setBeamLook(true);
+    for (int frame = 0; frame <= job.last; ++frame) {
+        document.setCurrentIndex(frame);
+        const QImage alone = ViewRenderer::renderDocument(job.layout, size).convertToFormat(QImage::Format_RGB32);
+        const QImage written(folder.filePath(QStringLiteral("f%1.png").arg(frame + 1, 2, 10, QLatin1Char('0'))));
+        QVERIFY2(written.convertToFormat(QImage::Format_RGB32) == alone,
+                 qPrintable(QStringLiteral("frame %1").arg(frame + 1)));
+    }
+    ViewRenderer::setBeamLook(false);
+}
+
+// The window's views, stepped through the frames with the beam look (also
+// of a file opened after another), show each frame as a fresh render of it.
+void TestBeamLook::steppedViewsEqualFreshRenders()
+{
+    FrameDocument &document = FrameDocument::instance();
+    document.setShowBlankedLines(true);
+    document.setShowDots(false);
+    ViewRenderer::setBeamLook(true);
+    const QSize size(460, 380);
+    std::unique_ptr<QWidget> grid(createViewGrid());
+    grid->resize(size);
+    grid->layout()->activate();
+    auto check = [&](int frame) {
+        document.setCurrentIndex(frame);
+        const QImage shown = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = ViewRenderer::renderDocument(ViewRenderer::Layout::All, size);
+        QVERIFY2(shown == fresh, qPrintable(QStringLiteral("frame %1").arg(frame + 1)));
+    };
+    QList<Frame> frames = movingLines();
+    setDocument(frames);
+    for (int frame = 0; frame < frames.size(); ++frame)
+        check(frame);
+    for (int frame = frames.size() - 1; frame >= 0; frame -= 3)
+        check(frame);
+    // Another file: the light of the one before does not stay.
+    std::reverse(frames.begin(), frames.end());
+    frames.removeLast();
+    setDocument(frames);
+    for (int frame = 0; frame < frames.size(); ++frame)
+        check(frame);
+    ViewRenderer::setBeamLook(false);
+}
+
+// Brightness follows the scanner: with a long line added to a frame, the
+// scanner spends less of its time on a square that stays, so the square
+// gets dimmer in the window and in exports, never brighter.
+void TestBeamLook::addedPointsDimTheRest()
+{
+    const QRgb colour = qRgb(0, 200, 0);
+    const QList<FramePoint> square{blank(-4000, -4000), lit(4000, -4000, colour), lit(4000, 4000, colour),
+                                   lit(-4000, 4000, colour), lit(-4000, -4000, colour)};
+    const QList<Frame> frames{makeFrame(square),
+                              makeFrame(square + segment(-30000, 20000, 30000, 20000, qRgb(200, 0, 0)))};
+    setDocument(frames);
+    FrameDocument &document = FrameDocument::instance();
+    document.setShowBlankedLines(false);
+    document.setShowDots(false);
+    ViewRenderer::setBeamLook(true);
+    const QPoint onSquare = pixelAt(0, -4000);
+    // The window's pictures, and the exported series, of the two frames.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Export::Job job;
+    job.fileName = folder.filePath(QStringLiteral("f%d.png"));
+    job.first = 0;
+    job.last = 1;
+    job.size = ViewSize;
+    job.options = options(true);
+    QCOMPARE(int(Export::writeFrames(job).outcome), int(Export::Outcome::Written));
+    QList<int> lights;
+    for (int frame : {0, 1}) {
+        document.setCurrentIndex(frame);
+        const QImage image = ViewRenderer::renderDocument(ViewRenderer::Layout::Front, ViewSize);
+        lights << qGreen(image.pixel(onSquare));
+        QCOMPARE(
+            QImage(folder.filePath(QStringLiteral("f%1.png").arg(frame + 1))).convertToFormat(QImage::Format_RGB32),
+            image.convertToFormat(QImage::Format_RGB32));
+    }
+    QVERIFY2(lights[0] > 60 && lights[1] < lights[0] && lights[1] > 0,
+             qPrintable(QStringLiteral("%1 %2").arg(lights[0]).arg(lights[1])));
+    ViewRenderer::setBeamLook(false);
+}
+
+void TestBeamLook::sameLookAtEverySize_data()
+{
+    QTest::addColumn<int>("side"); // of the smaller picture
+    QTest::newRow("512 and 1024") << 512;
+    QTest::newRow("1024 and 2048") << 1024;
+}
+
+// A picture twice as large, scaled down to half its size, is the smaller
+// picture: the beams and their glow take the same part of it and shine as
+// brightly.
+void TestBeamLook::sameLookAtEverySize()
+{
+    QFETCH(int, side);
+    QList<FramePoint> points = segment(-20000, 9000, 22000, 15000, qRgb(255, 255, 255))
+        + segment(-30000, -25000, 25000, -8000, qRgb(255, 120, 0)) + segment(0, -30000, 5000, 30000, qRgb(0, 90, 255))
+        + QList<FramePoint>{blank(-12000, 20000), lit(-12000, 20000, qRgb(0, 255, 0))};
+    for (int i = 0; i < 40; ++i) // a circle of short segments
+        points << lit(int(16000 + 9000 * std::cos(i * 0.16)), int(-16000 + 9000 * std::sin(i * 0.16)),
+                      qRgb(255, 0, 200));
+    const Frame frame = makeFrame(points);
+    auto picture = [&](int size) {
+        std::vector<QPoint> pixels;
+        for (int i = 0; i < frame.pointCount(); ++i) {
+            const FramePoint &p = frame.point(i);
+            pixels.emplace_back(int((p.x + 32768) * qint64(size) / 65536), int((32768 - p.y) * qint64(size) / 65536));
+        }
+        QImage image(size, size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        BeamRenderer beam;
+        beam.addLight(image, frame, pixels.data());
+        return image;
+    };
+    const QImage small = picture(side);
+    const QImage large = picture(2 * side);
+    // Scaled down: each pixel the mean of four, channel by channel.
+    double difference = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const QRgb four[4] = {large.pixel(2 * x, 2 * y), large.pixel(2 * x + 1, 2 * y),
+                                  large.pixel(2 * x, 2 * y + 1), large.pixel(2 * x + 1, 2 * y + 1)};
+            const int mean[3] = {(qRed(four[0]) + qRed(four[1]) + qRed(four[2]) + qRed(four[3]) + 2) / 4,
+                                 (qGreen(four[0]) + qGreen(four[1]) + qGreen(four[2]) + qGreen(four[3]) + 2) / 4,
+                                 (qBlue(four[0]) + qBlue(four[1]) + qBlue(four[2]) + qBlue(four[3]) + 2) / 4};
+            const QRgb pixel = small.pixel(x, y);
+            const int apart
+                = std::max({qAbs(mean[0] - qRed(pixel)), qAbs(mean[1] - qGreen(pixel)), qAbs(mean[2] - qBlue(pixel))});
+            difference += apart;
+        }
+    }
+    const double meanDifference = difference / (double(side) * side);
+    const double lit = meanBrightness(small);
+    QVERIFY2(lit > 2.0, qPrintable(QString::number(lit)));
+    QVERIFY2(meanDifference < 0.05 * lit && qAbs(meanBrightness(large) - lit) < 0.05 * lit,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(meanDifference).arg(meanBrightness(large)).arg(lit)));
+}
+
+// A small animation and a large video of one frame are as bright.
+void TestBeamLook::sameBrightnessAtEverySize()
+{
+    QList<FramePoint> points{blank(-20000, -20000)};
+    for (int i = 0; i <= 300; ++i)
+        points << lit(int(20000 * std::cos(i * 0.0628)), int(20000 * std::sin(i * 0.0628 * 3)), qRgb(255, 160, 40));
+    const Frame frame = makeFrame(points);
+    const double small = meanBrightness(render(frame, options(true), ViewRenderer::Layout::Front, QSize(325, 325)));
+    const double large = meanBrightness(render(frame, options(true), ViewRenderer::Layout::Front, QSize(1300, 1300)));
+    QVERIFY2(small > 5 && qAbs(large - small) < 0.1 * small, qPrintable(QStringLiteral("%1 %2").arg(small).arg(large)));
 }
 
 QTEST_MAIN(TestBeamLook)

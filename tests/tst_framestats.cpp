@@ -53,6 +53,8 @@ private slots:
     void texts_data();
     void texts();
     void warningCodesInOrder();
+    void lightSpread_data();
+    void lightSpread();
 };
 
 // Each row: the frame, the scan rate and its printed line (frame number 1),
@@ -367,6 +369,47 @@ void TestFrameStats::warningCodesInOrder()
              QByteArray("frame\tpoints\tlit\tblanked\tlit_black\tmin_x\tmax_x\tmin_y\tmax_y\tmin_z\t"
                         "max_z\tlit_path\tblanked_path\tlongest_move\tlongest_dwell\tscan_ms\t"
                         "refresh_hz\twarnings\n"));
+}
+
+void TestFrameStats::lightSpread_data()
+{
+    QTest::addColumn<QList<Frame>>("frames");
+    QTest::addColumn<double>("spread");
+
+    // 4 points, 2 lit, lit path 3000 + 1000: 4 x 2000.
+    const Frame square = frameOf(
+        {point(0, 0, 0, Blanked), point(3000, 0, 0, Lit), point(3000, 1000, 0, Blanked), point(3000, 2000, 0, Lit)});
+    QTest::newRow("one frame") << QList<Frame>{square} << 4.0 * 2000;
+    QTest::newRow("blanked points count") << QList<Frame>{frameOf(
+        {point(0, 0, 0, Blanked), point(100, 0, 0, Blanked), point(0, 0, 0, Blanked), point(2000, 0, 0, Lit)})}
+                                          << 4.0 * 2000;
+    QTest::newRow("dwell: the least mean length")
+        << QList<Frame>{repeated(10, point(5, 5, 0, Lit))} << 10.0 * FrameStats::MinMeanLitLength;
+    QTest::newRow("no lit point") << QList<Frame>{repeated(3, point(5, 5, 0, Blanked))} << 0.0;
+    QTest::newRow("no frame") << QList<Frame>{} << 0.0;
+    QTest::newRow("frames without light left out")
+        << QList<Frame>{Frame(), square, repeated(3, point(5, 5, 0, Blanked))} << 4.0 * 2000;
+    // The median, not the mean: 100 x 64, 4 x 2000 and 2 x 30000.
+    QTest::newRow("median") << QList<Frame>{repeated(100, point(1, 1, 0, Lit)), square,
+                                            frameOf({point(-15000, 0, 0, Blanked), point(15000, 0, 0, Lit)})}
+                            << 4.0 * 2000;
+    // Of many frames, samples spread evenly from the first to the last
+    // (every third of 190 frames): the square's 64 frames among them win.
+    QList<Frame> many;
+    for (int i = 0; i < 190; ++i)
+        many << (i % 3 == 0 ? square : repeated(3, point(0, 0, 0, Lit)));
+    QTest::newRow("samples") << many << 4.0 * 2000;
+}
+
+// A frame's light spread is its points times its mean lit segment length;
+// a file's the median over its frames with lit points.
+void TestFrameStats::lightSpread()
+{
+    QFETCH(QList<Frame>, frames);
+    QFETCH(double, spread);
+    QCOMPARE(FrameStats::typicalLightSpread(frames), spread);
+    if (frames.size() == 1)
+        QCOMPARE(FrameStats::lightSpread(FrameStats::analyze(frames.first())), spread);
 }
 
 QTEST_APPLESS_MAIN(TestFrameStats)

@@ -49,6 +49,10 @@ Result writeFrames(const Job &job, const Progress &progress)
         result.message = encoder->errorString();
         return result;
     }
+    // One exposure for the whole file, as in the window.
+    ViewPaintOptions options = job.options;
+    if (options.beamLook && options.beamLightSpread <= 0)
+        options.beamLightSpread = document.lightSpread();
     ViewRenderer::FrameRenderer renderer(job.layout, job.size);
     for (int i = 0; i < total; ++i) {
         if (progress && !progress(i, total)) {
@@ -58,7 +62,7 @@ Result writeFrames(const Job &job, const Progress &progress)
         }
         const ExportSchedule::Entry &entry = entries[size_t(i)];
         const int index = job.first + entry.frame;
-        const QImage image = renderer.render(frames.at(index), job.options);
+        const QImage image = renderer.render(frames.at(index), options);
         if (!encoder->addFrame(image, index + 1, entry.ticks)) {
             result.message = encoder->errorString();
             encoder->discard();

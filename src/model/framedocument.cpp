@@ -1,5 +1,7 @@
 #include "model/framedocument.h"
 
+#include "model/framestats.h"
+
 namespace {
 // Constructed before main() runs, like every object with static storage.
 FrameDocument theDocument;
@@ -20,6 +22,13 @@ Frame FrameDocument::currentFrame() const
     if (m_currentIndex >= 0 && m_currentIndex < frameCount())
         return m_frames.at(m_currentIndex);
     return Frame();
+}
+
+double FrameDocument::lightSpread() const
+{
+    if (m_lightSpread < 0)
+        m_lightSpread = FrameStats::typicalLightSpread(m_frames);
+    return m_lightSpread;
 }
 
 void FrameDocument::setCurrentIndex(int index)

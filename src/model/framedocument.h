@@ -38,9 +38,20 @@ public:
     int frameCount() const { return int(m_frames.size()); }
     const QList<Frame> &frames() const { return m_frames; }
     Frame currentFrame() const;
-    void addFrame(const Frame &frame) { m_frames.append(frame); }
+    void addFrame(const Frame &frame)
+    {
+        m_frames.append(frame);
+        m_lightSpread = -1;
+    }
     // Removes all frames and gives the list's storage back.
-    void clearFrames() { m_frames = QList<Frame>(); }
+    void clearFrames()
+    {
+        m_frames = QList<Frame>();
+        m_lightSpread = -1;
+    }
+    // FrameStats::typicalLightSpread of the frames, worked out at the first
+    // call after they change (the beam look's exposure for the whole file).
+    double lightSpread() const;
 
     // Cursor
     int currentIndex() const { return m_currentIndex; }
@@ -121,6 +132,7 @@ public:
 
 private:
     QList<Frame> m_frames;
+    mutable double m_lightSpread = -1; // -1: not worked out yet
     int m_currentIndex = 0;
     bool m_showBlankedLines = true;
     bool m_showDots = true;

@@ -394,6 +394,32 @@ std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bo
     return result;
 }
 
+double lightSpread(const Figures &figures)
+{
+    if (figures.lit == 0)
+        return 0.0;
+    return double(figures.points) * std::max(double(figures.litPath) / figures.lit, MinMeanLitLength);
+}
+
+double typicalLightSpread(const QList<Frame> &frames)
+{
+    const qsizetype count = frames.size();
+    const qsizetype samples = std::min<qsizetype>(count, SpreadSamples);
+    std::vector<double> spreads;
+    spreads.reserve(size_t(samples));
+    for (qsizetype i = 0; i < samples; ++i) {
+        const qsizetype index = samples > 1 ? i * (count - 1) / (samples - 1) : 0;
+        const double spread = lightSpread(analyze(frames.at(index)));
+        if (spread > 0)
+            spreads.push_back(spread);
+    }
+    if (spreads.empty())
+        return 0.0;
+    const auto middle = spreads.begin() + ptrdiff_t(spreads.size() / 2);
+    std::nth_element(spreads.begin(), middle, spreads.end());
+    return *middle;
+}
+
 qint64 scanMicroseconds(int points, int scanRate)
 {
     if (points <= 0 || scanRate <= 0)

@@ -73,6 +73,19 @@ inline Figures analyze(const Frame &frame)
 constexpr qint64 MinPointsPerThread = 1000000;
 std::vector<Figures> analyzeAll(const QList<Frame> &frames, const std::atomic<bool> *cancel = nullptr, int threads = 1);
 
+// How thinly a frame spreads a scanner's light: its points (the scanner
+// spends the same time on each) times its mean lit segment length in laser
+// units, at least MinMeanLitLength. A segment of the mean length gets
+// 1 / lightSpread of the light per unit of its length. 0 without lit points.
+constexpr double MinMeanLitLength = 64.0;
+double lightSpread(const Figures &figures);
+// The light spread of a file: the median over up to SpreadSamples frames
+// spread evenly over it (each frame when there are no more), leaving out
+// frames without lit points; 0 when none has any. Cheap enough to work out
+// when a file is first drawn, whatever its size.
+constexpr int SpreadSamples = 64;
+double typicalLightSpread(const QList<Frame> &frames);
+
 // Whether a frame of `points` points refreshes below MinRefreshHz at `scanRate`
 // (the exact rate, not the rounded one).
 inline bool flickers(int points, int scanRate)

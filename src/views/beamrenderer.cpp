@@ -1,6 +1,7 @@
 #include "views/beamrenderer.h"
 
 #include "model/frame.h"
+#include "model/framestats.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -13,20 +14,28 @@
 namespace {
 
 // Light is kept as integers: 4096 units are the light of a lit segment of
-// the frame's mean length at LineGain 1; 65535 (16) is far into the tone
+// the file's typical length at LineGain 1; 65535 (16) is far into the tone
 // curve's white.
 constexpr float LightUnit = 4096.0f;
 constexpr int MaxLight = 65535;
-// Light per pixel of a lit segment of the frame's mean length, before the
-// tone curve (1 - e^-2: about 86 % of the beam's colour).
-constexpr float LineGain = 2.0f;
-// Strength of the glow, and its spread (in pixels of the reduced image).
+// Light per pixel of a lit segment of the mean length in a frame of the
+// file's typical light spread, before the tone curve (1 - e^-2: about 86 %
+// of the beam's colour).
+constexpr double LineGain = 2.0;
+// The beam is a pixel wide in a picture of this many pixels (its shorter
+// side), and proportionally wider or narrower in others.
+constexpr double PicturePerBeam = 320.0;
+// Strength of the glow, and its spread (the blur's sigma) as a part of the
+// picture's shorter side: 6 pixels at 640.
 constexpr float GlowGain = 2.0f;
-constexpr int GlowScale = 4;
-constexpr float GlowSigma = 1.5f;
-constexpr int GlowRadius = 5;
+constexpr double GlowSigmaPerPicture = 6.0 / 640.0;
+// The glow is blurred at a reduced resolution, a power of two pixels to a
+// sample, chosen so that the blur spans about this many samples; doubling
+// the picture doubles the sample.
+constexpr double GlowSigmaSamples = 1.5;
+constexpr int MaxGlowShift = 6;
 // Segments longer than this (in pixels) count as this long: far outside the
-// view at high zoom, lengths would otherwise swamp the mean.
+// view at high zoom, lengths would otherwise overflow.
 constexpr double MaxSteps = 1 << 20;
 
 // sRGB byte to linear light.
@@ -93,36 +102,41 @@ const quint8 *displayToScreenTable()
     return table.data();
 }
 
-const float *glowKernel()
+// One row of the reduced image to full width, bilinearly: sample s sits in
+// the middle of its scale pixels, so pixel scale * s + k lies between
+// samples s - 1 and s (k < scale / 2) or s and s + 1, by weights[k]; the
+// edge samples hold beyond the first and last. out holds scale * samples
+// values.
+void expandRow(const float *in, int samples, int scale, const float *weights, float *out)
 {
-    static const auto kernel = [] {
-        std::vector<float> k(2 * GlowRadius + 1);
-        double sum = 0;
-        for (int i = -GlowRadius; i <= GlowRadius; ++i) {
-            k[size_t(i + GlowRadius)] = float(std::exp(-0.5 * i * i / (GlowSigma * GlowSigma)));
-            sum += k[size_t(i + GlowRadius)];
-        }
-        for (float &v : k)
-            v = float(v / sum);
-        return k;
-    }();
-    return kernel.data();
-}
-
-// One row of the reduced image to full width, bilinearly: reduced sample s
-// sits at pixel 4s + 1.5, so pixel 4s + k lies between samples s - 1 and s
-// (k = 0, 1) or s and s + 1 (k = 2, 3). out holds 4 * samples values.
-void expandRow(const float *in, int samples, float *out)
-{
+    const int half = scale / 2;
     for (int s = 0; s < samples; ++s) {
         const float a = in[s > 0 ? s - 1 : 0];
         const float b = in[s];
         const float c = in[s + 1 < samples ? s + 1 : s];
-        out[4 * s] = a + (b - a) * 0.625f;
-        out[4 * s + 1] = a + (b - a) * 0.875f;
-        out[4 * s + 2] = b + (c - b) * 0.125f;
-        out[4 * s + 3] = b + (c - b) * 0.375f;
+        float *to = out + size_t(s) * size_t(scale);
+        for (int k = 0; k < half; ++k)
+            to[k] = a + (b - a) * weights[k];
+        for (int k = half; k < scale; ++k)
+            to[k] = b + (c - b) * weights[k];
     }
+}
+
+// Shares the beam's cross-section start .. end (in 1/256 pixel; pixel k
+// spans 256 k .. 256 k + 256) among the pixels it covers: cover(k, weight)
+// for each pixel k it reaches, weight 1 .. 256.
+template <typename Cover> inline void crossSection(qint64 start, qint64 end, Cover cover)
+{
+    const qint64 first = start >> 8;
+    const qint64 last = (end - 1) >> 8;
+    if (first == last) {
+        cover(first, int(end - start));
+        return;
+    }
+    cover(first, int(((first + 1) << 8) - start));
+    for (qint64 k = first + 1; k < last; ++k)
+        cover(k, 256);
+    cover(last, int(end - (last << 8)));
 }
 
 // The beam look's second pair of hands: one worker thread of its own, so
@@ -187,9 +201,29 @@ void BeamRenderer::resize(QSize size)
     if (size == m_size)
         return;
     m_size = size;
-    const size_t pixels = size_t(size.width()) * size_t(size.height());
-    m_glowWidth = (size.width() + GlowScale - 1) / GlowScale;
-    m_glowHeight = (size.height() + GlowScale - 1) / GlowScale;
+    const int w = size.width();
+    const int h = size.height();
+    const double picture = std::min(w, h);
+    m_beamWidth = picture / PicturePerBeam;
+    m_drawnWidth = std::max(256, int(std::lround(m_beamWidth * 256.0)));
+
+    const double sigma = picture * GlowSigmaPerPicture;
+    m_glowShift = sigma > GlowSigmaSamples
+        ? std::clamp(int(std::lround(std::log2(sigma / GlowSigmaSamples))), 0, MaxGlowShift)
+        : 0;
+    const int scale = 1 << m_glowShift;
+    const double sigmaSamples = sigma / scale;
+    m_glowRadius = std::max(1, int(std::ceil(3.0 * sigmaSamples)));
+    m_glowKernel.assign(size_t(2 * m_glowRadius + 1), 0.0f);
+    double sum = 0;
+    for (int i = -m_glowRadius; i <= m_glowRadius; ++i)
+        sum += std::exp(-0.5 * i * i / (sigmaSamples * sigmaSamples));
+    for (int i = -m_glowRadius; i <= m_glowRadius; ++i)
+        m_glowKernel[size_t(i + m_glowRadius)] = float(std::exp(-0.5 * i * i / (sigmaSamples * sigmaSamples)) / sum);
+
+    const size_t pixels = size_t(w) * size_t(h);
+    m_glowWidth = (w + scale - 1) / scale;
+    m_glowHeight = (h + scale - 1) / scale;
     const size_t samples = size_t(m_glowWidth) * size_t(m_glowHeight);
     m_light.assign(pixels * 4, 0);
     m_reduced.assign(samples * 4, 0u);
@@ -198,8 +232,30 @@ void BeamRenderer::resize(QSize size)
         m_glowScratch[c].assign(samples, 0.0f);
         std::vector<quint16>().swap(m_history[c]);
     }
+    // Sample s sits in the middle of its pixels, at pixel scale * s +
+    // (scale - 1) / 2; beyond the first and last the edge sample holds.
+    auto between = [scale](int count, int samplesCount, std::vector<int> *where, std::vector<float> &weights) {
+        where[0].resize(size_t(count));
+        where[1].resize(size_t(count));
+        weights.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const double at = (i + 0.5) / scale - 0.5;
+            const int low = int(std::floor(at));
+            where[0][size_t(i)] = std::clamp(low, 0, samplesCount - 1);
+            where[1][size_t(i)] = std::clamp(low + 1, 0, samplesCount - 1);
+            weights[size_t(i)] = float(at - low);
+        }
+    };
+    between(h, m_glowHeight, m_rowSamples, m_rowWeights);
+    m_columnWeights.resize(size_t(scale));
+    for (int k = 0; k < scale; ++k) {
+        const double at = (k + 0.5) / scale - 0.5;
+        m_columnWeights[size_t(k)] = float(k < scale / 2 ? at + 1.0 : at);
+    }
     m_lightTop = 0;
     m_lightBottom = -1;
+    m_glowTop = 0;
+    m_glowBottom = -1;
     m_historyTop = 0;
     m_historyBottom = -1;
 }
@@ -215,7 +271,7 @@ void BeamRenderer::clearLight()
     m_lightBottom = -1;
 }
 
-void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
+void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels, const BeamExposure &exposure)
 {
     const int n = frame.pointCount();
     const FramePoint *points = frame.constData();
@@ -223,29 +279,39 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
         return;
     const int h = m_size.height();
 
-    // Every segment's length in pixel steps (at least 1, 0 when it emits no
-    // light), and the mean over those that emit.
+    // Every segment's length in pixel steps (at least the beam's width: a
+    // shorter one still lights a spot of it), 0 when it emits no light.
+    const float minSteps = float(m_drawnWidth) / 256.0f;
     m_steps.resize(size_t(n));
-    double stepSum = 0;
-    int lit = 0;
+    bool anyLight = false;
     for (int i = 1; i < n; ++i) {
         const FramePoint &point = points[i];
         float steps = 0;
         if (!point.blanked && (point.red | point.green | point.blue)) {
             const qint64 dx = std::abs(qint64(pixels[i].x()) - pixels[i - 1].x());
             const qint64 dy = std::abs(qint64(pixels[i].y()) - pixels[i - 1].y());
-            steps = float(std::clamp<qint64>(std::max(dx, dy), 1, qint64(MaxSteps)));
-            stepSum += steps;
-            ++lit;
+            steps = std::max(float(std::min<qint64>(std::max(dx, dy), qint64(MaxSteps))), minSteps);
+            anyLight = true;
         }
         m_steps[size_t(i)] = steps;
     }
-    if (lit == 0)
+    if (!anyLight)
         return;
-    const float meanLight = float(LineGain * LightUnit * stepSum / lit);
+
+    // The file's exposure: a segment of the typical mean length in a frame
+    // of the typical spread gets LineGain per pixel of a beam covering it.
+    // The beam's light is spread over its width, so per pixel it is the
+    // same in pictures of every size (dimmer where it is narrower than the
+    // pixel it is drawn in).
+    const double spread
+        = exposure.lightSpread > 0 ? exposure.lightSpread : FrameStats::lightSpread(FrameStats::analyze(frame));
+    const double pixelsPerUnit
+        = exposure.pixelsPerUnit > 0 ? exposure.pixelsPerUnit : std::min(m_size.width(), h) / 65536.0;
+    const float light
+        = float(LineGain * LightUnit * spread * pixelsPerUnit * m_beamWidth / (double(n) * (m_drawnWidth / 256.0)));
 
     // Two bands of rows, each drawn by one thread; a band starts at a
-    // multiple of 4 rows, so the two never share a reduced sample.
+    // multiple of the glow's sample, so the two never share a reduced one.
     int tops[2];
     int bottoms[2];
     inTwoParts(
@@ -254,9 +320,9 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
             tops[part] = h;
             bottoms[part] = -1;
             if (bandTop <= bandBottom)
-                drawBand(frame, pixels, meanLight, bandTop, bandBottom, tops[part], bottoms[part]);
+                drawBand(frame, pixels, light, bandTop, bandBottom, tops[part], bottoms[part]);
         },
-        GlowScale);
+        1 << m_glowShift);
     const int top = std::min(tops[0], tops[1]);
     const int bottom = std::max(bottoms[0], bottoms[1]);
     if (top <= bottom) {
@@ -265,7 +331,7 @@ void BeamRenderer::drawSegments(const Frame &frame, const QPoint *pixels)
     }
 }
 
-void BeamRenderer::drawBand(const Frame &frame, const QPoint *pixels, float meanLight, int bandTop, int bandBottom,
+void BeamRenderer::drawBand(const Frame &frame, const QPoint *pixels, float segmentLight, int bandTop, int bandBottom,
                             int &top, int &bottom)
 {
     const int n = frame.pointCount();
@@ -273,14 +339,18 @@ void BeamRenderer::drawBand(const Frame &frame, const QPoint *pixels, float mean
     const float *linear = linearTable();
     const int w = m_size.width();
     const size_t gw = size_t(m_glowWidth);
+    const int shift = m_glowShift;
+    const qint64 width = m_drawnWidth;
+    // Rows beyond a segment's ends that its beam may reach.
+    const qint64 reach = (width / 2 + 255) / 256 + 1;
     quint16 *lightPlane = m_light.data();
-    // The reduced image for the glow gets the same light, summed per 4 x 4
-    // pixels, as it is drawn.
+    // The reduced image for the glow gets the same light, summed per sample,
+    // as it is drawn.
     quint32 *reduced = m_reduced.data();
     // light: the colour's light per pixel in units; weight: 0 to 256.
     auto deposit = [&](unsigned x, unsigned y, const int light[3], int weight) {
         quint16 *pixel = lightPlane + (size_t(y) * size_t(w) + x) * 4;
-        quint32 *sample = reduced + (size_t(y / GlowScale) * gw + x / GlowScale) * 4;
+        quint32 *sample = reduced + (size_t(y >> shift) * gw + (x >> shift)) * 4;
         for (int c = 0; c < 3; ++c) {
             const int add = (light[c] * weight + 128) >> 8;
             const int sum = pixel[c] + add;
@@ -297,26 +367,36 @@ void BeamRenderer::drawBand(const Frame &frame, const QPoint *pixels, float mean
         const qint64 y0 = pixels[i - 1].y();
         const qint64 x1 = pixels[i].x();
         const qint64 y1 = pixels[i].y();
-        if (std::max(y0, y1) + 1 < bandTop || std::min(y0, y1) - 1 > bandBottom)
+        if (std::max(y0, y1) + reach < bandTop || std::min(y0, y1) - reach > bandBottom)
             continue; // another band's
         const FramePoint &point = points[i];
         // The scanner spends one point's time on the segment: its light is
         // spread over its pixels.
-        const float energy = meanLight / steps;
+        const float energy = segmentLight / steps;
         const int light[3] = {int(std::min(linear[point.red] * energy, float(MaxLight))),
                               int(std::min(linear[point.green] * energy, float(MaxLight))),
                               int(std::min(linear[point.blue] * energy, float(MaxLight)))};
         // The beam travels from the previous point to this one; the light
         // goes on every pixel after the start up to and including the end
-        // (antialiased across the line), so joined segments share no pixel.
+        // (across the line, on the pixels the beam's width covers), so
+        // joined segments share no pixel.
         const qint64 dx = x1 - x0;
         const qint64 dy = y1 - y0;
         if (dx == 0 && dy == 0) {
-            if (x0 >= 0 && x0 < w && y0 >= bandTop && y0 <= bandBottom) {
-                deposit(unsigned(x0), unsigned(y0), light, 256);
-                top = std::min(top, int(y0));
-                bottom = std::max(bottom, int(y0));
-            }
+            // A spot of the beam's width around the point's pixel.
+            const qint64 start = 128 - width / 2;
+            crossSection(start, start + width, [&](qint64 row, int rowWeight) {
+                const qint64 y = y0 + row;
+                if (y < bandTop || y > bandBottom)
+                    return;
+                crossSection(start, start + width, [&](qint64 column, int columnWeight) {
+                    const qint64 x = x0 + column;
+                    if (x >= 0 && x < w)
+                        deposit(unsigned(x), unsigned(y), light, (rowWeight * columnWeight + 128) >> 8);
+                });
+                top = std::min(top, int(y));
+                bottom = std::max(bottom, int(y));
+            });
             continue;
         }
         const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -335,61 +415,59 @@ void BeamRenderer::drawBand(const Frame &frame, const QPoint *pixels, float mean
         if (first > last)
             continue;
         // Rows that may get light.
-        top = int(std::min<qint64>(top, std::max<qint64>(bandTop, std::min(y0, y1) - 1)));
-        bottom = int(std::max<qint64>(bottom, std::min<qint64>(bandBottom, std::max(y0, y1) + 1)));
-        // The minor coordinate in 16.16 fixed point, stepped from the first
-        // pixel drawn.
+        top = int(std::min<qint64>(top, std::max<qint64>(bandTop, std::min(y0, y1) - reach)));
+        bottom = int(std::max<qint64>(bottom, std::min<qint64>(bandBottom, std::max(y0, y1) + reach)));
+        // The beam's middle across the line in 16.16 fixed point, stepped
+        // from the first pixel drawn; pixel k covers k - 0.5 .. k + 0.5.
         const double slope = double(minorDelta) / double(majorDelta);
         const qint64 step = qint64(std::llround(slope * 65536.0));
         qint64 fixed = qint64(std::llround((double(minor0) + slope * double(first - major0)) * 65536.0));
         for (qint64 m = first; m <= last; ++m, fixed += step) {
-            const qint64 low = fixed >> 16;
-            if (low < minorLow - 1 || low > minorHigh)
+            const qint64 start = (fixed >> 8) + 128 - width / 2;
+            if ((start + width) >> 8 < minorLow - 1 || start >> 8 > minorHigh)
                 continue;
-            const int upper = int((fixed >> 8) & 0xff);
             const unsigned along = unsigned(m);
-            if (low >= minorLow) {
+            crossSection(start, start + width, [&](qint64 across, int weight) {
+                if (across < minorLow || across > minorHigh)
+                    return;
                 if (xMajor)
-                    deposit(along, unsigned(low), light, 256 - upper);
+                    deposit(along, unsigned(across), light, weight);
                 else
-                    deposit(unsigned(low), along, light, 256 - upper);
-            }
-            if (upper > 0 && low + 1 <= minorHigh) {
-                if (xMajor)
-                    deposit(along, unsigned(low + 1), light, upper);
-                else
-                    deposit(unsigned(low + 1), along, light, upper);
-            }
+                    deposit(unsigned(across), along, light, weight);
+            });
         }
     }
 }
 
 void BeamRenderer::buildGlow()
 {
+    m_glowTop = 0;
+    m_glowBottom = -1;
     if (m_lightBottom < m_lightTop)
         return;
     const int gw = m_glowWidth;
     const int gh = m_glowHeight;
-    const int sampleTop = m_lightTop / GlowScale;
-    const int sampleBottom = m_lightBottom / GlowScale;
-    const int rowTop = std::max(0, sampleTop - GlowRadius);
-    const int rowBottom = std::min(gh - 1, sampleBottom + GlowRadius);
-    const float *kernel = glowKernel();
-    // The average of each 4 x 4 pixels, times the glow's gain.
-    const float scale = GlowGain / float(GlowScale * GlowScale);
+    const int radius = m_glowRadius;
+    const int sampleTop = m_lightTop >> m_glowShift;
+    const int sampleBottom = m_lightBottom >> m_glowShift;
+    const int rowTop = std::max(0, sampleTop - radius);
+    const int rowBottom = std::min(gh - 1, sampleBottom + radius);
+    const float *kernel = m_glowKernel.data();
+    // The average of each sample's pixels, times the glow's gain.
+    const float scale = GlowGain / float(1 << (2 * m_glowShift));
     // Blurred along the rows into the scratch planes ...
     inTwoParts(sampleTop, sampleBottom, [&](int, int first, int last) {
-        std::vector<float> paddedRow(size_t(gw + 2 * GlowRadius), 0.0f); // zeros on both sides stay zeros
+        std::vector<float> paddedRow(size_t(gw + 2 * radius), 0.0f); // zeros on both sides stay zeros
         float *padded = paddedRow.data();
         for (int c = 0; c < 3; ++c) {
             float *blurred = m_glowScratch[c].data();
             for (int y = first; y <= last; ++y) {
                 const quint32 *in = m_reduced.data() + size_t(y) * size_t(gw) * 4 + size_t(c);
                 for (int x = 0; x < gw; ++x)
-                    padded[GlowRadius + x] = float(in[4 * x]) * scale;
+                    padded[radius + x] = float(in[4 * x]) * scale;
                 float *out = blurred + size_t(y) * size_t(gw);
                 std::fill(out, out + gw, 0.0f);
-                for (int t = 0; t <= 2 * GlowRadius; ++t) {
+                for (int t = 0; t <= 2 * radius; ++t) {
                     const float k = kernel[t];
                     const float *from = padded + t;
                     for (int x = 0; x < gw; ++x)
@@ -398,7 +476,8 @@ void BeamRenderer::buildGlow()
             }
         }
     });
-    // ... and along the columns into the glow planes.
+    // ... and along the columns into the glow planes: the rows this frame
+    // reaches, which are all that combine() reads of them.
     inTwoParts(rowTop, rowBottom, [&](int, int first, int last) {
         for (int c = 0; c < 3; ++c) {
             const float *blurred = m_glowScratch[c].data();
@@ -406,10 +485,10 @@ void BeamRenderer::buildGlow()
             for (int y = first; y <= last; ++y) {
                 float *out = glow + size_t(y) * size_t(gw);
                 std::fill(out, out + gw, 0.0f);
-                const int from = std::max(sampleTop, y - GlowRadius);
-                const int to = std::min(sampleBottom, y + GlowRadius);
+                const int from = std::max(sampleTop, y - radius);
+                const int to = std::min(sampleBottom, y + radius);
                 for (int s = from; s <= to; ++s) {
-                    const float k = kernel[s - y + GlowRadius];
+                    const float k = kernel[s - y + radius];
                     const float *in = blurred + size_t(s) * size_t(gw);
                     for (int x = 0; x < gw; ++x)
                         out[x] += in[x] * k;
@@ -417,6 +496,8 @@ void BeamRenderer::buildGlow()
             }
         }
     });
+    m_glowTop = rowTop;
+    m_glowBottom = rowBottom;
     // The reduced image is used up: empty for the next frame.
     std::fill(m_reduced.begin() + ptrdiff_t(size_t(sampleTop) * size_t(gw) * 4),
               m_reduced.begin() + ptrdiff_t(size_t(sampleBottom + 1) * size_t(gw) * 4), 0u);
@@ -427,13 +508,13 @@ void BeamRenderer::combine(QImage &image)
     const int w = m_size.width();
     const int h = m_size.height();
     const int gw = m_glowWidth;
-    const int gh = m_glowHeight;
-    // Rows the light or its glow reaches.
+    // Rows the light or its glow reaches: the light's rows lie among the
+    // glow's, and a row between two samples may reach one of them.
     int top = 0;
     int bottom = -1;
-    if (m_lightBottom >= m_lightTop) {
-        top = std::max(0, (m_lightTop / GlowScale - GlowRadius - 1) * GlowScale);
-        bottom = std::min(h - 1, (m_lightBottom / GlowScale + GlowRadius + 2) * GlowScale);
+    if (m_glowBottom >= m_glowTop) {
+        top = std::max(0, (m_glowTop - 1) << m_glowShift);
+        bottom = std::min(h - 1, ((m_glowBottom + 2) << m_glowShift) - 1);
     }
     const bool persistent = m_persistence;
     if (persistent && m_history[0].size() != size_t(w) * size_t(h)) {
@@ -461,31 +542,33 @@ void BeamRenderer::combine(QImage &image)
     // history that still hold light.
     auto rows = [&](int first, int last, int &keptTop, int &keptBottom) {
         std::vector<float> reducedRow(static_cast<size_t>(gw), 0.0f);
-        std::vector<float> glowRows(static_cast<size_t>(gw) * GlowScale * 3, 0.0f);
+        const std::vector<float> dark(static_cast<size_t>(gw), 0.0f);
+        const int scale = 1 << m_glowShift;
+        const size_t glowRowSize = size_t(gw) * size_t(scale);
+        std::vector<float> glowRows(glowRowSize * 3, 0.0f);
         float *glowRed = glowRows.data();
-        float *glowGreen = glowRed + size_t(gw) * GlowScale;
-        float *glowBlue = glowGreen + size_t(gw) * GlowScale;
+        float *glowGreen = glowRed + glowRowSize;
+        float *glowBlue = glowGreen + glowRowSize;
         float *glowRow[3] = {glowRed, glowGreen, glowBlue};
+        // A row of a glow plane; rows this frame has not reached are dark.
+        auto glowSamples = [&](int c, int row) {
+            return row >= m_glowTop && row <= m_glowBottom ? m_glow[c].data() + size_t(row) * size_t(gw) : dark.data();
+        };
         keptTop = h;
         keptBottom = -1;
         for (int y = first; y <= last; ++y) {
             quint32 *out = reinterpret_cast<quint32 *>(bits + y * bytesPerLine);
             const bool lit = y >= top && y <= bottom;
             if (lit) {
-                // The glow of this row, from its two nearest reduced rows (as
-                // along the rows: sample t sits at row 4t + 1.5).
-                const int t = y / GlowScale;
-                const int k = y % GlowScale;
-                const int above = k < 2 ? std::max(0, t - 1) : t;
-                const int below = k < 2 ? t : std::min(gh - 1, t + 1);
-                static const float weights[4] = {0.625f, 0.875f, 0.125f, 0.375f};
-                const float weight = weights[k];
+                // The glow of this row, from its two nearest reduced rows
+                // and, along the row, from the two nearest samples.
+                const float weight = m_rowWeights[size_t(y)];
                 for (int c = 0; c < 3; ++c) {
-                    const float *a = m_glow[c].data() + size_t(above) * size_t(gw);
-                    const float *b = m_glow[c].data() + size_t(below) * size_t(gw);
+                    const float *a = glowSamples(c, m_rowSamples[0][size_t(y)]);
+                    const float *b = glowSamples(c, m_rowSamples[1][size_t(y)]);
                     for (int s = 0; s < gw; ++s)
                         reducedRow[size_t(s)] = a[s] + (b[s] - a[s]) * weight;
-                    expandRow(reducedRow.data(), gw, glowRow[c]);
+                    expandRow(reducedRow.data(), gw, scale, m_columnWeights.data(), glowRow[c]);
                 }
             }
             const quint16 *light = m_light.data() + size_t(y) * size_t(w) * 4;
@@ -554,14 +637,14 @@ void BeamRenderer::combine(QImage &image)
     }
 }
 
-void BeamRenderer::addLight(QImage &image, const Frame &frame, const QPoint *pixels)
+void BeamRenderer::addLight(QImage &image, const Frame &frame, const QPoint *pixels, const BeamExposure &exposure)
 {
     Q_ASSERT(image.format() == QImage::Format_RGB32);
     if (image.isNull())
         return;
     resize(image.size());
     clearLight();
-    drawSegments(frame, pixels);
+    drawSegments(frame, pixels, exposure);
     buildGlow();
     combine(image);
 }

@@ -90,6 +90,7 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, con
         m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
         m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
         if (options.beamLook) {
+            options.beamPixelsPerUnit = square.span / 65536.0 * ViewGeometry::zoomOf(viewKind(), viewState());
             if (!m_beam)
                 m_beam = std::make_unique<BeamRenderer>();
             // While playing, earlier frames fade by the time since this
@@ -124,6 +125,8 @@ void IldaView::paintEvent(QPaintEvent *)
     options.beamLook = ViewRenderer::beamLook();
     options.beamPersistence = ViewRenderer::beamPersistence();
     options.beamTime = ViewRenderer::beamTime();
+    if (options.beamLook)
+        options.beamLightSpread = document.lightSpread();
     paintFrame(painter, size(), document.currentFrame(), options);
 }
 

@@ -85,6 +85,11 @@ QPoint projectPerspective(const FramePoint &point, const float rotation[3][3], d
     return QPoint(truncate(perspectiveZoom * s * r[0]), truncate(perspectiveZoom * s * r[1]));
 }
 
+double zoomOf(int kind, const ViewState &state)
+{
+    return kind == ViewPerspective ? state.perspectiveZoom * ScaleNumerator / EyeDistance : state.zoom;
+}
+
 QPoint panFront(QPoint pixel, const ViewState &state)
 {
     return QPoint(addPan(pixel.x(), state.panX), addPan(pixel.y(), state.panY));

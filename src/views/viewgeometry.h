@@ -44,6 +44,10 @@ QPoint projectTop(const FramePoint &point, double zoom);
 // Central projection after rotating by the row-major matrix.
 QPoint projectPerspective(const FramePoint &point, const float rotation[3][3], double perspectiveZoom);
 
+// Zoomed laser units per laser unit of view `kind` under state, in the middle
+// of the field (the perspective view's projection shrinks with depth).
+double zoomOf(int kind, const ViewState &state);
+
 // Pans of the orthographic views, applied to a pixel position.
 QPoint panFront(QPoint pixel, const ViewState &state);
 QPoint panSide(QPoint pixel, const ViewState &state);

@@ -36,6 +36,8 @@ QImage renderDocument(Layout layout, QSize size)
     options.showBlankedLines = document.showBlankedLines();
     options.showDots = document.showDots();
     options.beamLook = beamLook();
+    if (options.beamLook)
+        options.beamLightSpread = document.lightSpread();
     FrameRenderer renderer(layout, size);
     return renderer.render(document.currentFrame(), options);
 }

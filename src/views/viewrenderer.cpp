@@ -157,6 +157,14 @@ void scaledDot(PixelWriter &writer, const QPoint &p, qreal ratio, quint32 pixel)
     writer.fill(innerRight + 1, innerTop, right, innerBottom, pixel);
 }
 
+BeamExposure beamExposure(const ViewPaintOptions &options)
+{
+    BeamExposure exposure;
+    exposure.lightSpread = options.beamLightSpread;
+    exposure.pixelsPerUnit = options.beamPixelsPerUnit;
+    return exposure;
+}
+
 } // namespace
 
 QString blankedHint()
@@ -291,7 +299,7 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
             }
         }
         if (options.beamLook && beam) {
-            beam->addLight(image, frame, pixels);
+            beam->addLight(image, frame, pixels, beamExposure(options));
         } else {
             for (int i = 1; i < n; ++i) {
                 if (!points[i].blanked)
@@ -313,7 +321,8 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
             }
         }
     } else if (options.beamLook && beam) {
-        beam->addLight(image, frame, pixels); // no points: only what persists from earlier frames
+        beam->addLight(image, frame, pixels,
+                       beamExposure(options)); // no points: only what persists from earlier frames
     }
 
     if (showsBlankedHint(frame, options)) {

@@ -25,6 +25,12 @@ struct ViewPaintOptions
     // paints, told by beamTime (milliseconds on any steady clock).
     bool beamPersistence = false;
     double beamTime = 0;
+    // The beam look's exposure, one for the whole file: its light spread
+    // (FrameDocument::lightSpread), 0 for each frame's own; and the
+    // picture's pixels per laser unit (its zoom included), 0 for its
+    // shorter side per 65536 units. The views set the second.
+    double beamLightSpread = 0;
+    double beamPixelsPerUnit = 0;
 };
 
 namespace ViewRenderer {
