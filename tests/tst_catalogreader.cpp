@@ -155,7 +155,7 @@ void TestCatalogReader::groupsAndPicturesInFileOrder()
         QCOMPARE(info->cellText(i, 4), QString());
         QCOMPARE(doc->frames().at(i).pointCount(), i + 1);
         QCOMPARE(doc->frames().at(i).point(0).x, qint16(i * 10));
-        QCOMPARE(doc->frames().at(i).name(), QStringLiteral("pic%1").arg(i));
+        QCOMPARE(doc->frames().at(i).name(), QString());
     }
 }
 

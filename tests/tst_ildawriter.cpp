@@ -1,5 +1,6 @@
 #include "formats/ildachecker.h"
 #include "formats/ildawriter.h"
+#include "formats/loadedfile.h"
 #include "model/framedocument.h"
 #include "support/controllerwriter.h"
 #include "support/filesizelimit.h"
@@ -568,6 +569,17 @@ void TestIldaWriter::controllerNamesAreWritten_data()
                                                      + trailer()}
                                << QByteArrayList{"introduc", QByteArray("end\0\0\0\0\0", 8), "introduc"}
                                << QStringList{"names cut: 2 names or company names were longer than 8 characters"};
+    // The palette's row comes first and stands for no frame: ILDA frames
+    // keep the names of their own sections.
+    Ilda::HeaderFields palette;
+    palette.name = "colours";
+    Ilda::HeaderFields framed;
+    framed.name = "laser";
+    QTest::newRow("ILDA with a palette") << QByteArrayList{"i.ild",
+                                                           Ilda::header(2, 1, palette) + Ilda::colour(1, 2, 3)
+                                                               + Ilda::header(0, 1, framed)
+                                                               + Ilda::point3(1, 2, 3, 0x80, 0) + Ilda::eofHeader()}
+                                         << QByteArrayList{QByteArray("laser\0\0\0", 8)} << QStringList();
 }
 
 void TestIldaWriter::controllerNamesAreWritten()
@@ -577,12 +589,21 @@ void TestIldaWriter::controllerNamesAreWritten()
     QString last;
     for (int i = 0; i + 1 < fileBytes.size(); i += 2)
         last = files->write(QString::fromLatin1(fileBytes[i]), fileBytes[i + 1]);
-    const QList<Frame> frames = load(last);
+    const QList<Frame> loaded = load(last);
+    QStringList rowNames;
+    for (int row = 0; row < info->rowCount(); ++row)
+        rowNames << info->cellText(row, 1);
+    const QList<Frame> frames = LoadedFile::framesToWrite(loaded, last, rowNames);
     QCOMPARE(frames.size(), nameFields.size());
-    // Each frame is named as its row in the Information window.
+    // Each frame is named as its row in the Information window, the loaded
+    // frames keep theirs, and both share the points.
     for (int f = 0; f < frames.size(); ++f) {
-        QCOMPARE(frames[f].name(), info->cellText(f, 1));
-        QCOMPARE(frames[f].company(), QString());
+        QCOMPARE(frames[f].name(), info->cellText(info->rowOfFrame(f), 1));
+        QCOMPARE(frames[f].company(), loaded[f].company());
+        QCOMPARE(frames[f].pointCount(), loaded[f].pointCount());
+        QCOMPARE(frames[f].constData(), loaded[f].constData());
+        if (!last.endsWith(QLatin1String(".ild")))
+            QCOMPARE(loaded[f].name(), QString());
     }
 
     IldaWriter::Losses losses;
@@ -593,7 +614,17 @@ void TestIldaWriter::controllerNamesAreWritten()
         QCOMPARE(bytes.mid(at + 16, 8), QByteArray(8, '\0'));
         at += 32 + 10 * qint64(std::max(1, frames[f].pointCount()));
     }
-    QTEST(IldaWriter::describe(losses, 4), "lines");
+    QFETCH(QStringList, lines);
+    QCOMPARE(IldaWriter::describe(losses, 4), lines);
+
+    // --convert writes the same file and lists the same losses.
+    const QString out = files->path(QStringLiteral("out.ild"));
+    const ProgramRun run = runProgram({"--convert", last, "-o", out, "--format", "4"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.standardError, lines.isEmpty() ? QByteArray() : lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    QFile written(out);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), bytes);
 }
 
 void TestIldaWriter::roundTripCorpus_data()

@@ -39,6 +39,8 @@ private slots:
     void saveAsCancelled();
     void saveAsSaysWhatItDrops_data();
     void saveAsSaysWhatItDrops();
+    void saveAsWritesTheNamesShown_data();
+    void saveAsWritesTheNamesShown();
     void failedSaveShowsReasonAndKeepsOldFile();
     void checkFileShowsFindings();
     void checkFileOfCleanFile();
@@ -298,6 +300,57 @@ void TestSaveCheck::saveAsSaysWhatItDrops()
     if (formatByte >= 0) {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(int(file.read(8).at(7)), formatByte);
+    }
+}
+
+// Each row: the files to write, as path and bytes in turn; the last one is opened.
+void TestSaveCheck::saveAsWritesTheNamesShown_data()
+{
+    QTest::addColumn<QByteArrayList>("fileBytes");
+    QTest::addColumn<QByteArrayList>("nameFields"); // of the sections written, in order
+
+    using namespace Controller;
+    // 0xB0 is U+2018, outside Latin-1.
+    QTest::newRow("catalog") << QByteArrayList{"c.ccat",
+                                               catalogHeader(4, 1) + groupRecord(2) + pictureRecord("it\xB0s", 1)
+                                                   + Controller::points(1) + pictureRecord("sixteen bytes ok", 2)
+                                                   + Controller::points(2)}
+                             << QByteArrayList{QByteArray("it?s\0\0\0\0", 8), "sixteen "};
+    QTest::newRow("animation") << QByteArrayList{"show/Main.catl/introduction.pic",
+                                                 picture(1, Controller::points(1)),
+                                                 "show/Main.catl/end.pic",
+                                                 picture(2, Controller::points(2)),
+                                                 "show/demo.ani",
+                                                 animationHead(2) + reference("Main", "end")
+                                                     + reference("Main", "introduction") + trailer()}
+                               << QByteArrayList{QByteArray("end\0\0\0\0\0", 8), "introduc"};
+}
+
+void TestSaveCheck::saveAsWritesTheNamesShown()
+{
+    QFETCH(QByteArrayList, fileBytes);
+    QFETCH(QByteArrayList, nameFields);
+    QString last;
+    for (int i = 0; i + 1 < fileBytes.size(); i += 2)
+        last = files->write(QString::fromLatin1(fileBytes[i]), fileBytes[i + 1]);
+    MainWindow &w = makeWindow(last);
+    saveAnswer = files->path(QStringLiteral("copy.ild"));
+    action(w, "fileSaveAsAction")->trigger();
+    QCOMPARE(recorder->criticalMessages, QStringList());
+    QCOMPARE(lossWarnings.size(), 1); // the names cut or replaced
+
+    QFile file(saveAnswer);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QList<Frame> &frames = FrameDocument::instance().frames();
+    QCOMPARE(frames.size(), nameFields.size());
+    qint64 at = 0;
+    for (int f = 0; f < frames.size(); ++f) {
+        QCOMPARE(int(bytes.at(at + 7)), 4);
+        QCOMPARE(bytes.mid(at + 8, 8), nameFields[f]);
+        // The loaded frames stay as they were read.
+        QCOMPARE(frames[f].name(), QString());
+        at += 32 + 10 * qint64(frames[f].pointCount());
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "formats/ildachecker.h"
 #include "formats/ildawriter.h"
+#include "formats/loadedfile.h"
 #include "model/framedocument.h"
 #include "model/inforowsink.h"
 
@@ -15,7 +16,11 @@ int convertFile(const QString &fileName, const ConvertRequest &convert, QIODevic
     InfoRowList rows;
     if (!loadQuietly(fileName, rows, err))
         return 1;
-    const QList<Frame> &frames = FrameDocument::instance().frames();
+    QStringList rowNames;
+    rowNames.reserve(rows.rowCount());
+    for (const InfoRow &row : rows.rows())
+        rowNames << row.name;
+    const QList<Frame> frames = LoadedFile::framesToWrite(FrameDocument::instance().frames(), fileName, rowNames);
     const int format = convert.format >= 0 ? convert.format : IldaWriter::defaultFormat(frames);
     IldaWriter::Losses losses;
     const QString error = IldaWriter::save(frames, format, convert.outputFile, &losses);

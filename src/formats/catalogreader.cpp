@@ -67,7 +67,7 @@ QString FrameDocument::readCatalog(QIODevice &device, InfoRowSink &rows)
                 if (device.read(reinterpret_cast<char *>(m_rawColors), colorBytes) != colorBytes)
                     return unknownFormat();
             }
-            addRawFrame(count, trueColor, name);
+            addRawFrame(count, trueColor);
             rows.addRow(trueColor ? trueColorFormat : indexedColorFormat, name, QString(), count, QString());
             if (loadStopsHere())
                 return QString();

@@ -40,10 +40,10 @@ struct PictureRow
 // units, or to 13 where the 14th would be the first half of a pair.
 QString pictureRowName(const QString &fileName);
 
-// Reads one picture from device and appends its frame, named name, to
-// document. On success fills row (named name too) and returns an empty text;
-// otherwise returns the message and changes nothing but the scratch buffers.
-QString readPictureData(FrameDocument &document, QIODevice &device, const QString &name, PictureRow &row);
+// Reads one picture from device and appends its frame to document. On
+// success fills row (but its name) and returns an empty text; otherwise
+// returns the message and changes nothing but the scratch buffers.
+QString readPictureData(FrameDocument &document, QIODevice &device, PictureRow &row);
 
 // Opens a picture file (regular files only) and reads it as readPictureData
 // does; on success the row's name is the file's.

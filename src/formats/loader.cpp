@@ -1,10 +1,12 @@
 // The file loading front end: the one way a file becomes the loaded show.
 
+#include "formats/loadedfile.h"
 #include "model/framedocument.h"
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -85,3 +87,23 @@ bool FrameDocument::load(const QString &fileName, InfoRowSink &rows, QWidget *pa
         qWarning("%s", qUtf8Printable(error));
     return false;
 }
+
+namespace LoadedFile {
+
+bool isControllerFile(const QString &fileName)
+{
+    const Reader ilda = &FrameDocument::readIlda;
+    return readerFor(fileName) != ilda;
+}
+
+QList<Frame> framesToWrite(const QList<Frame> &frames, const QString &fileName, const QStringList &rowNames)
+{
+    if (!isControllerFile(fileName))
+        return frames;
+    QList<Frame> named = frames;
+    for (qsizetype i = 0, n = std::min(named.size(), rowNames.size()); i < n; ++i)
+        named[i].setName(rowNames.at(i));
+    return named;
+}
+
+} // namespace LoadedFile

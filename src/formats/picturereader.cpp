@@ -118,7 +118,7 @@ QString pictureRowName(const QString &fileName)
     return name;
 }
 
-QString readPictureData(FrameDocument &document, QIODevice &device, const QString &name, PictureRow &row)
+QString readPictureData(FrameDocument &document, QIODevice &device, PictureRow &row)
 {
     uchar header[HeaderSize];
     if (device.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize || qFromBigEndian<quint16>(header) <= 3)
@@ -164,9 +164,8 @@ QString readPictureData(FrameDocument &document, QIODevice &device, const QStrin
     const qint64 pointBytes = qint64(count) * FrameDocument::RawPointSize;
     if (pointBytes > 0 && device.read(reinterpret_cast<char *>(document.rawPoints()), pointBytes) != pointBytes)
         return unknownFormat();
-    document.addRawFrame(count, trueColor, name);
+    document.addRawFrame(count, trueColor);
 
-    row.name = name;
     row.trueColor = trueColor;
     row.records = count;
     return QString();
@@ -179,7 +178,10 @@ QString readPictureFile(FrameDocument &document, const QString &fileName, Pictur
     QFile file;
     if (!openRegularFile(file, fileName))
         return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(fileName);
-    return readPictureData(document, file, pictureRowName(fileName), row);
+    const QString error = readPictureData(document, file, row);
+    if (error.isEmpty())
+        row.name = pictureRowName(fileName);
+    return error;
 }
 
 } // namespace ControllerFormat
@@ -197,15 +199,15 @@ QString FrameDocument::readPicture(const QString &fileName, InfoRowSink &rows, c
 QString FrameDocument::readPicture(QIODevice &device, const QString &rowName, InfoRowSink &rows)
 {
     PictureRow row;
-    const QString error = readPictureData(*this, device, rowName, row);
+    const QString error = readPictureData(*this, device, row);
     if (error.isEmpty())
-        rows.addRow(rowFormat(row.trueColor), row.name, QString(), row.records, QString());
+        rows.addRow(rowFormat(row.trueColor), rowName, QString(), row.records, QString());
     return error;
 }
 
-void FrameDocument::addRawFrame(int count, bool trueColor, const QString &name)
+void FrameDocument::addRawFrame(int count, bool trueColor)
 {
-    Frame frame(name, QString(), 0, 1);
+    Frame frame(QString(), QString(), 0, 1);
     count = std::min(count, MaxRawRecords);
     // Only the points a frame can hold are decoded; the colours they take
     // come from records within that range too.

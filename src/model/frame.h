@@ -24,6 +24,7 @@ public:
     QString company() const { return m_company; }
     int frameNumber() const { return m_frameNumber; }
     int totalFrames() const { return m_totalFrames; }
+    void setName(const QString &name) { m_name = name; }
 
     // The projector number of the frame's section (0 where the file names none).
     int projector() const { return m_projector; }

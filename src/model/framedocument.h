@@ -120,9 +120,8 @@ public:
     void setLoadStop(LoadStop stop) { m_loadStop = std::move(stop); }
     bool loadStopsHere() const { return m_loadStop && !m_frames.isEmpty() && m_loadStop(m_frames.constLast()); }
 
-    // Turns the first count records of the scratch buffers into one frame
-    // named name (the name the Information window shows for the picture).
-    void addRawFrame(int count, bool trueColor, const QString &name);
+    // Turns the first count records of the scratch buffers into one frame.
+    void addRawFrame(int count, bool trueColor);
 
     // Storage for the points of the file being loaded (see PointArena).
     PointArena &pointArena() { return m_pointArena; }

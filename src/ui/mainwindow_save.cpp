@@ -4,9 +4,11 @@
 
 #include "formats/ildachecker.h"
 #include "formats/ildawriter.h"
+#include "formats/loadedfile.h"
 #include "model/framedocument.h"
 #include "ui/checkdialog.h"
 #include "ui/dialogs.h"
+#include "ui/infotablemodel.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,17 +26,6 @@ QStringList saveFilters()
             MainWindow::tr("ILDA Format 1, 2D Indexed Color (*.ild *.ilda)"),
             MainWindow::tr("ILDA Format 4, 3D True Color (*.ild *.ilda)"),
             MainWindow::tr("ILDA Format 5, 2D True Color (*.ild *.ilda)")};
-}
-
-// Files of the controller formats are not ILDA files: checking them against
-// the ILDA standard says nothing useful.
-bool readAsIlda(const QString &fileName)
-{
-    for (const char *ending : {".pic", ".ccat", ".ani"}) {
-        if (fileName.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -58,14 +49,21 @@ void MainWindow::updateFileWriteActions()
     if (!fileSaveAsAction)
         return;
     fileSaveAsAction->setEnabled(!currentFileName.isEmpty());
-    fileCheckAction->setEnabled(!currentFileName.isEmpty() && readAsIlda(currentFileName));
+    // Files of the controller formats are not ILDA files: checking them
+    // against the ILDA standard says nothing useful.
+    fileCheckAction->setEnabled(!currentFileName.isEmpty() && !LoadedFile::isControllerFile(currentFileName));
 }
 
 void MainWindow::fileSaveAs()
 {
     if (currentFileName.isEmpty())
         return;
-    const QList<Frame> &frames = FrameDocument::instance().frames();
+    QStringList rowNames;
+    rowNames.reserve(infoWindow.rowCount());
+    for (int row = 0; row < infoWindow.rowCount(); ++row)
+        rowNames << infoWindow.model()->row(row).name;
+    const QList<Frame> frames
+        = LoadedFile::framesToWrite(FrameDocument::instance().frames(), currentFileName, rowNames);
     const QStringList filters = saveFilters();
     const int preferred = IldaWriter::defaultFormat(frames);
     QString selectedFilter = filters.at(preferred == 4 ? 2 : 3);
