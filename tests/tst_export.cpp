@@ -53,14 +53,20 @@ private slots:
     void schedule_data();
     void schedule();
     void scheduleKeepsAbsoluteTime();
+    void gifClock_data();
+    void gifClock();
+    void gifClockKeepsTime();
     void outputKinds_data();
     void outputKinds();
+    void helpStatesLimits();
 
     void seriesEqualsSingleRenders();
     void errors_data();
     void errors();
     void gif();
     void gifByScanRate();
+    void gifAtHighFrameRates_data();
+    void gifAtHighFrameRates();
     void video_data();
     void video();
     void videoWithoutItsModule();
@@ -185,6 +191,97 @@ void TestExport::scheduleKeepsAbsoluteTime()
     QCOMPARE(ExportSchedule::totalTicks(entries), (total * fps + rate - 1) / rate);
 }
 
+void TestExport::gifClock_data()
+{
+    QTest::addColumn<QList<int>>("points");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<int>("scanRate");
+    QTest::addColumn<QList<int>>("shown");  // frame indices, in order
+    QTest::addColumn<QList<int>>("delays"); // hundredths each lasts
+
+    const QList<int> three{1, 1, 1};
+    QTest::newRow("30 fps: 3, 3, 4") << three << 30 << 0 << QList<int>{0, 1, 2} << QList<int>{3, 3, 4};
+    QTest::newRow("40 fps: 2, 3, 2") << three << 40 << 0 << QList<int>{0, 1, 2} << QList<int>{2, 3, 2};
+    QTest::newRow("50 fps: every frame") << three << 50 << 0 << QList<int>{0, 1, 2} << QList<int>{2, 2, 2};
+    // Frames end at 1.7, 3.3, 5, 6.7, 8.3 and 10 hundredths: the fourth
+    // starts and ends within the third's two hundredths.
+    QTest::newRow("60 fps") << QList<int>(6, 1) << 60 << 0 << QList<int>{0, 1, 2, 4, 5} << QList<int>{2, 2, 2, 2, 2};
+    // Too little time after the second frame for the third: the second
+    // lasts to the end.
+    QTest::newRow("60 fps, short end") << three << 60 << 0 << QList<int>{0, 1} << QList<int>{2, 3};
+    QTest::newRow("100 fps: every other frame")
+        << QList<int>(6, 1) << 100 << 0 << QList<int>{0, 2, 4} << QList<int>{2, 2, 2};
+    QTest::newRow("120 fps") << QList<int>(12, 1) << 120 << 0 << QList<int>{1, 3, 5, 8, 10}
+                             << QList<int>{2, 2, 2, 2, 2};
+    QTest::newRow("a whole under two hundredths") << QList<int>{1} << 120 << 0 << QList<int>{0} << QList<int>{2};
+    // 4 and 3 output frames at 30 fps: 13 and 10 hundredths.
+    QTest::newRow("by scan rate") << QList<int>{3100, 10, 3000} << 30 << 30000 << QList<int>{0, 2}
+                                  << QList<int>{13, 10};
+    QTest::newRow("nothing") << QList<int>{} << 30 << 0 << QList<int>{} << QList<int>{};
+}
+
+// The schedule on a GIF's clock of hundredths, of which browsers show no
+// fewer than two per image.
+void TestExport::gifClock()
+{
+    QFETCH(QList<int>, points);
+    QFETCH(int, fps);
+    QFETCH(int, scanRate);
+    const std::vector<ExportSchedule::Entry> entries = ExportSchedule::onClock(
+        ExportSchedule::schedule(std::vector<int>(points.begin(), points.end()), ExportSchedule::Timing{fps, scanRate}),
+        fps, 100, 2);
+    QList<int> shown;
+    QList<int> delays;
+    for (const ExportSchedule::Entry &entry : entries) {
+        shown << entry.frame;
+        delays << int(entry.ticks);
+    }
+    QTEST(shown, "shown");
+    QTEST(delays, "delays");
+}
+
+// At every frame rate and for every length, by frame rate and by scan rate:
+// no delay under two hundredths, no gaps, the whole lasts the true time
+// rounded down to hundredths, and each image is the frame shown at its
+// start, starting at most one hundredth after that frame's own start.
+void TestExport::gifClockKeepsTime()
+{
+    std::vector<int> varied;
+    for (int i = 0; i < 500; ++i)
+        varied.push_back(10 + (i * 7919) % 2000);
+    for (int fps = 1; fps <= 120; ++fps) {
+        for (int scanRate : {0, 27000}) {
+            for (int count : {1, 2, 3, 7, 60, 500}) {
+                const std::vector<int> points(varied.begin(), varied.begin() + count);
+                const std::vector<ExportSchedule::Entry> ticks
+                    = ExportSchedule::schedule(points, ExportSchedule::Timing{fps, scanRate});
+                const std::vector<ExportSchedule::Entry> entries = ExportSchedule::onClock(ticks, fps, 100, 2);
+                const QByteArray where = QByteArray::number(fps) + " fps, " + QByteArray::number(scanRate) + " pps, "
+                    + QByteArray::number(count) + " frames";
+                auto hundredths = [fps](qint64 tick) { return tick * 100 / fps; };
+                const qint64 total = hundredths(ExportSchedule::totalTicks(ticks));
+                QVERIFY2(!entries.empty(), where);
+                qint64 next = 0;
+                size_t t = 0; // the output frame schedule's entry of the image
+                for (const ExportSchedule::Entry &entry : entries) {
+                    QVERIFY2(entry.ticks >= 2, where);
+                    QVERIFY2(entry.firstTick == next, where);
+                    next += entry.ticks;
+                    while (t < ticks.size() && ticks[t].frame != entry.frame)
+                        ++t;
+                    QVERIFY2(t < ticks.size(), where); // shown in order, each once
+                    const qint64 start = hundredths(ticks[t].firstTick);
+                    const qint64 end = hundredths(ticks[t].firstTick + ticks[t].ticks);
+                    QVERIFY2(start <= entry.firstTick && (entry.firstTick < end || total == 0), where);
+                    QVERIFY2(entry.firstTick <= start + 1, where);
+                    ++t;
+                }
+                QVERIFY2(next == std::max<qint64>(total, 2), where);
+            }
+        }
+    }
+}
+
 void TestExport::outputKinds_data()
 {
     QTest::addColumn<QString>("name");
@@ -215,6 +312,15 @@ void TestExport::outputKinds()
     QCOMPARE(int(AnimationEncoders::kindOf(name)), kind);
     QTEST(AnimationEncoders::numberedName(name, 12), "frame12");
     QCOMPARE(AnimationEncoders::createEncoder(name) != nullptr, kind != int(AnimationEncoders::Kind::Image));
+}
+
+// --help states the GIF's fastest rate.
+void TestExport::helpStatesLimits()
+{
+    const ProgramRun result = run({"--help"});
+    QCOMPARE(result.status, 0);
+    const QByteArray help = result.standardOutput.simplified();
+    QVERIFY2(help.contains("A GIF shows at most 50 frames per second"), help.constData());
 }
 
 // A series holds exactly the frames asked for, named by their numbers, each
@@ -353,6 +459,32 @@ void TestExport::gifByScanRate()
     QVERIFY(hasColour(gif.images.at(0), qRgb(255, 0, 0)));
     QVERIFY(hasColour(gif.images.at(1), qRgb(0, 0, 255)));
     QVERIFY(!hasColour(gif.images.at(1), qRgb(0, 255, 0)));
+}
+
+void TestExport::gifAtHighFrameRates_data()
+{
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<QList<int>>("delays");
+
+    QTest::newRow("50") << 50 << QList<int>{2, 2, 2};
+    QTest::newRow("60") << 60 << QList<int>{2, 3};
+    QTest::newRow("100") << 100 << QList<int>{3};
+    QTest::newRow("120") << 120 << QList<int>{2};
+}
+
+// Browsers and FFmpeg play a delay under two hundredths as ten: above 50 fps
+// frames are passed over instead, and the GIF still ends at its true time
+// (rounded down to hundredths).
+void TestExport::gifAtHighFrameRates()
+{
+    QFETCH(int, fps);
+    const QString out = files.path(QStringLiteral("fast.gif"));
+    const ProgramRun result = run({"--render", show, "-o", out, "--fps", QString::number(fps)});
+    QCOMPARE(result.status, 0);
+    const Gif gif = readGif(out);
+    QCOMPARE(gif.error, QString());
+    QTEST(gif.delays, "delays");
+    QCOMPARE(gif.images.size(), gif.delays.size());
 }
 
 void TestExport::video_data()

@@ -304,10 +304,6 @@
         <translation>Die zu zeichnenden Frames: all, A-B oder N. Mehrere Frames brauchen einen Ausgabenamen mit Nummernmuster (frame%04d.png) oder eine Animation (.gif, .mp4, .webm).</translation>
     </message>
     <message>
-        <source>Frames per second of an animation, from 1 to 120 (default 30).</source>
-        <translation>Frames pro Sekunde einer Animation, 1 bis 120 (Vorgabe 30).</translation>
-    </message>
-    <message>
         <source>Render the lit segments as light (the beam look).</source>
         <translation>Die sichtbaren Strecken als Licht zeichnen (Strahldarstellung).</translation>
     </message>
@@ -334,6 +330,10 @@
     <message>
         <source>Several frames need a number pattern in the output name (such as frame%04d.png) or an animation (.gif, .mp4, .webm): %1</source>
         <translation>Mehrere Frames brauchen ein Nummernmuster im Ausgabenamen (etwa frame%04d.png) oder eine Animation (.gif, .mp4, .webm): %1</translation>
+    </message>
+    <message>
+        <source>Frames per second of an animation, from 1 to 120 (default 30). A GIF shows at most 50 frames per second and passes over the others.</source>
+        <translation>Frames pro Sekunde einer Animation, 1 bis 120 (Vorgabe 30). Ein GIF zeigt höchstens 50 Frames pro Sekunde und übergeht die übrigen.</translation>
     </message>
 </context>
 <context>

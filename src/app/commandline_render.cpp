@@ -41,7 +41,9 @@ RenderOptions::RenderOptions()
                RenderText::tr("The frames to render: all, A-B or N. Several frames need an output name with a number "
                               "pattern (frame%04d.png) or an animation (.gif, .mp4, .webm)."),
                QStringLiteral("range")),
-      m_fps(QStringLiteral("fps"), RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30)."),
+      m_fps(QStringLiteral("fps"),
+            RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30). A GIF shows at most 50 "
+                           "frames per second and passes over the others."),
             QStringLiteral("rate"), QStringLiteral("30")),
       m_beam(QStringLiteral("beam"), RenderText::tr("Render the lit segments as light (the beam look)."))
 {

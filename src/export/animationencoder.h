@@ -25,11 +25,21 @@ public:
         int fps = 30;     // output frames per second; the unit of addFrame's ticks
     };
 
+    // A format that counts time on a clock of its own takes addFrame's ticks
+    // on that clock instead, none shorter than minimumTicks (ticksPerSecond
+    // 0: the ticks are output frames).
+    struct Clock
+    {
+        int ticksPerSecond = 0;
+        int minimumTicks = 1;
+    };
+
     virtual ~AnimationEncoder() = default;
 
+    virtual Clock clock() const { return Clock(); }
     virtual bool open(const Settings &settings) = 0;
     // image has the size given to open(), Format_RGB32. frameNumber is the
-    // frame's number in the file (from 1); ticks how many output frames it lasts.
+    // frame's number in the file (from 1); ticks how long it lasts.
     virtual bool addFrame(const QImage &image, int frameNumber, qint64 ticks) = 0;
     virtual bool finish() = 0;
     virtual void discard() = 0;

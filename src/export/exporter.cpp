@@ -38,6 +38,9 @@ Result writeFrames(const Job &job, const Progress &progress)
         for (int i = job.first; i <= job.last; ++i)
             counts.push_back(frames.at(i).pointCount());
         entries = ExportSchedule::schedule(counts, job.timing);
+        const AnimationEncoder::Clock clock = encoder->clock();
+        if (clock.ticksPerSecond > 0)
+            entries = ExportSchedule::onClock(entries, job.timing.fps, clock.ticksPerSecond, clock.minimumTicks);
     }
     const int total = int(entries.size());
 

@@ -1,6 +1,7 @@
 // Animated GIF through giflib: one image per frame with its own colour map,
 // exact when the frame has at most 256 colours (laser frames almost always
-// do), looping forever, delays in hundredths of a second.
+// do), looping forever, delays in hundredths of a second and never under
+// two of them: browsers and FFmpeg play a shorter delay as ten.
 #include "export/animationencoder.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,10 @@ class GifEncoder : public AnimationEncoder
 public:
     ~GifEncoder() override { discard(); }
 
+    static constexpr int Hundredths = 100;
+    static constexpr int ShortestDelay = 2;
+
+    Clock clock() const override { return Clock{Hundredths, ShortestDelay}; }
     bool open(const Settings &settings) override;
     bool addFrame(const QImage &image, int frameNumber, qint64 ticks) override;
     bool finish() override;
@@ -38,8 +43,6 @@ private:
     QSaveFile m_file;
     GifFileType *m_gif = nullptr;
     bool m_writeFailed = false;
-    qint64 m_ticks = 0;      // output frames written so far
-    qint64 m_hundredths = 0; // their time in 1/100 s, rounded down
     std::vector<GifPixelType> m_indices;
     std::vector<GifColorType> m_colours;
     std::vector<GifByteType> m_planes; // red, green and blue planes for the quantiser
@@ -78,8 +81,6 @@ bool GifEncoder::open(const Settings &settings)
 {
     discard();
     m_settings = settings;
-    m_ticks = 0;
-    m_hundredths = 0;
     m_writeFailed = false;
     if (settings.size.width() < 1 || settings.size.height() < 1 || settings.size.width() > 65535
         || settings.size.height() > 65535 || settings.fps < 1) {
@@ -188,16 +189,8 @@ bool GifEncoder::addFrame(const QImage &image, int, qint64 ticks)
 {
     if (!m_gif)
         return false;
-    // Delays in whole hundredths, each the rounded-down end time minus the
-    // rounded-down start time, so the total is always the true time rounded
-    // down. A frame that would last no hundredth at all is passed over.
-    const qint64 endTicks = m_ticks + std::max<qint64>(ticks, 1);
-    const qint64 endHundredths = endTicks * 100 / m_settings.fps;
-    const qint64 delay = endHundredths - m_hundredths;
-    m_ticks = endTicks;
-    if (delay <= 0)
-        return true;
-    m_hundredths = endHundredths;
+    // The schedule on our clock has chosen the frames and their delays.
+    const qint64 delay = std::max<qint64>(ticks, ShortestDelay);
 
     const QImage frame = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     if (!exactPalette(frame))
@@ -209,11 +202,14 @@ bool GifEncoder::addFrame(const QImage &image, int, qint64 ticks)
     if (!map)
         return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
 
-    // A delay above the field's 655.35 s is split over repeated images.
+    // A delay above the field's 655.35 s is split over repeated images,
+    // none of them too short either.
     qint64 remaining = delay;
     bool ok = true;
     while (ok && remaining > 0) {
-        const int part = int(std::min<qint64>(remaining, 65535));
+        int part = int(std::min<qint64>(remaining, 65535));
+        if (remaining - part > 0 && remaining - part < ShortestDelay)
+            part -= ShortestDelay;
         remaining -= part;
         GraphicsControlBlock control{DISPOSE_DO_NOT, false, part, NO_TRANSPARENT_COLOR};
         GifByteType extension[4];
