@@ -18,6 +18,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 
 using namespace Ilda;
@@ -67,6 +71,7 @@ private slots:
     void gifByScanRate();
     void gifAtHighFrameRates_data();
     void gifAtHighFrameRates();
+    void beamLookGifKeepsItsColours();
     void video_data();
     void video();
     void videoWithoutItsModule();
@@ -485,6 +490,74 @@ void TestExport::gifAtHighFrameRates()
     QCOMPARE(gif.error, QString());
     QTEST(gif.delays, "delays");
     QCOMPARE(gif.images.size(), gif.delays.size());
+}
+
+// The beam look's glow has far more than 256 colours: the GIF's reduced
+// colours stay close to the image, and dim glow keeps its hue (a median cut
+// turned most of it into grey rings).
+void TestExport::beamLookGifKeepsItsColours()
+{
+    // A hexagon of six colours, each side lit from corner to corner.
+    const QList<QRgb> colours{qRgb(255, 0, 0),   qRgb(255, 255, 0), qRgb(0, 255, 0),
+                              qRgb(0, 255, 255), qRgb(0, 0, 255),   qRgb(255, 0, 255)};
+    QByteArray frame = header(5, 7) + truePoint2(20000, 0, 0x40, 0, 0, 0);
+    for (int i = 1; i <= 6; ++i) {
+        const double angle = i * M_PI / 3;
+        const QRgb c = colours.at(i - 1);
+        frame += truePoint2(qint16(20000 * std::cos(angle)), qint16(20000 * std::sin(angle)), 0, quint8(qRed(c)),
+                            quint8(qGreen(c)), quint8(qBlue(c)));
+    }
+    const QString hexagon = files.write(QStringLiteral("hexagon.ild"), frame + eofHeader());
+    const QString out = files.path(QStringLiteral("hexagon.gif"));
+    QCOMPARE(run({"--render", hexagon, "-o", out, "--beam"}).status, 0);
+    const Gif gif = readGif(out);
+    QCOMPARE(gif.error, QString());
+    QCOMPARE(gif.images.size(), 1);
+    const QImage png = singleRender(1, {"--beam"}, hexagon);
+    QVERIFY(!png.isNull());
+
+    // Hue in degrees and spread (largest minus smallest channel).
+    auto hue = [](QRgb c, int &spread) {
+        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+        const int high = std::max({r, g, b});
+        spread = high - std::min({r, g, b});
+        if (spread == 0)
+            return 0.0;
+        const double sector = high == r ? double(g - b) / spread
+            : high == g                 ? 2.0 + double(b - r) / spread
+                                        : 4.0 + double(r - g) / spread;
+        return std::fmod(sector * 60.0 + 360.0, 360.0);
+    };
+    QSet<QRgb> distinct;
+    double distance = 0;
+    int lit = 0;
+    int coloured = 0; // channels at least 8 apart, dim glow included
+    int hueLost = 0;  // less than half that spread in the GIF, or a hue over 30 degrees away
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            const QRgb a = png.pixel(x, y);
+            const QRgb b = gif.images.at(0).pixel(x, y);
+            distinct.insert(a);
+            if ((a & 0xffffffu) == 0)
+                continue;
+            ++lit;
+            distance += std::hypot(qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b));
+            int spread = 0;
+            int shownSpread = 0;
+            const double apart = std::abs(hue(a, spread) - hue(b, shownSpread));
+            if (spread >= 8) {
+                ++coloured;
+                if (2 * shownSpread < spread || std::min(apart, 360 - apart) > 30)
+                    ++hueLost;
+            }
+        }
+    }
+    QVERIFY2(distinct.size() > 256, QByteArray::number(distinct.size()));
+    QVERIFY(coloured > 1000);
+    qDebug("mean error of lit pixels %.2f, hue lost by %.1f %% of coloured pixels", distance / lit,
+           100.0 * hueLost / coloured);
+    QVERIFY(distance / lit < 8);
+    QVERIFY(hueLost < 0.1 * coloured);
 }
 
 void TestExport::video_data()
