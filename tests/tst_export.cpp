@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTest>
 
@@ -62,6 +63,9 @@ private slots:
     void gifClockKeepsTime();
     void outputKinds_data();
     void outputKinds();
+    void outputNames_data();
+    void outputNames();
+    void namesSayWhatTheyAre();
     void helpStatesLimits();
 
     void seriesEqualsSingleRenders();
@@ -319,12 +323,73 @@ void TestExport::outputKinds()
     QCOMPARE(AnimationEncoders::createEncoder(name) != nullptr, kind != int(AnimationEncoders::Kind::Image));
 }
 
-// --help states the GIF's fastest rate.
+void TestExport::outputNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format"); // of an image or a series
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("frame12");
+
+    QTest::newRow("png") << "out.png" << QByteArray("png") << false << "out.png";
+    QTest::newRow("PNG") << "out.PNG" << QByteArray("png") << false << "out.PNG";
+    QTest::newRow("jpg") << "out.jpg" << QByteArray("jpg") << false << "out.jpg";
+    QTest::newRow("jpeg") << "out.JPEG" << QByteArray("jpg") << false << "out.JPEG";
+    QTest::newRow("jpg series") << "f%03d.jpg" << QByteArray("jpg") << false << "f012.jpg";
+    QTest::newRow("bmp") << "out.bmp" << QByteArray() << true << "out.bmp";
+    QTest::newRow("no ending") << "out" << QByteArray() << true << "out";
+    QTest::newRow("bmp series") << "f%d.bmp" << QByteArray() << true << "f12.bmp";
+    QTest::newRow("gif") << "a.gif" << QByteArray() << false << "a.gif";
+    QTest::newRow("two patterns") << "%02d-%03d.png" << QByteArray("png") << true << "12-%03d.png";
+    QTest::newRow("%% is a literal %") << "100%%-%03d.png" << QByteArray("png") << false << "100%-012.png";
+    QTest::newRow("%% after a pattern") << "%d%%.png" << QByteArray("png") << false << "12%.png";
+    QTest::newRow("%%d is no pattern") << "f%%d.png" << QByteArray("png") << false << "f%%d.png";
+    QTest::newRow("%%%d") << "f%%%d.png" << QByteArray("png") << false << "f%12.png";
+    QTest::newRow("a literal % and a pattern") << "f%%d-%d.png" << QByteArray("png") << false << "f%d-12.png";
+}
+
+// Names say what they are: the ending gives the image format, a name that
+// is no kind of output is refused, and a series has one number pattern.
+void TestExport::outputNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    QTEST(AnimationEncoders::imageFormat(name), "format");
+    QCOMPARE(!AnimationEncoders::outputNameProblem(name).isEmpty(), refused);
+    QTEST(AnimationEncoders::numberedName(name, 12), "frame12");
+}
+
+// -o x.jpg writes JPEG, as does a series ending in .jpg; "%%" in a series
+// name is a "%".
+void TestExport::namesSayWhatTheyAre()
+{
+    auto formatOf = [](const QString &fileName) { return QImageReader(fileName).format(); };
+    const QString folder = files.path(QStringLiteral("names"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString name : {"single.jpg", "single.JPEG"}) {
+        const ProgramRun result = run({"--render", show, "-o", folder + QLatin1Char('/') + name});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.standardError, QByteArray());
+        QCOMPARE(formatOf(folder + QLatin1Char('/') + name), QByteArray("jpeg"));
+    }
+    QCOMPARE(run({"--render", show, "-o", folder + QStringLiteral("/single.png")}).status, 0);
+    QCOMPARE(formatOf(folder + QStringLiteral("/single.png")), QByteArray("png"));
+    QCOMPARE(run({"--render", show, "-o", folder + QStringLiteral("/s%02d.jpg"), "--frames", "1-2"}).status, 0);
+    QCOMPARE(run({"--render", show, "-o", folder + QStringLiteral("/50%%-%d.png"), "--frames", "2-3"}).status, 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             (QStringList{"50%-2.png", "50%-3.png", "s01.jpg", "s02.jpg", "single.JPEG", "single.jpg", "single.png"}));
+    QCOMPARE(formatOf(folder + QStringLiteral("/s02.jpg")), QByteArray("jpeg"));
+    QCOMPARE(formatOf(folder + QStringLiteral("/50%-3.png")), QByteArray("png"));
+}
+
+// --help states the widths of number patterns, the image endings and the GIF's
+// fastest rate.
 void TestExport::helpStatesLimits()
 {
     const ProgramRun result = run({"--help"});
     QCOMPARE(result.status, 0);
     const QByteArray help = result.standardOutput.simplified();
+    QVERIFY2(help.contains("%d or %0Nd for at least N digits with N from 1 to 9"), help.constData());
+    QVERIFY2(help.contains("(.png, .jpg or .jpeg;"), help.constData());
     QVERIFY2(help.contains("A GIF shows at most 50 frames per second"), help.constData());
 }
 
@@ -392,6 +457,20 @@ void TestExport::errors_data()
                              << QByteArray("Invalid frame rate: 121 (use 1 to 120)\n");
     QTest::newRow("scan rate 999") << QStringList{"--render", show, "-o", gif, "--scan-rate", "999"}
                                    << QByteArray("Invalid scan rate: 999 (use 1000 to 100000)\n");
+    const QString bmp = files.path(QStringLiteral("error.bmp"));
+    QTest::newRow("no kind of output") << QStringList{"--render", show, "-o", bmp}
+                                       << QString("Cannot write %1: use a name ending in .png, .jpg or .jpeg for an "
+                                                  "image, such a name with a number pattern (frame%04d.png) for a "
+                                                  "series of images, or a name ending in .gif, .mp4 or .webm for an "
+                                                  "animation.\n")
+                                              .arg(bmp)
+                                              .toUtf8();
+    const QString twoPatterns = files.path(QStringLiteral("f%02d-%d.png"));
+    QTest::newRow("two number patterns")
+        << QStringList{"--render", show, "-o", twoPatterns, "--frames", "1-2"}
+        << QString("Cannot write %1: use one number pattern (%d or %04d), and %% for a literal %.\n")
+               .arg(twoPatterns)
+               .toUtf8();
     QTest::newRow("--beam without --render")
         << QStringList{"--info", show, "--beam"} << QByteArray("--beam goes only with --render.\n");
     QTest::newRow("animation into a missing folder")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -50,14 +51,27 @@ public:
 namespace AnimationEncoders {
 
 // What an output name asks for, by its ending (case-insensitive): an
-// animation (".gif", ".mp4", ".webm"), a series of PNG images (a name with a
-// number pattern), or else one image.
+// animation (".gif", ".mp4", ".webm"), a series of images (a name with a
+// number pattern), or else one image. outputNameProblem() tells whether the
+// program writes it.
 enum class Kind { Image, Series, Animation };
 Kind kindOf(const QString &fileName);
 
-// True when fileName holds a number pattern: %d, or %0Nd with N from 1 to 9.
+// The image format of an image or a series by the name's ending
+// (case-insensitive): "png", or "jpg" for ".jpg" and ".jpeg"; empty for any
+// other ending.
+QByteArray imageFormat(const QString &fileName);
+
+// Why fileName names nothing the program writes, for the user; empty when it
+// names an animation, or an image or a series in an image format with at
+// most one number pattern.
+QString outputNameProblem(const QString &fileName);
+
+// True when fileName holds a number pattern: %d, or %0Nd (at least N
+// digits) with N from 1 to 9. "%%" is a literal "%", never part of one.
 bool hasNumberPattern(const QString &fileName);
-// fileName with its first number pattern replaced by number.
+// fileName with its first number pattern replaced by number and each "%%"
+// by "%"; a name without a pattern as it is.
 QString numberedName(const QString &fileName, int number);
 
 // The encoder for fileName (an animation or a series), or null.

@@ -20,6 +20,9 @@ Result writeFrames(const Job &job, const Progress &progress)
         result.message = QCoreApplication::translate("Export", "No frames to write.");
         return result;
     }
+    result.message = AnimationEncoders::outputNameProblem(job.fileName);
+    if (!result.message.isEmpty())
+        return result;
     std::unique_ptr<AnimationEncoder> encoder = AnimationEncoders::createEncoder(job.fileName);
     if (!encoder) {
         result.message
