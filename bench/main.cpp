@@ -3,6 +3,7 @@
 #include "generators.h"
 
 #include "app/thumbnail.h"
+#include "export/animationencoder.h"
 #include "export/exporter.h"
 #include "model/framedocument.h"
 #include "model/framestats.h"
@@ -22,11 +23,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImageReader>
 #include <QLayout>
 #include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -71,7 +74,7 @@ int usage()
         "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE | open FILE [analysis]\n"
         "       | analyze FILE REPEATS | play FILE FPS SECONDS | play-path FPS SECONDS\n"
         "       | play-scan FILE POINTS_PER_SECOND | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n"
-        "       | beam REPEATS | export FILE OUT [WxH [all]]\n",
+        "       | beam REPEATS | export FILE OUT [WxH [all]] | gif-colour-error OUT.gif PNG_PATTERN\n",
         stderr);
     return 2;
 }
@@ -654,6 +657,97 @@ int open(const QString &fileName, bool analysisShown)
 
 // The work of one thumbnail inside the process: loading as far as the first
 // lit frame, drawing it at 256 x 256 and writing the PNG.
+// Hue in degrees (0 to 360) and spread (largest minus smallest channel) of
+// a colour.
+struct Hue
+{
+    double degrees = 0;
+    int spread = 0;
+};
+
+Hue hueOf(QRgb colour)
+{
+    const int r = qRed(colour);
+    const int g = qGreen(colour);
+    const int b = qBlue(colour);
+    const int high = std::max({r, g, b});
+    Hue hue;
+    hue.spread = high - std::min({r, g, b});
+    if (hue.spread == 0)
+        return hue;
+    double sector;
+    if (high == r)
+        sector = double(g - b) / hue.spread;
+    else if (high == g)
+        sector = 2.0 + double(b - r) / hue.spread;
+    else
+        sector = 4.0 + double(r - g) / hue.spread;
+    hue.degrees = std::fmod(sector * 60.0 + 360.0, 360.0);
+    return hue;
+}
+
+// How far a GIF's colours are from the images it was made from: every image
+// of the GIF against the image of the PNG series (a number pattern) of the
+// same place, as the Euclidean distance of the red, green and blue values
+// (0 to 441), averaged over all pixels and over the pixels that are not
+// black in the PNG; and the share of the coloured pixels (their channels at
+// least 8 apart, dim glow included) that lose their hue in the GIF: less
+// than half of that spread, or a hue more than 30 degrees away.
+int gifColourError(const QString &gifName, const QString &pngPattern)
+{
+    QImageReader gif(gifName);
+    double allSum = 0;
+    double litSum = 0;
+    qint64 pixels = 0;
+    qint64 lit = 0;
+    qint64 coloured = 0;
+    qint64 hueLost = 0;
+    int images = 0;
+    while (gif.canRead()) {
+        const QImage shown = gif.read().convertToFormat(QImage::Format_RGB32);
+        const QImage source
+            = QImage(AnimationEncoders::numberedName(pngPattern, images + 1)).convertToFormat(QImage::Format_RGB32);
+        if (shown.isNull() || source.size() != shown.size()) {
+            std::fprintf(stderr, "image %d: no PNG of its size\n", images + 1);
+            return 1;
+        }
+        ++images;
+        for (int y = 0; y < shown.height(); ++y) {
+            const QRgb *a = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+            const QRgb *b = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+            for (int x = 0; x < shown.width(); ++x) {
+                const int dr = qRed(a[x]) - qRed(b[x]);
+                const int dg = qGreen(a[x]) - qGreen(b[x]);
+                const int db = qBlue(a[x]) - qBlue(b[x]);
+                const double distance = std::sqrt(double(dr * dr + dg * dg + db * db));
+                allSum += distance;
+                ++pixels;
+                if ((a[x] & 0xffffffu) == 0)
+                    continue;
+                litSum += distance;
+                ++lit;
+                const Hue wanted = hueOf(a[x]);
+                if (wanted.spread < 8)
+                    continue;
+                ++coloured;
+                const Hue got = hueOf(b[x]);
+                const double apart = std::abs(got.degrees - wanted.degrees);
+                if (2 * got.spread < wanted.spread || std::min(apart, 360.0 - apart) > 30.0)
+                    ++hueLost;
+            }
+        }
+    }
+    if (images == 0) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(gifName), qPrintable(gif.errorString()));
+        return 1;
+    }
+    std::printf("gif_images %d\n", images);
+    std::printf("gif_colour_error %.3f\n", pixels ? allSum / double(pixels) : 0.0);
+    std::printf("gif_colour_error_lit %.3f\n", lit ? litSum / double(lit) : 0.0);
+    std::printf("gif_hue_lost_percent %.2f\n", coloured ? 100.0 * double(hueLost) / double(coloured) : 0.0);
+    return 0;
+}
+
 int thumbnail(const QString &fileName, const QString &output)
 {
     QFile err;
@@ -756,6 +850,10 @@ int main(int argc, char *argv[])
 
     // Thumbnails are made without any graphical platform, as the program
     // makes them.
+    if (command == "gif-colour-error" && argc == 4) {
+        QCoreApplication app(argc, argv);
+        return gifColourError(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     if (command == "thumbnail" && argc == 4) {
         QCoreApplication app(argc, argv);
         return thumbnail(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -99,6 +99,14 @@ for format in gif mp4 webm; do
         printf "Export of the example to %s (60 frames, 650 x 650): %.0f frames per second (%.0f per second of processor time)\n", name, r, c }'
 done
 
+# The example with the beam look, as GIF and as a PNG series: how far the
+# GIF's colours are from the images it was made from.
+mkdir -p "$work/beamgif"
+"$build_dir/src/quorvane" --render examples/quorvane-demo.ild --beam -o "$work/beamgif/example.gif"
+"$build_dir/src/quorvane" --render examples/quorvane-demo.ild --beam -o "$work/beamgif/f%03d.png"
+"$bench" gif-colour-error "$work/beamgif/example.gif" "$work/beamgif/f%03d.png" | awk '
+    { v[$1] = $2 } END { printf "GIF colour error with the beam look (the example, %d images, 650 x 650): %.2f mean RGB distance over all pixels, %.2f over lit pixels; %.1f%% of coloured pixels lose their hue\n", v["gif_images"], v["gif_colour_error"], v["gif_colour_error_lit"], v["gif_hue_lost_percent"] }'
+
 # 8: stepping through a 2000-frame file in the main window, repainting each step.
 "$bench" generate-frames "$work/frames.ild" 2000 1000
 : >"$work/step"

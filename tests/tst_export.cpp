@@ -15,9 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTest>
 
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 
 using namespace Ilda;
@@ -53,14 +58,24 @@ private slots:
     void schedule_data();
     void schedule();
     void scheduleKeepsAbsoluteTime();
+    void gifClock_data();
+    void gifClock();
+    void gifClockKeepsTime();
     void outputKinds_data();
     void outputKinds();
+    void outputNames_data();
+    void outputNames();
+    void namesSayWhatTheyAre();
+    void helpStatesLimits();
 
     void seriesEqualsSingleRenders();
     void errors_data();
     void errors();
     void gif();
     void gifByScanRate();
+    void gifAtHighFrameRates_data();
+    void gifAtHighFrameRates();
+    void beamLookGifKeepsItsColours();
     void video_data();
     void video();
     void videoWithoutItsModule();
@@ -185,6 +200,97 @@ void TestExport::scheduleKeepsAbsoluteTime()
     QCOMPARE(ExportSchedule::totalTicks(entries), (total * fps + rate - 1) / rate);
 }
 
+void TestExport::gifClock_data()
+{
+    QTest::addColumn<QList<int>>("points");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<int>("scanRate");
+    QTest::addColumn<QList<int>>("shown");  // frame indices, in order
+    QTest::addColumn<QList<int>>("delays"); // hundredths each lasts
+
+    const QList<int> three{1, 1, 1};
+    QTest::newRow("30 fps: 3, 3, 4") << three << 30 << 0 << QList<int>{0, 1, 2} << QList<int>{3, 3, 4};
+    QTest::newRow("40 fps: 2, 3, 2") << three << 40 << 0 << QList<int>{0, 1, 2} << QList<int>{2, 3, 2};
+    QTest::newRow("50 fps: every frame") << three << 50 << 0 << QList<int>{0, 1, 2} << QList<int>{2, 2, 2};
+    // Frames end at 1.7, 3.3, 5, 6.7, 8.3 and 10 hundredths: the fourth
+    // starts and ends within the third's two hundredths.
+    QTest::newRow("60 fps") << QList<int>(6, 1) << 60 << 0 << QList<int>{0, 1, 2, 4, 5} << QList<int>{2, 2, 2, 2, 2};
+    // Too little time after the second frame for the third: the second
+    // lasts to the end.
+    QTest::newRow("60 fps, short end") << three << 60 << 0 << QList<int>{0, 1} << QList<int>{2, 3};
+    QTest::newRow("100 fps: every other frame")
+        << QList<int>(6, 1) << 100 << 0 << QList<int>{0, 2, 4} << QList<int>{2, 2, 2};
+    QTest::newRow("120 fps") << QList<int>(12, 1) << 120 << 0 << QList<int>{1, 3, 5, 8, 10}
+                             << QList<int>{2, 2, 2, 2, 2};
+    QTest::newRow("a whole under two hundredths") << QList<int>{1} << 120 << 0 << QList<int>{0} << QList<int>{2};
+    // 4 and 3 output frames at 30 fps: 13 and 10 hundredths.
+    QTest::newRow("by scan rate") << QList<int>{3100, 10, 3000} << 30 << 30000 << QList<int>{0, 2}
+                                  << QList<int>{13, 10};
+    QTest::newRow("nothing") << QList<int>{} << 30 << 0 << QList<int>{} << QList<int>{};
+}
+
+// The schedule on a GIF's clock of hundredths, of which browsers show no
+// fewer than two per image.
+void TestExport::gifClock()
+{
+    QFETCH(QList<int>, points);
+    QFETCH(int, fps);
+    QFETCH(int, scanRate);
+    const std::vector<ExportSchedule::Entry> entries = ExportSchedule::onClock(
+        ExportSchedule::schedule(std::vector<int>(points.begin(), points.end()), ExportSchedule::Timing{fps, scanRate}),
+        fps, 100, 2);
+    QList<int> shown;
+    QList<int> delays;
+    for (const ExportSchedule::Entry &entry : entries) {
+        shown << entry.frame;
+        delays << int(entry.ticks);
+    }
+    QTEST(shown, "shown");
+    QTEST(delays, "delays");
+}
+
+// At every frame rate and for every length, by frame rate and by scan rate:
+// no delay under two hundredths, no gaps, the whole lasts the true time
+// rounded down to hundredths, and each image is the frame shown at its
+// start, starting at most one hundredth after that frame's own start.
+void TestExport::gifClockKeepsTime()
+{
+    std::vector<int> varied;
+    for (int i = 0; i < 500; ++i)
+        varied.push_back(10 + (i * 7919) % 2000);
+    for (int fps = 1; fps <= 120; ++fps) {
+        for (int scanRate : {0, 27000}) {
+            for (int count : {1, 2, 3, 7, 60, 500}) {
+                const std::vector<int> points(varied.begin(), varied.begin() + count);
+                const std::vector<ExportSchedule::Entry> ticks
+                    = ExportSchedule::schedule(points, ExportSchedule::Timing{fps, scanRate});
+                const std::vector<ExportSchedule::Entry> entries = ExportSchedule::onClock(ticks, fps, 100, 2);
+                const QByteArray where = QByteArray::number(fps) + " fps, " + QByteArray::number(scanRate) + " pps, "
+                    + QByteArray::number(count) + " frames";
+                auto hundredths = [fps](qint64 tick) { return tick * 100 / fps; };
+                const qint64 total = hundredths(ExportSchedule::totalTicks(ticks));
+                QVERIFY2(!entries.empty(), where);
+                qint64 next = 0;
+                size_t t = 0; // the output frame schedule's entry of the image
+                for (const ExportSchedule::Entry &entry : entries) {
+                    QVERIFY2(entry.ticks >= 2, where);
+                    QVERIFY2(entry.firstTick == next, where);
+                    next += entry.ticks;
+                    while (t < ticks.size() && ticks[t].frame != entry.frame)
+                        ++t;
+                    QVERIFY2(t < ticks.size(), where); // shown in order, each once
+                    const qint64 start = hundredths(ticks[t].firstTick);
+                    const qint64 end = hundredths(ticks[t].firstTick + ticks[t].ticks);
+                    QVERIFY2(start <= entry.firstTick && (entry.firstTick < end || total == 0), where);
+                    QVERIFY2(entry.firstTick <= start + 1, where);
+                    ++t;
+                }
+                QVERIFY2(next == std::max<qint64>(total, 2), where);
+            }
+        }
+    }
+}
+
 void TestExport::outputKinds_data()
 {
     QTest::addColumn<QString>("name");
@@ -215,6 +321,76 @@ void TestExport::outputKinds()
     QCOMPARE(int(AnimationEncoders::kindOf(name)), kind);
     QTEST(AnimationEncoders::numberedName(name, 12), "frame12");
     QCOMPARE(AnimationEncoders::createEncoder(name) != nullptr, kind != int(AnimationEncoders::Kind::Image));
+}
+
+void TestExport::outputNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format"); // of an image or a series
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("frame12");
+
+    QTest::newRow("png") << "out.png" << QByteArray("png") << false << "out.png";
+    QTest::newRow("PNG") << "out.PNG" << QByteArray("png") << false << "out.PNG";
+    QTest::newRow("jpg") << "out.jpg" << QByteArray("jpg") << false << "out.jpg";
+    QTest::newRow("jpeg") << "out.JPEG" << QByteArray("jpg") << false << "out.JPEG";
+    QTest::newRow("jpg series") << "f%03d.jpg" << QByteArray("jpg") << false << "f012.jpg";
+    QTest::newRow("bmp") << "out.bmp" << QByteArray() << true << "out.bmp";
+    QTest::newRow("no ending") << "out" << QByteArray() << true << "out";
+    QTest::newRow("bmp series") << "f%d.bmp" << QByteArray() << true << "f12.bmp";
+    QTest::newRow("gif") << "a.gif" << QByteArray() << false << "a.gif";
+    QTest::newRow("two patterns") << "%02d-%03d.png" << QByteArray("png") << true << "12-%03d.png";
+    QTest::newRow("%% is a literal %") << "100%%-%03d.png" << QByteArray("png") << false << "100%-012.png";
+    QTest::newRow("%% after a pattern") << "%d%%.png" << QByteArray("png") << false << "12%.png";
+    QTest::newRow("%%d is no pattern") << "f%%d.png" << QByteArray("png") << false << "f%%d.png";
+    QTest::newRow("%%%d") << "f%%%d.png" << QByteArray("png") << false << "f%12.png";
+    QTest::newRow("a literal % and a pattern") << "f%%d-%d.png" << QByteArray("png") << false << "f%d-12.png";
+}
+
+// Names say what they are: the ending gives the image format, a name that
+// is no kind of output is refused, and a series has one number pattern.
+void TestExport::outputNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    QTEST(AnimationEncoders::imageFormat(name), "format");
+    QCOMPARE(!AnimationEncoders::outputNameProblem(name).isEmpty(), refused);
+    QTEST(AnimationEncoders::numberedName(name, 12), "frame12");
+}
+
+// -o x.jpg writes JPEG, as does a series ending in .jpg; "%%" in a series
+// name is a "%".
+void TestExport::namesSayWhatTheyAre()
+{
+    auto formatOf = [](const QString &fileName) { return QImageReader(fileName).format(); };
+    const QString folder = files.path(QStringLiteral("names"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString name : {"single.jpg", "single.JPEG"}) {
+        const ProgramRun result = run({"--render", show, "-o", folder + QLatin1Char('/') + name});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.standardError, QByteArray());
+        QCOMPARE(formatOf(folder + QLatin1Char('/') + name), QByteArray("jpeg"));
+    }
+    QCOMPARE(run({"--render", show, "-o", folder + QStringLiteral("/single.png")}).status, 0);
+    QCOMPARE(formatOf(folder + QStringLiteral("/single.png")), QByteArray("png"));
+    QCOMPARE(run({"--render", show, "-o", folder + QStringLiteral("/s%02d.jpg"), "--frames", "1-2"}).status, 0);
+    QCOMPARE(run({"--render", show, "-o", folder + QStringLiteral("/50%%-%d.png"), "--frames", "2-3"}).status, 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             (QStringList{"50%-2.png", "50%-3.png", "s01.jpg", "s02.jpg", "single.JPEG", "single.jpg", "single.png"}));
+    QCOMPARE(formatOf(folder + QStringLiteral("/s02.jpg")), QByteArray("jpeg"));
+    QCOMPARE(formatOf(folder + QStringLiteral("/50%-3.png")), QByteArray("png"));
+}
+
+// --help states the widths of number patterns, the image endings and the GIF's
+// fastest rate.
+void TestExport::helpStatesLimits()
+{
+    const ProgramRun result = run({"--help"});
+    QCOMPARE(result.status, 0);
+    const QByteArray help = result.standardOutput.simplified();
+    QVERIFY2(help.contains("%d or %0Nd for at least N digits with N from 1 to 9"), help.constData());
+    QVERIFY2(help.contains("(.png, .jpg or .jpeg;"), help.constData());
+    QVERIFY2(help.contains("A GIF shows at most 50 frames per second"), help.constData());
 }
 
 // A series holds exactly the frames asked for, named by their numbers, each
@@ -281,6 +457,20 @@ void TestExport::errors_data()
                              << QByteArray("Invalid frame rate: 121 (use 1 to 120)\n");
     QTest::newRow("scan rate 999") << QStringList{"--render", show, "-o", gif, "--scan-rate", "999"}
                                    << QByteArray("Invalid scan rate: 999 (use 1000 to 100000)\n");
+    const QString bmp = files.path(QStringLiteral("error.bmp"));
+    QTest::newRow("no kind of output") << QStringList{"--render", show, "-o", bmp}
+                                       << QString("Cannot write %1: use a name ending in .png, .jpg or .jpeg for an "
+                                                  "image, such a name with a number pattern (frame%04d.png) for a "
+                                                  "series of images, or a name ending in .gif, .mp4 or .webm for an "
+                                                  "animation.\n")
+                                              .arg(bmp)
+                                              .toUtf8();
+    const QString twoPatterns = files.path(QStringLiteral("f%02d-%d.png"));
+    QTest::newRow("two number patterns")
+        << QStringList{"--render", show, "-o", twoPatterns, "--frames", "1-2"}
+        << QString("Cannot write %1: use one number pattern (%d or %04d), and %% for a literal %.\n")
+               .arg(twoPatterns)
+               .toUtf8();
     QTest::newRow("--beam without --render")
         << QStringList{"--info", show, "--beam"} << QByteArray("--beam goes only with --render.\n");
     QTest::newRow("animation into a missing folder")
@@ -353,6 +543,100 @@ void TestExport::gifByScanRate()
     QVERIFY(hasColour(gif.images.at(0), qRgb(255, 0, 0)));
     QVERIFY(hasColour(gif.images.at(1), qRgb(0, 0, 255)));
     QVERIFY(!hasColour(gif.images.at(1), qRgb(0, 255, 0)));
+}
+
+void TestExport::gifAtHighFrameRates_data()
+{
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<QList<int>>("delays");
+
+    QTest::newRow("50") << 50 << QList<int>{2, 2, 2};
+    QTest::newRow("60") << 60 << QList<int>{2, 3};
+    QTest::newRow("100") << 100 << QList<int>{3};
+    QTest::newRow("120") << 120 << QList<int>{2};
+}
+
+// Browsers and FFmpeg play a delay under two hundredths as ten: above 50 fps
+// frames are passed over instead, and the GIF still ends at its true time
+// (rounded down to hundredths).
+void TestExport::gifAtHighFrameRates()
+{
+    QFETCH(int, fps);
+    const QString out = files.path(QStringLiteral("fast.gif"));
+    const ProgramRun result = run({"--render", show, "-o", out, "--fps", QString::number(fps)});
+    QCOMPARE(result.status, 0);
+    const Gif gif = readGif(out);
+    QCOMPARE(gif.error, QString());
+    QTEST(gif.delays, "delays");
+    QCOMPARE(gif.images.size(), gif.delays.size());
+}
+
+// The beam look's glow has far more than 256 colours: the GIF's reduced
+// colours stay close to the image, and dim glow keeps its hue (a median cut
+// turned most of it into grey rings).
+void TestExport::beamLookGifKeepsItsColours()
+{
+    // A hexagon of six colours, each side lit from corner to corner.
+    const QList<QRgb> colours{qRgb(255, 0, 0),   qRgb(255, 255, 0), qRgb(0, 255, 0),
+                              qRgb(0, 255, 255), qRgb(0, 0, 255),   qRgb(255, 0, 255)};
+    QByteArray frame = header(5, 7) + truePoint2(20000, 0, 0x40, 0, 0, 0);
+    for (int i = 1; i <= 6; ++i) {
+        const double angle = i * M_PI / 3;
+        const QRgb c = colours.at(i - 1);
+        frame += truePoint2(qint16(20000 * std::cos(angle)), qint16(20000 * std::sin(angle)), 0, quint8(qRed(c)),
+                            quint8(qGreen(c)), quint8(qBlue(c)));
+    }
+    const QString hexagon = files.write(QStringLiteral("hexagon.ild"), frame + eofHeader());
+    const QString out = files.path(QStringLiteral("hexagon.gif"));
+    QCOMPARE(run({"--render", hexagon, "-o", out, "--beam"}).status, 0);
+    const Gif gif = readGif(out);
+    QCOMPARE(gif.error, QString());
+    QCOMPARE(gif.images.size(), 1);
+    const QImage png = singleRender(1, {"--beam"}, hexagon);
+    QVERIFY(!png.isNull());
+
+    // Hue in degrees and spread (largest minus smallest channel).
+    auto hue = [](QRgb c, int &spread) {
+        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+        const int high = std::max({r, g, b});
+        spread = high - std::min({r, g, b});
+        if (spread == 0)
+            return 0.0;
+        const double sector = high == r ? double(g - b) / spread
+            : high == g                 ? 2.0 + double(b - r) / spread
+                                        : 4.0 + double(r - g) / spread;
+        return std::fmod(sector * 60.0 + 360.0, 360.0);
+    };
+    QSet<QRgb> distinct;
+    double distance = 0;
+    int lit = 0;
+    int coloured = 0; // channels at least 8 apart, dim glow included
+    int hueLost = 0;  // less than half that spread in the GIF, or a hue over 30 degrees away
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            const QRgb a = png.pixel(x, y);
+            const QRgb b = gif.images.at(0).pixel(x, y);
+            distinct.insert(a);
+            if ((a & 0xffffffu) == 0)
+                continue;
+            ++lit;
+            distance += std::hypot(qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b));
+            int spread = 0;
+            int shownSpread = 0;
+            const double apart = std::abs(hue(a, spread) - hue(b, shownSpread));
+            if (spread >= 8) {
+                ++coloured;
+                if (2 * shownSpread < spread || std::min(apart, 360 - apart) > 30)
+                    ++hueLost;
+            }
+        }
+    }
+    QVERIFY2(distinct.size() > 256, QByteArray::number(distinct.size()));
+    QVERIFY(coloured > 1000);
+    qDebug("mean error of lit pixels %.2f, hue lost by %.1f %% of coloured pixels", distance / lit,
+           100.0 * hueLost / coloured);
+    QVERIFY(distance / lit < 8);
+    QVERIFY(hueLost < 0.1 * coloured);
 }
 
 void TestExport::video_data()

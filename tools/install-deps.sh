@@ -6,9 +6,11 @@ set -euo pipefail
 # qt6-tools-dev and qt6-l10n-tools build the translation; qt6-translations-l10n
 # holds Qt's own German texts, which the program loads beside its own.
 # giflib and FFmpeg's libraries write (and the tests read) animations,
-# libpng the thumbnails.
+# libimagequant reduces the colours of GIF images, libpng writes the
+# thumbnails.
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-          pkg-config libpng-dev libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev "$@")
+          pkg-config libpng-dev libgif-dev libimagequant-dev libavformat-dev libavcodec-dev libswscale-dev
+          libavutil-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -149,10 +149,6 @@
         <translation>Einen Frame von &lt;file&gt; so, wie die Ansichten ihn zeigen, in ein PNG-Bild zeichnen und beenden.</translation>
     </message>
     <message>
-        <source>The image --render writes, or the file --convert writes.</source>
-        <translation>Das Bild, das --render schreibt, oder die Datei, die --convert schreibt.</translation>
-    </message>
-    <message>
         <source>The frame to render, from 1 (default 1).</source>
         <translation>Der zu zeichnende Frame, ab 1 (Vorgabe 1).</translation>
     </message>
@@ -300,14 +296,6 @@
         <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000); mit --render die Rate, nach der die Frames einer Animation dauern (1000 bis 100000).</translation>
     </message>
     <message>
-        <source>The frames to render: all, A-B or N. Several frames need an output name with a number pattern (frame%04d.png) or an animation (.gif, .mp4, .webm).</source>
-        <translation>Die zu zeichnenden Frames: all, A-B oder N. Mehrere Frames brauchen einen Ausgabenamen mit Nummernmuster (frame%04d.png) oder eine Animation (.gif, .mp4, .webm).</translation>
-    </message>
-    <message>
-        <source>Frames per second of an animation, from 1 to 120 (default 30).</source>
-        <translation>Frames pro Sekunde einer Animation, 1 bis 120 (Vorgabe 30).</translation>
-    </message>
-    <message>
         <source>Render the lit segments as light (the beam look).</source>
         <translation>Die sichtbaren Strecken als Licht zeichnen (Strahldarstellung).</translation>
     </message>
@@ -334,6 +322,18 @@
     <message>
         <source>Several frames need a number pattern in the output name (such as frame%04d.png) or an animation (.gif, .mp4, .webm): %1</source>
         <translation>Mehrere Frames brauchen ein Nummernmuster im Ausgabenamen (etwa frame%04d.png) oder eine Animation (.gif, .mp4, .webm): %1</translation>
+    </message>
+    <message>
+        <source>Frames per second of an animation, from 1 to 120 (default 30). A GIF shows at most 50 frames per second and passes over the others.</source>
+        <translation>Frames pro Sekunde einer Animation, 1 bis 120 (Vorgabe 30). Ein GIF zeigt höchstens 50 Frames pro Sekunde und übergeht die übrigen.</translation>
+    </message>
+    <message>
+        <source>The image --render writes (.png, .jpg or .jpeg; several frames: see --frames), or the file --convert writes.</source>
+        <translation>Das Bild, das --render schreibt (.png, .jpg oder .jpeg; mehrere Frames: siehe --frames), oder die Datei, die --convert schreibt.</translation>
+    </message>
+    <message>
+        <source>The frames to render: all, A-B or N. Several frames need an output name with one number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; %% stands for %), or an animation (.gif, .mp4, .webm).</source>
+        <translation>Die zu zeichnenden Frames: all, A-B oder N. Mehrere Frames brauchen einen Ausgabenamen mit einem Nummernmuster, %d oder %0Nd für mindestens N Ziffern mit N von 1 bis 9 (frame%04d.png; %% steht für %), oder eine Animation (.gif, .mp4, .webm).</translation>
     </message>
 </context>
 <context>
@@ -388,6 +388,14 @@
     <message>
         <source>the encoder %1 does not take its options.</source>
         <translation>der Encoder %1 nimmt seine Optionen nicht an.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: use a name ending in .png, .jpg or .jpeg for an image, such a name with a number pattern (frame%04d.png) for a series of images, or a name ending in .gif, .mp4 or .webm for an animation.</source>
+        <translation>%1 kann nicht geschrieben werden: Verwenden Sie einen Namen auf .png, .jpg oder .jpeg für ein Bild, einen solchen Namen mit Nummernmuster (frame%04d.png) für eine Bildserie oder einen Namen auf .gif, .mp4 oder .webm für eine Animation.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: use one number pattern (%d or %04d), and %% for a literal %.</source>
+        <translation>%1 kann nicht geschrieben werden: Verwenden Sie ein einziges Nummernmuster (%d oder %04d) und %% für ein wörtliches %.</translation>
     </message>
 </context>
 <context>

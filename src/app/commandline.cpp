@@ -2,6 +2,7 @@
 
 #include "app/commandline_render.h"
 #include "app/thumbnail.h"
+#include "export/animationencoder.h"
 #include "model/framedocument.h"
 #include "model/framestats.h"
 #include "model/inforowsink.h"
@@ -145,7 +146,9 @@ Request parse(const QStringList &arguments)
         QStringLiteral("file"));
     const QCommandLineOption output(
         QStringList{QStringLiteral("o"), QStringLiteral("output")},
-        QCoreApplication::translate("CommandLine", "The image --render writes, or the file --convert writes."),
+        QCoreApplication::translate("CommandLine",
+                                    "The image --render writes (.png, .jpg or .jpeg; several frames: see --frames), "
+                                    "or the file --convert writes."),
         QStringLiteral("image"));
     const QCommandLineOption frame(
         QStringLiteral("frame"), QCoreApplication::translate("CommandLine", "The frame to render, from 1 (default 1)."),
@@ -470,7 +473,8 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
     document.setShowDots(showDots);
     viewState() = savedState;
 
-    if (image.isNull() || !image.save(render.outputFile, "PNG")) {
+    if (image.isNull()
+        || !image.save(render.outputFile, AnimationEncoders::imageFormat(render.outputFile).constData())) {
         err.write(
             escapeText(QCoreApplication::translate("CommandLine", "Cannot write the image %1.").arg(render.outputFile))
             + '\n');

@@ -38,10 +38,13 @@ struct RenderText
 
 RenderOptions::RenderOptions()
     : m_frames(QStringLiteral("frames"),
-               RenderText::tr("The frames to render: all, A-B or N. Several frames need an output name with a number "
-                              "pattern (frame%04d.png) or an animation (.gif, .mp4, .webm)."),
+               RenderText::tr("The frames to render: all, A-B or N. Several frames need an output name with one "
+                              "number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; "
+                              "%% stands for %), or an animation (.gif, .mp4, .webm)."),
                QStringLiteral("range")),
-      m_fps(QStringLiteral("fps"), RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30)."),
+      m_fps(QStringLiteral("fps"),
+            RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30). A GIF shows at most 50 "
+                           "frames per second and passes over the others."),
             QStringLiteral("rate"), QStringLiteral("30")),
       m_beam(QStringLiteral("beam"), RenderText::tr("Render the lit segments as light (the beam look)."))
 {
@@ -58,6 +61,9 @@ void RenderOptions::read(const QCommandLineParser &parser, bool frameGiven, cons
                          RenderRequest &render) const
 {
     render.beamLook = parser.isSet(m_beam);
+    const QString nameProblem = AnimationEncoders::outputNameProblem(render.outputFile);
+    if (!nameProblem.isEmpty())
+        usageError(nameProblem);
     const bool animation = AnimationEncoders::kindOf(render.outputFile) == AnimationEncoders::Kind::Animation;
     if (parser.isSet(m_frames)) {
         if (frameGiven)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -25,11 +26,21 @@ public:
         int fps = 30;     // output frames per second; the unit of addFrame's ticks
     };
 
+    // A format that counts time on a clock of its own takes addFrame's ticks
+    // on that clock instead, none shorter than minimumTicks (ticksPerSecond
+    // 0: the ticks are output frames).
+    struct Clock
+    {
+        int ticksPerSecond = 0;
+        int minimumTicks = 1;
+    };
+
     virtual ~AnimationEncoder() = default;
 
+    virtual Clock clock() const { return Clock(); }
     virtual bool open(const Settings &settings) = 0;
     // image has the size given to open(), Format_RGB32. frameNumber is the
-    // frame's number in the file (from 1); ticks how many output frames it lasts.
+    // frame's number in the file (from 1); ticks how long it lasts.
     virtual bool addFrame(const QImage &image, int frameNumber, qint64 ticks) = 0;
     virtual bool finish() = 0;
     virtual void discard() = 0;
@@ -40,14 +51,27 @@ public:
 namespace AnimationEncoders {
 
 // What an output name asks for, by its ending (case-insensitive): an
-// animation (".gif", ".mp4", ".webm"), a series of PNG images (a name with a
-// number pattern), or else one image.
+// animation (".gif", ".mp4", ".webm"), a series of images (a name with a
+// number pattern), or else one image. outputNameProblem() tells whether the
+// program writes it.
 enum class Kind { Image, Series, Animation };
 Kind kindOf(const QString &fileName);
 
-// True when fileName holds a number pattern: %d, or %0Nd with N from 1 to 9.
+// The image format of an image or a series by the name's ending
+// (case-insensitive): "png", or "jpg" for ".jpg" and ".jpeg"; empty for any
+// other ending.
+QByteArray imageFormat(const QString &fileName);
+
+// Why fileName names nothing the program writes, for the user; empty when it
+// names an animation, or an image or a series in an image format with at
+// most one number pattern.
+QString outputNameProblem(const QString &fileName);
+
+// True when fileName holds a number pattern: %d, or %0Nd (at least N
+// digits) with N from 1 to 9. "%%" is a literal "%", never part of one.
 bool hasNumberPattern(const QString &fileName);
-// fileName with its first number pattern replaced by number.
+// fileName with its first number pattern replaced by number and each "%%"
+// by "%"; a name without a pattern as it is.
 QString numberedName(const QString &fileName, int number);
 
 // The encoder for fileName (an animation or a series), or null.

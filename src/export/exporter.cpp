@@ -20,6 +20,9 @@ Result writeFrames(const Job &job, const Progress &progress)
         result.message = QCoreApplication::translate("Export", "No frames to write.");
         return result;
     }
+    result.message = AnimationEncoders::outputNameProblem(job.fileName);
+    if (!result.message.isEmpty())
+        return result;
     std::unique_ptr<AnimationEncoder> encoder = AnimationEncoders::createEncoder(job.fileName);
     if (!encoder) {
         result.message
@@ -38,6 +41,9 @@ Result writeFrames(const Job &job, const Progress &progress)
         for (int i = job.first; i <= job.last; ++i)
             counts.push_back(frames.at(i).pointCount());
         entries = ExportSchedule::schedule(counts, job.timing);
+        const AnimationEncoder::Clock clock = encoder->clock();
+        if (clock.ticksPerSecond > 0)
+            entries = ExportSchedule::onClock(entries, job.timing.fps, clock.ticksPerSecond, clock.minimumTicks);
     }
     const int total = int(entries.size());
 

@@ -32,4 +32,33 @@ qint64 totalTicks(const std::vector<Entry> &entries)
     return entries.empty() ? 0 : entries.back().firstTick + entries.back().ticks;
 }
 
+std::vector<Entry> onClock(const std::vector<Entry> &entries, int fps, int clockRate, int minimumTicks)
+{
+    std::vector<Entry> shown;
+    if (entries.empty())
+        return shown;
+    const qint64 outputRate = std::max(1, fps);
+    const qint64 minimum = std::max(1, minimumTicks);
+    auto onTheClock = [&](qint64 tick) { return tick * clockRate / outputRate; };
+    const qint64 total = onTheClock(totalTicks(entries));
+    qint64 start = 0; // where the next shown frame begins on the clock
+    for (const Entry &entry : entries) {
+        const qint64 end = onTheClock(entry.firstTick + entry.ticks);
+        if (end <= start)
+            continue; // over before the clock gets to it
+        if (!shown.empty() && total - start < minimum) {
+            // Too little time left for another frame: the last one shown
+            // lasts to the end.
+            shown.back().ticks = total - shown.back().firstTick;
+            break;
+        }
+        const qint64 until = std::max(end, start + minimum);
+        shown.push_back(Entry{entry.frame, start, until - start});
+        start = until;
+    }
+    if (shown.empty()) // the whole is over within the clock's first tick
+        shown.push_back(Entry{entries.front().frame, 0, minimum});
+    return shown;
+}
+
 } // namespace ExportSchedule

@@ -37,4 +37,16 @@ std::vector<Entry> schedule(const std::vector<int> &pointCounts, const Timing &t
 // Output frames of the whole schedule.
 qint64 totalTicks(const std::vector<Entry> &entries);
 
+// The schedule on a coarser clock of clockRate ticks per second whose
+// shortest frame lasts minimumTicks (a GIF counts hundredths, and browsers
+// and FFmpeg play a delay under two of them as ten). The times of entries
+// (output frames at fps) are rounded down to the clock; at each moment the
+// clock shows the frame shown then, for at least minimumTicks, so a frame
+// that would last less is passed over and its time goes to its neighbours,
+// as the schedule passes over frames shorter than an output frame. A shown
+// frame starts at most minimumTicks - 1 ticks after its rounded-down start,
+// and the whole lasts the true time rounded down; only a whole shorter than
+// minimumTicks becomes one frame of minimumTicks.
+std::vector<Entry> onClock(const std::vector<Entry> &entries, int fps, int clockRate, int minimumTicks);
+
 } // namespace ExportSchedule

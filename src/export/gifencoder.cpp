@@ -1,15 +1,19 @@
 // Animated GIF through giflib: one image per frame with its own colour map,
 // exact when the frame has at most 256 colours (laser frames almost always
-// do), looping forever, delays in hundredths of a second.
+// do; the beam look's glow has more, reduced by libimagequant), looping
+// forever, delays in hundredths of a second and never under two of them:
+// browsers and FFmpeg play a shorter delay as ten.
 #include "export/animationencoder.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
 
 #include <gif_lib.h>
+#include <libimagequant.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,6 +23,16 @@ class GifEncoder : public AnimationEncoder
 public:
     ~GifEncoder() override { discard(); }
 
+    static constexpr int Hundredths = 100;
+    static constexpr int ShortestDelay = 2;
+    // libimagequant's trade of time for quality, 1 to 10: its default 4
+    // takes 150 ms a frame of the beam look at 650 x 650, 8 takes 10 ms
+    // with a palette nearly as good. Full dithering: banded glows look
+    // worse than grainy ones.
+    static constexpr int QuantiserSpeed = 8;
+    static constexpr float Dithering = 1.0f;
+
+    Clock clock() const override { return Clock{Hundredths, ShortestDelay}; }
     bool open(const Settings &settings) override;
     bool addFrame(const QImage &image, int frameNumber, qint64 ticks) override;
     bool finish() override;
@@ -32,17 +46,16 @@ private:
     // Fills m_indices and m_colours with the frame's exact colours; false
     // when it has more than 256.
     bool exactPalette(const QImage &image);
-    void quantisedPalette(const QImage &image);
+    // Fills them with at most 256 colours chosen for the frame, each pixel
+    // dithered to them; false when the quantiser runs out of memory.
+    bool quantisedPalette(const QImage &image);
 
     Settings m_settings;
     QSaveFile m_file;
     GifFileType *m_gif = nullptr;
     bool m_writeFailed = false;
-    qint64 m_ticks = 0;      // output frames written so far
-    qint64 m_hundredths = 0; // their time in 1/100 s, rounded down
     std::vector<GifPixelType> m_indices;
     std::vector<GifColorType> m_colours;
-    std::vector<GifByteType> m_planes; // red, green and blue planes for the quantiser
     QString m_error;
 };
 
@@ -78,8 +91,6 @@ bool GifEncoder::open(const Settings &settings)
 {
     discard();
     m_settings = settings;
-    m_ticks = 0;
-    m_hundredths = 0;
     m_writeFailed = false;
     if (settings.size.width() < 1 || settings.size.height() < 1 || settings.size.width() > 65535
         || settings.size.height() > 65535 || settings.fps < 1) {
@@ -149,59 +160,51 @@ bool GifEncoder::exactPalette(const QImage &image)
     return true;
 }
 
-void GifEncoder::quantisedPalette(const QImage &image)
+bool GifEncoder::quantisedPalette(const QImage &image)
 {
-    // More than 256 colours (the beam look's glow): giflib's median cut.
-    const int w = image.width();
-    const int h = image.height();
-    const size_t n = size_t(w) * size_t(h);
-    m_planes.resize(3 * n);
-    GifByteType *red = m_planes.data();
-    GifByteType *green = red + n;
-    GifByteType *blue = green + n;
-    size_t i = 0;
-    for (int y = 0; y < h; ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x, ++i) {
-            red[i] = GifByteType(qRed(row[x]));
-            green[i] = GifByteType(qGreen(row[x]));
-            blue[i] = GifByteType(qBlue(row[x]));
-        }
-    }
-    m_indices.resize(n);
-    m_colours.assign(256, GifColorType{0, 0, 0});
-    int size = 256;
-    if (GifQuantizeBuffer(unsigned(w), unsigned(h), &size, red, green, blue, m_indices.data(), m_colours.data())
-        != GIF_OK) {
-        // Cannot happen for 256 entries; keep the picture rather than fail.
-        size = 256;
-        for (size_t p = 0; p < n; ++p)
-            m_indices[p] = GifPixelType((red[p] & 0xe0) | ((green[p] & 0xe0) >> 3) | (blue[p] >> 6));
-        for (int c = 0; c < 256; ++c)
-            m_colours[size_t(c)] = GifColorType{GifByteType((c & 0xe0) | 0x10), GifByteType(((c << 3) & 0xe0) | 0x10),
-                                                GifByteType(((c << 6) & 0xc0) | 0x20)};
-    }
-    m_colours.resize(size_t(std::max(size, 1)));
+    // More than 256 colours: the beam look's glow. A plain median cut spends
+    // its boxes on the bright cores and leaves the dim glow to a few wide
+    // boxes whose means are grey; libimagequant refines its palette on how
+    // far the pixels are from it and dithers, so the glow keeps its hue.
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBX8888);
+    const int w = rgba.width();
+    const int h = rgba.height();
+    std::vector<void *> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        rows[size_t(y)] = const_cast<uchar *>(rgba.constScanLine(y)); // only read
+    const std::unique_ptr<liq_attr, void (*)(liq_attr *)> attributes(liq_attr_create(), liq_attr_destroy);
+    if (!attributes || liq_set_max_colors(attributes.get(), 256) != LIQ_OK
+        || liq_set_speed(attributes.get(), QuantiserSpeed) != LIQ_OK)
+        return false;
+    const std::unique_ptr<liq_image, void (*)(liq_image *)> input(
+        liq_image_create_rgba_rows(attributes.get(), rows.data(), w, h, 0), liq_image_destroy);
+    if (!input)
+        return false;
+    liq_result *quantised = nullptr;
+    if (liq_image_quantize(input.get(), attributes.get(), &quantised) != LIQ_OK)
+        return false;
+    const std::unique_ptr<liq_result, void (*)(liq_result *)> result(quantised, liq_result_destroy);
+    m_indices.resize(size_t(w) * size_t(h));
+    if (liq_set_dithering_level(result.get(), Dithering) != LIQ_OK
+        || liq_write_remapped_image(result.get(), input.get(), m_indices.data(), m_indices.size()) != LIQ_OK)
+        return false;
+    const liq_palette *palette = liq_get_palette(result.get());
+    m_colours.resize(palette->count);
+    for (unsigned i = 0; i < palette->count; ++i)
+        m_colours[i] = GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
+    return true;
 }
 
 bool GifEncoder::addFrame(const QImage &image, int, qint64 ticks)
 {
     if (!m_gif)
         return false;
-    // Delays in whole hundredths, each the rounded-down end time minus the
-    // rounded-down start time, so the total is always the true time rounded
-    // down. A frame that would last no hundredth at all is passed over.
-    const qint64 endTicks = m_ticks + std::max<qint64>(ticks, 1);
-    const qint64 endHundredths = endTicks * 100 / m_settings.fps;
-    const qint64 delay = endHundredths - m_hundredths;
-    m_ticks = endTicks;
-    if (delay <= 0)
-        return true;
-    m_hundredths = endHundredths;
+    // The schedule on our clock has chosen the frames and their delays.
+    const qint64 delay = std::max<qint64>(ticks, ShortestDelay);
 
     const QImage frame = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-    if (!exactPalette(frame))
-        quantisedPalette(frame);
+    if (!exactPalette(frame) && !quantisedPalette(frame))
+        return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
     // Colour maps hold a power of two entries, at least 2.
     const int mapSize = 1 << GifBitSize(std::max(2, int(m_colours.size())));
     m_colours.resize(size_t(mapSize), GifColorType{0, 0, 0});
@@ -209,11 +212,14 @@ bool GifEncoder::addFrame(const QImage &image, int, qint64 ticks)
     if (!map)
         return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
 
-    // A delay above the field's 655.35 s is split over repeated images.
+    // A delay above the field's 655.35 s is split over repeated images,
+    // none of them too short either.
     qint64 remaining = delay;
     bool ok = true;
     while (ok && remaining > 0) {
-        const int part = int(std::min<qint64>(remaining, 65535));
+        int part = int(std::min<qint64>(remaining, 65535));
+        if (remaining - part > 0 && remaining - part < ShortestDelay)
+            part -= ShortestDelay;
         remaining -= part;
         GraphicsControlBlock control{DISPOSE_DO_NOT, false, part, NO_TRANSPARENT_COLOR};
         GifByteType extension[4];

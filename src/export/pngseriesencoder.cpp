@@ -1,5 +1,5 @@
-// A numbered series of PNG images, one per frame, named by the frame's
-// number through the output name's number pattern. Every image is written
+// A numbered series of images, one per frame, named by the frame's number
+// through the output name's number pattern, PNG or JPEG by the name's ending. Every image is written
 // under a temporary name and all are moved into place at the end, so a
 // cancelled series leaves the folder as it was.
 #include "export/animationencoder.h"
@@ -37,7 +37,7 @@ public:
             discard();
             return false;
         }
-        QImageWriter writer(staged->temporaryName(), "png");
+        QImageWriter writer(staged->temporaryName(), AnimationEncoders::imageFormat(m_settings.fileName));
         if (!writer.write(image)) {
             m_error = QCoreApplication::translate("Export", "Cannot write %1: %2").arg(name, writer.errorString());
             discard();
