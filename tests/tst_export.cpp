@@ -285,7 +285,7 @@ void TestExport::errors_data()
         << QStringList{"--info", show, "--beam"} << QByteArray("--beam goes only with --render.\n");
     QTest::newRow("animation into a missing folder")
         << QStringList{"--render", show, "-o", files.path(QStringLiteral("missing/a.mp4"))}
-        << QString("Cannot write %1: No such file or directory\n")
+        << QString("Cannot write '%1': No such file or directory\n")
                .arg(files.path(QStringLiteral("missing/a.mp4")))
                .toUtf8();
 }

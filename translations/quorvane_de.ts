@@ -604,10 +604,6 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Eine ILDA-Datei fasst höchstens %1 Frames; diese hat %2.</translation>
     </message>
     <message>
-        <source>Cannot write &apos;%1&apos;: %2</source>
-        <translation>&apos;%1&apos; kann nicht geschrieben werden: %2</translation>
-    </message>
-    <message>
         <source>z dropped: %1 points have a z other than 0, which format %2 (2D) cannot hold</source>
         <translation>z weggelassen: %1 Punkte haben ein z ungleich 0, das Format %2 (2D) nicht fassen kann</translation>
     </message>
@@ -1080,6 +1076,25 @@ Soll die Datei ersetzt werden?</translation>
     </message>
 </context>
 <context>
+    <name>OutputFile</name>
+    <message>
+        <source>&apos;%1&apos; is the file being read.</source>
+        <translation>&apos;%1&apos; ist die Datei, die gelesen wird.</translation>
+    </message>
+    <message>
+        <source>Cannot write &apos;%1&apos;: it is not a regular file.</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>Cannot write &apos;%1&apos;: it is read-only.</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Cannot write &apos;%1&apos;: %2</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>No file specified!</source>
@@ -1164,6 +1179,13 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Not enough memory to load &apos;%1&apos;!</source>
         <translation>Nicht genug Speicher, um &apos;%1&apos; zu laden!</translation>
+    </message>
+</context>
+<context>
+    <name>SourceFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
     </message>
 </context>
 </TS>

@@ -140,7 +140,8 @@ bool renderRange(const RenderRequest &render, int frameCount, int &first, int &l
     return true;
 }
 
-int renderFrames(const RenderRequest &render, ViewRenderer::Layout layout, int first, int last, QIODevice &err)
+int renderFrames(const RenderRequest &render, const QString &readFile, ViewRenderer::Layout layout, int first, int last,
+                 QIODevice &err)
 {
     Export::Job job;
     job.fileName = render.outputFile;
@@ -153,6 +154,7 @@ int renderFrames(const RenderRequest &render, ViewRenderer::Layout layout, int f
     job.options.beamLook = render.beamLook;
     job.timing.fps = render.fps;
     job.timing.scanRate = render.scanRate;
+    job.readFile = readFile;
     const Export::Result result = Export::writeFrames(job);
     if (result.outcome != Export::Outcome::Written) {
         err.write(result.message.toUtf8() + '\n');

@@ -2,14 +2,15 @@
 // exact when the frame has at most 256 colours (laser frames almost always
 // do), looping forever, delays in hundredths of a second.
 #include "export/animationencoder.h"
+#include "formats/outputfile.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,7 +36,7 @@ private:
     void quantisedPalette(const QImage &image);
 
     Settings m_settings;
-    QSaveFile m_file;
+    std::unique_ptr<OutputFile> m_file;
     GifFileType *m_gif = nullptr;
     bool m_writeFailed = false;
     qint64 m_ticks = 0;      // output frames written so far
@@ -55,7 +56,7 @@ QString gifMessage(int error)
 int GifEncoder::writeBytes(GifFileType *gif, const GifByteType *bytes, int length)
 {
     auto *self = static_cast<GifEncoder *>(gif->UserData);
-    if (self->m_file.write(reinterpret_cast<const char *>(bytes), length) != length) {
+    if (self->m_file->device().write(reinterpret_cast<const char *>(bytes), length) != length) {
         self->m_writeFailed = true;
         return 0;
     }
@@ -65,8 +66,7 @@ int GifEncoder::writeBytes(GifFileType *gif, const GifByteType *bytes, int lengt
 bool GifEncoder::fail(int gifError)
 {
     if (m_writeFailed || gifError == E_GIF_ERR_WRITE_FAILED)
-        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
-                      .arg(m_settings.fileName, m_file.errorString());
+        m_error = m_file->errorString();
     else
         m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
                       .arg(m_settings.fileName, gifMessage(gifError));
@@ -87,10 +87,10 @@ bool GifEncoder::open(const Settings &settings)
                       .arg(settings.fileName);
         return false;
     }
-    m_file.setFileName(settings.fileName);
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        m_error
-            = QCoreApplication::translate("Export", "Cannot write %1: %2").arg(settings.fileName, m_file.errorString());
+    m_file = std::make_unique<OutputFile>(settings.fileName, settings.readFile);
+    if (!m_file->open()) {
+        m_error = m_file->errorString();
+        m_file.reset();
         return false;
     }
     int error = 0;
@@ -247,11 +247,12 @@ bool GifEncoder::finish()
         return false;
     if (!closeGif())
         return false;
-    if (!m_file.commit()) {
-        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
-                      .arg(m_settings.fileName, m_file.errorString());
+    if (!m_file->commit()) {
+        m_error = m_file->errorString();
+        m_file.reset();
         return false;
     }
+    m_file.reset();
     return true;
 }
 
@@ -262,11 +263,7 @@ void GifEncoder::discard()
         EGifCloseFile(m_gif, &error);
         m_gif = nullptr;
     }
-    if (m_file.isOpen()) {
-        // A cancelled save file removes its temporary file on commit.
-        m_file.cancelWriting();
-        m_file.commit();
-    }
+    m_file.reset(); // removes its temporary file
 }
 
 } // namespace
