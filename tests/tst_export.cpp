@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
 #include <numeric>
 
 using namespace Ilda;
@@ -66,6 +67,8 @@ private slots:
     void videoWithoutItsModule();
     void cancelledOrFailedExportLeavesNothing_data();
     void cancelledOrFailedExportLeavesNothing();
+    void interruptedExportLeavesNothing_data();
+    void interruptedExportLeavesNothing();
 
 private:
     ProgramRun run(const QStringList &arguments, const QString &program = QString());
@@ -494,6 +497,53 @@ void TestExport::cancelledOrFailedExportLeavesNothing()
     QCOMPARE(int(result.outcome), int(Export::Outcome::Failed));
     QVERIFY(result.message.startsWith(QStringLiteral("Cannot write ")));
     QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("gone"))));
+}
+
+void TestExport::interruptedExportLeavesNothing_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("series, SIGINT") << "frame%04d.png" << int(SIGINT);
+    QTest::newRow("series, SIGTERM") << "frame%04d.png" << int(SIGTERM);
+    QTest::newRow("mp4, SIGTERM") << "movie.mp4" << int(SIGTERM);
+    QTest::newRow("webm, SIGINT") << "movie.webm" << int(SIGINT);
+}
+
+// Ctrl+C, or the system ending the program, while it exports: the export
+// ends as a cancelled one, with nothing of it left, nor the runtime folder
+// made for the run.
+void TestExport::interruptedExportLeavesNothing()
+{
+    QFETCH(QString, output);
+    QFETCH(int, signal);
+    TestFiles folder;
+    TestFiles temporary;
+    // Long enough to be interrupted: many frames, large images.
+    QByteArray frames;
+    for (int i = 0; i < 2000; ++i)
+        frames += header(5, 2) + truePoint2(-16000, qint16(i), 0x40, 0, 0, 0)
+            + truePoint2(16000, qint16(-i), 0, 255, 0, 0);
+    const QString input = folder.write(QStringLiteral("long.ild"), frames + eofHeader());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVANE_BINARY),
+                  {QStringLiteral("--render"), input, QStringLiteral("-o"), folder.path(output),
+                   QStringLiteral("--size"), QStringLiteral("800x800")});
+    QVERIFY(process.waitForStarted());
+    // Interrupted once it writes.
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() > 1, 60000);
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardError(), QByteArray("Export cancelled.\n"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"long.ild"});
+    QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestExport)

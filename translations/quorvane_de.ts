@@ -335,6 +335,10 @@
         <source>Several frames need a number pattern in the output name (such as frame%04d.png) or an animation (.gif, .mp4, .webm): %1</source>
         <translation>Mehrere Frames brauchen ein Nummernmuster im Ausgabenamen (etwa frame%04d.png) oder eine Animation (.gif, .mp4, .webm): %1</translation>
     </message>
+    <message>
+        <source>Export cancelled.</source>
+        <translation>Export abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>Export</name>
