@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <numeric>
+#include <unistd.h>
 
 using namespace Ilda;
 using namespace MediaDecoding;
@@ -507,11 +508,15 @@ void TestExport::interruptedExportLeavesNothing_data()
     QTest::newRow("series, SIGTERM") << "frame%04d.png" << int(SIGTERM);
     QTest::newRow("mp4, SIGTERM") << "movie.mp4" << int(SIGTERM);
     QTest::newRow("webm, SIGINT") << "movie.webm" << int(SIGINT);
+    // Killed: what it writes has no name to leave behind.
+    QTest::newRow("mp4, SIGKILL") << "movie.mp4" << int(SIGKILL);
+    QTest::newRow("webm, SIGKILL") << "movie.webm" << int(SIGKILL);
+    QTest::newRow("gif, SIGKILL") << "movie.gif" << int(SIGKILL);
 }
 
 // Ctrl+C, or the system ending the program, while it exports: the export
 // ends as a cancelled one, with nothing of it left, nor the runtime folder
-// made for the run.
+// made for the run. Killed, it leaves no file of an animation.
 void TestExport::interruptedExportLeavesNothing()
 {
     QFETCH(QString, output);
@@ -534,10 +539,31 @@ void TestExport::interruptedExportLeavesNothing()
                   {QStringLiteral("--render"), input, QStringLiteral("-o"), folder.path(output),
                    QStringLiteral("--size"), QStringLiteral("800x800")});
     QVERIFY(process.waitForStarted());
-    // Interrupted once it writes.
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() > 1, 60000);
+    // Interrupted once it writes: a file in the folder, or one open there
+    // that has no name yet.
+    const auto writing = [&] {
+        if (QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() > 1)
+            return true;
+        const QString handles = QStringLiteral("/proc/%1/fd").arg(process.processId());
+        for (const QString &handle : QDir(handles).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char link[4096];
+            const QByteArray path = QFile::encodeName(handles + QLatin1Char('/') + handle);
+            const ssize_t length = ::readlink(path.constData(), link, sizeof link);
+            const QString target = length > 0 ? QFile::decodeName(QByteArray(link, int(length))) : QString();
+            if (target.startsWith(folder.path() + QLatin1Char('/')) && target != input)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(writing(), 60000);
     QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
     QVERIFY(process.waitForFinished(60000));
+    if (signal == SIGKILL) {
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"long.ild"});
+        return;
+    }
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     QCOMPARE(process.readAllStandardError(), QByteArray("Export cancelled.\n"));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -201,17 +202,62 @@ bool OutputFile::open()
     if (info.isSymLink())
         m_finalName = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
     // In the final folder, so that the last step is a rename within one file
-    // system; hidden, and named after the file it becomes.
+    // system. Without a name where the system allows it, so that a process
+    // killed while it writes leaves nothing behind; else hidden, and named
+    // after the file it becomes.
     const QFileInfo final(m_finalName);
-    QByteArray pattern
-        = QFile::encodeName(final.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(final.fileName())));
+#if defined(O_TMPFILE)
+    const int unnamed
+        = ::open(QFile::encodeName(final.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        const QString path = QStringLiteral("/proc/self/fd/%1").arg(unnamed);
+        // It is given a name through /proc when complete.
+        if (::access(QFile::encodeName(path).constData(), F_OK) == 0) {
+            m_temporaryName = path;
+            m_unnamed = true;
+            m_device = std::make_unique<Device>(unnamed);
+            m_closed = false;
+            return true;
+        }
+        ::close(unnamed);
+    }
+#endif
+    QByteArray pattern = QFile::encodeName(temporaryPattern());
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(systemReason(errno));
     m_temporaryName = QFile::decodeName(pattern);
+    m_unnamed = false;
     m_device = std::make_unique<Device>(fd);
     m_closed = false;
     return true;
+}
+
+QString OutputFile::temporaryPattern() const
+{
+    const QFileInfo final(m_finalName);
+    return final.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(final.fileName()));
+}
+
+bool OutputFile::giveName()
+{
+    // linkat() does not replace a name: a fresh hidden one first, then the
+    // rename that replaces the final name in one step.
+    const QByteArray from = QFile::encodeName(m_temporaryName);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = QFile::encodeName(temporaryPattern());
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (qsizetype i = name.size() - 6; i < name.size(); ++i)
+            name[i] = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporaryName = QFile::decodeName(name);
+            m_unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(systemReason(errno));
+    }
+    return fail(systemReason(EEXIST));
 }
 
 bool OutputFile::close()
@@ -243,6 +289,8 @@ bool OutputFile::close()
     } else if (::fchmod(fd, newFileMode()) != 0) {
         return fail(systemReason(errno));
     }
+    if (m_unnamed && !giveName())
+        return false;
     if (!m_device->closeHandle())
         return fail(m_device->reason());
     m_closed = true;
@@ -264,8 +312,9 @@ void OutputFile::discard()
 {
     if (m_device && m_device->handle() >= 0)
         m_device->closeHandle();
-    if (!m_temporaryName.isEmpty())
+    if (!m_temporaryName.isEmpty() && !m_unnamed)
         ::unlink(QFile::encodeName(m_temporaryName).constData());
+    m_unnamed = false;
     m_temporaryName.clear();
     m_closed = false;
 }

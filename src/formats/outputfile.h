@@ -7,9 +7,10 @@
 #include <memory>
 
 // Every file the program writes (ILDA files, images, series, animations,
-// thumbnails) is written through this: under a temporary name in the folder
-// of its final name, every write and the final flush to the disk checked,
-// then moved into place in one step. Until commit() nothing new is under the
+// thumbnails) is written through this: as a temporary file in the folder of
+// its final name (without a name where the system allows it, so that a
+// killed process leaves nothing), every write and the final flush to the
+// disk checked, then moved into place in one step. Until commit() nothing new is under the
 // final name, and a failure at any step leaves an older file of that name as
 // it was; an uncommitted file is removed when the object goes.
 //
@@ -43,8 +44,9 @@ public:
     // QIODevice. A failed write fails every write after it, and
     // errorString() tells why.
     QIODevice &device();
-    // Its path, for writers that open it themselves; what they write there
-    // is flushed to the disk by close() as well.
+    // Its path, for writers that open it themselves (while it has no name,
+    // one under /proc); what they write there is flushed to the disk by
+    // close() as well.
     QString temporaryName() const { return m_temporaryName; }
     // Flushes the written bytes to the disk and gives the file the
     // permissions it will have; every step checked. The file stays under its
@@ -66,6 +68,9 @@ private:
     class Device;
 
     bool fail(const QString &reason);
+    QString temporaryPattern() const;
+    // Links an unnamed temporary file to a hidden name of its own.
+    bool giveName();
 
     QString m_fileName;
     QString m_readFile;
@@ -73,5 +78,6 @@ private:
     QString m_temporaryName;
     std::unique_ptr<Device> m_device;
     bool m_closed = false;
+    bool m_unnamed = false; // the temporary file has no name yet
     QString m_error;
 };
