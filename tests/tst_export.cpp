@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <numeric>
+#include <unistd.h>
 
 using namespace Ilda;
 using namespace MediaDecoding;
@@ -81,6 +83,8 @@ private slots:
     void videoWithoutItsModule();
     void cancelledOrFailedExportLeavesNothing_data();
     void cancelledOrFailedExportLeavesNothing();
+    void interruptedExportLeavesNothing_data();
+    void interruptedExportLeavesNothing();
 
 private:
     ProgramRun run(const QStringList &arguments, const QString &program = QString());
@@ -475,7 +479,7 @@ void TestExport::errors_data()
         << QStringList{"--info", show, "--beam"} << QByteArray("--beam goes only with --render.\n");
     QTest::newRow("animation into a missing folder")
         << QStringList{"--render", show, "-o", files.path(QStringLiteral("missing/a.mp4"))}
-        << QString("Cannot write %1: No such file or directory\n")
+        << QString("Cannot write '%1': No such file or directory\n")
                .arg(files.path(QStringLiteral("missing/a.mp4")))
                .toUtf8();
 }
@@ -778,6 +782,78 @@ void TestExport::cancelledOrFailedExportLeavesNothing()
     QCOMPARE(int(result.outcome), int(Export::Outcome::Failed));
     QVERIFY(result.message.startsWith(QStringLiteral("Cannot write ")));
     QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("gone"))));
+}
+
+void TestExport::interruptedExportLeavesNothing_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("series, SIGINT") << "frame%04d.png" << int(SIGINT);
+    QTest::newRow("series, SIGTERM") << "frame%04d.png" << int(SIGTERM);
+    QTest::newRow("mp4, SIGTERM") << "movie.mp4" << int(SIGTERM);
+    QTest::newRow("webm, SIGINT") << "movie.webm" << int(SIGINT);
+    // Killed: what it writes has no name to leave behind.
+    QTest::newRow("mp4, SIGKILL") << "movie.mp4" << int(SIGKILL);
+    QTest::newRow("webm, SIGKILL") << "movie.webm" << int(SIGKILL);
+    QTest::newRow("gif, SIGKILL") << "movie.gif" << int(SIGKILL);
+}
+
+// Ctrl+C, or the system ending the program, while it exports: the export
+// ends as a cancelled one, with nothing of it left, nor the runtime folder
+// made for the run. Killed, it leaves no file of an animation.
+void TestExport::interruptedExportLeavesNothing()
+{
+    QFETCH(QString, output);
+    QFETCH(int, signal);
+    TestFiles folder;
+    TestFiles temporary;
+    // Long enough to be interrupted: many frames, large images.
+    QByteArray frames;
+    for (int i = 0; i < 2000; ++i)
+        frames += header(5, 2) + truePoint2(-16000, qint16(i), 0x40, 0, 0, 0)
+            + truePoint2(16000, qint16(-i), 0, 255, 0, 0);
+    const QString input = folder.write(QStringLiteral("long.ild"), frames + eofHeader());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVANE_BINARY),
+                  {QStringLiteral("--render"), input, QStringLiteral("-o"), folder.path(output),
+                   QStringLiteral("--size"), QStringLiteral("800x800")});
+    QVERIFY(process.waitForStarted());
+    // Interrupted once it writes: a file in the folder, or one open there
+    // that has no name yet.
+    const auto writing = [&] {
+        if (QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() > 1)
+            return true;
+        const QString handles = QStringLiteral("/proc/%1/fd").arg(process.processId());
+        for (const QString &handle : QDir(handles).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char link[4096];
+            const QByteArray path = QFile::encodeName(handles + QLatin1Char('/') + handle);
+            const ssize_t length = ::readlink(path.constData(), link, sizeof link);
+            const QString target = length > 0 ? QFile::decodeName(QByteArray(link, int(length))) : QString();
+            if (target.startsWith(folder.path() + QLatin1Char('/')) && target != input)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(writing(), 60000);
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(60000));
+    if (signal == SIGKILL) {
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"long.ild"});
+        return;
+    }
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardError(), QByteArray("Export cancelled.\n"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"long.ild"});
+    QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestExport)

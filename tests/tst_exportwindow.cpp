@@ -2,6 +2,7 @@
 // File > Export Animation... (dialogs answered by the test, the progress
 // dialog's Cancel), View > Beam Look and its setting.
 #include "model/framedocument.h"
+#include "support/filesizelimit.h"
 #include "support/mediadecoding.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
@@ -12,11 +13,13 @@
 #include "views/viewstate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,7 +28,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 using namespace WindowTesting;
 
@@ -41,6 +47,10 @@ private slots:
     void exportImage_data();
     void exportImage();
     void exportImageCancelledOrFailing();
+    void exportRefusesWhatMayNotBeReplaced_data();
+    void exportRefusesWhatMayNotBeReplaced();
+    void exportDialogRefusesWhatMayNotBeReplaced();
+    void exportImageOnFullDisk();
     void exportAnimation();
     void animationProposal();
     void progressCancelLeavesNothing();
@@ -165,9 +175,120 @@ void TestExportWindow::exportImageCancelledOrFailing()
     });
     action(w, "fileExportImageAction")->trigger();
     QCOMPARE(recorder->criticalMessages.size(), 1);
-    QVERIFY(recorder->criticalMessages.first().startsWith(QStringLiteral("Cannot write ") + missing));
+    QVERIFY(recorder->criticalMessages.first().startsWith(QStringLiteral("Cannot write '%1': ").arg(missing)));
     QCOMPARE(QDir(files->path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{"show.ild"});
+}
+
+void TestExportWindow::exportRefusesWhatMayNotBeReplaced_data()
+{
+    QTest::addColumn<bool>("animation");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readFile"); // the name is a second name of the file being read
+    QTest::addColumn<QString>("message");
+    QTest::newRow("image, read-only") << false << "old.png" << false << "Cannot write '%1': it is read-only.";
+    QTest::newRow("image, the file being read") << false << "show.png" << true << "'%1' is the file being read.";
+    QTest::newRow("gif, read-only") << true << "old.gif" << false << "Cannot write '%1': it is read-only.";
+    QTest::newRow("gif, the file being read") << true << "show.gif" << true << "'%1' is the file being read.";
+}
+
+void TestExportWindow::exportRefusesWhatMayNotBeReplaced()
+{
+    QFETCH(bool, animation);
+    QFETCH(QString, name);
+    QFETCH(bool, readFile);
+    QFETCH(QString, message);
+    MainWindow &w = makeWindow();
+    const QString out = files->path(name);
+    if (readFile) {
+        QCOMPARE(::link(QFile::encodeName(show).constData(), QFile::encodeName(out).constData()), 0);
+    } else {
+        files->write(name, "older");
+        QVERIFY(QFile::setPermissions(out, QFile::ReadOwner));
+    }
+    const QFileInfo before(out);
+    const qint64 size = before.size();
+    ExportDialogs::setImageHandler([&](QWidget *, ImageExportSettings &settings) {
+        settings.fileName = out;
+        return true;
+    });
+    ExportDialogs::setAnimationHandler([&](QWidget *, int, AnimationExportSettings &settings) {
+        settings.fileName = out;
+        settings.size = QSize(32, 32);
+        return true;
+    });
+    action(w, animation ? "fileExportAnimationAction" : "fileExportImageAction")->trigger();
+    QCOMPARE(recorder->criticalMessages, QStringList{message.arg(out)});
+    const QFileInfo after(out);
+    QCOMPARE(after.size(), size);
+    QCOMPARE(after.permissions(), before.permissions());
+    QStringList expected{name, "show.ild"};
+    expected.sort();
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files | QDir::Hidden), expected);
+}
+
+// The dialog says so in its own way, before the export starts.
+void TestExportWindow::exportDialogRefusesWhatMayNotBeReplaced()
+{
+    const QString readOnly = files->write(QStringLiteral("old.png"), "older");
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner));
+    const QString series = files->write(QStringLiteral("frame3.png"), "older");
+    QVERIFY(QFile::setPermissions(series, QFile::ReadOwner));
+    const QString same = files->path(QStringLiteral("same.png"));
+    QCOMPARE(::link(QFile::encodeName(show).constData(), QFile::encodeName(same).constData()), 0);
+    QStringList warnings;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            warnings << box->text();
+            box->accept();
+        }
+    });
+    timer.start();
+
+    ExportDialog image(nullptr, QStringLiteral("Export Image"), QSize(300, 200), 0);
+    image.setReadFile(show);
+    for (const QString &name : {readOnly, same}) {
+        image.setFileName(name);
+        image.accept();
+        QTRY_COMPARE(warnings.size(), name == same ? 2 : 1);
+        QCOMPARE(image.result(), int(QDialog::Rejected));
+    }
+    ExportDialog animation(nullptr, QStringLiteral("Export Animation"), QSize(300, 200), 12);
+    animation.setReadFile(show);
+    animation.setFileName(files->path(QStringLiteral("frame%d.png")));
+    animation.setRange(1, 2); // frame3.png is not part of it
+    animation.accept();
+    QCOMPARE(animation.result(), int(QDialog::Accepted));
+    animation.setRange(2, 5);
+    animation.setResult(QDialog::Rejected);
+    animation.accept();
+    QTRY_COMPARE(warnings.size(), 3);
+    QCOMPARE(animation.result(), int(QDialog::Rejected));
+    QCOMPARE(warnings,
+             (QStringList{QStringLiteral("Cannot write '%1': it is read-only.").arg(readOnly),
+                          QStringLiteral("'%1' is the file being read.").arg(same),
+                          QStringLiteral("Cannot write '%1': it is read-only.").arg(series)}));
+}
+
+void TestExportWindow::exportImageOnFullDisk()
+{
+    MainWindow &w = makeWindow();
+    const QString out = files->write(QStringLiteral("old.png"), "older");
+    ExportDialogs::setImageHandler([&](QWidget *, ImageExportSettings &settings) {
+        settings.fileName = out;
+        settings.size = QSize(2000, 2000);
+        return true;
+    });
+    // As on a full disk: no file may grow beyond 4 KiB.
+    QVERIFY(runWithFileSizeLimit(4096, [&] { action(w, "fileExportImageAction")->trigger(); }));
+    QCOMPARE(recorder->criticalMessages,
+             QStringList{QStringLiteral("Cannot write '%1': %2").arg(out, QString::fromLocal8Bit(strerror(EFBIG)))});
+    QFile older(out);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("older"));
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"old.png", "show.ild"}));
 }
 
 // The frames of the range as shown, at the chosen size and rate; the

@@ -164,9 +164,11 @@ void TestRender::errors_data()
     QTest::newRow("huge size") << QStringList{"--render", show, "-o", out, "--size", "100000x10"}
                                << QByteArray("Invalid size: 100000x10 (use WxH, each from 1 to 8192)\n");
     QTest::newRow("no output") << QStringList{"--render", show} << QByteArray("No output image given (-o OUT.png).\n");
-    QTest::newRow("unwritable output")
-        << QStringList{"--render", show, "-o", files.path(QStringLiteral("no/such/dir/x.png"))}
-        << QString("Cannot write the image %1.\n").arg(files.path(QStringLiteral("no/such/dir/x.png"))).toUtf8();
+    QTest::newRow("unwritable output") << QStringList{"--render", show, "-o",
+                                                      files.path(QStringLiteral("no/such/dir/x.png"))}
+                                       << QString("Cannot write '%1': No such file or directory\n")
+                                              .arg(files.path(QStringLiteral("no/such/dir/x.png")))
+                                              .toUtf8();
     QTest::newRow("with --info") << QStringList{"--render", show, "--info", "-o", out}
                                  << QByteArray("Use only one of --info, --dump and --render.\n");
     QTest::newRow("unknown option") << QStringList{"--render", show, "-o", out, "--zoom", "2"}

@@ -11,6 +11,8 @@
 #include "views/viewstate.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,7 +21,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace WindowTesting;
 
@@ -42,6 +47,9 @@ private slots:
     void saveAsWritesTheNamesShown_data();
     void saveAsWritesTheNamesShown();
     void failedSaveShowsReasonAndKeepsOldFile();
+    void saveAsRefusesWhatMayNotBeReplaced_data();
+    void saveAsRefusesWhatMayNotBeReplaced();
+    void saveAsFailingAtTheLastFlush();
     void checkFileShowsFindings();
     void checkFileOfCleanFile();
 
@@ -389,6 +397,76 @@ void TestSaveCheck::failedSaveShowsReasonAndKeepsOldFile()
     action(w, "fileSaveAsAction")->trigger();
     QCOMPARE(recorder->criticalMessages.size(), 2);
     QVERIFY(recorder->criticalMessages.last().startsWith(QStringLiteral("Cannot write '%1': ").arg(saveAnswer)));
+}
+
+void TestSaveCheck::saveAsRefusesWhatMayNotBeReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-only") << "read-only"
+                               << "Cannot write '%1': it is read-only.";
+    QTest::newRow("pipe") << "pipe"
+                          << "Cannot write '%1': it is not a regular file.";
+    QTest::newRow("folder") << "folder"
+                            << "Cannot write '%1': it is not a regular file.";
+}
+
+// Refused before asking whether to replace it, as the command line does.
+void TestSaveCheck::saveAsRefusesWhatMayNotBeReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    MainWindow &w = makeWindow(files->write(QStringLiteral("show.ild"), ildaFile(2)));
+    const QString target = files->path(QStringLiteral("old.ild"));
+    const QByteArray name = QFile::encodeName(target);
+    if (kind == QLatin1String("read-only")) {
+        files->write(QStringLiteral("old.ild"), "old bytes");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    } else {
+        QVERIFY(QDir().mkpath(target));
+    }
+    const QFileInfo before(target);
+    saveAnswer = target;
+    questionAnswer = true;
+    action(w, "fileSaveAsAction")->trigger();
+    QCOMPARE(recorder->criticalMessages, QStringList{message.arg(target)});
+    QCOMPARE(questions, QStringList());
+    const QFileInfo after(target);
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.permissions(), before.permissions());
+    if (after.isFile()) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old bytes"));
+    }
+    QCOMPARE(QDir(files->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"old.ild", "show.ild"}));
+}
+
+// A file a little larger than the room left: everything but the end fits,
+// and the end is written only by the last flush.
+void TestSaveCheck::saveAsFailingAtTheLastFlush()
+{
+    QByteArray frame = Ilda::header(5, 600);
+    for (int i = 0; i < 600; ++i)
+        frame += Ilda::truePoint2(qint16(i), 0, i == 599 ? 0x80 : 0, 1, 2, 3);
+    const QString source = files->write(QStringLiteral("show.ild"), frame + Ilda::eofHeader(5)); // 4,864 bytes
+    const QString target = files->write(QStringLiteral("old.ild"), "old bytes");
+    MainWindow &w = makeWindow(source);
+    saveAnswer = target;
+    questionAnswer = true;
+
+    QVERIFY(runWithFileSizeLimit(4096, [&] { action(w, "fileSaveAsAction")->trigger(); }));
+
+    QCOMPARE(recorder->criticalMessages,
+             QStringList{QStringLiteral("Cannot write '%1': %2").arg(target, QString::fromLocal8Bit(strerror(EFBIG)))});
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old bytes"));
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"old.ild", "show.ild"}));
 }
 
 void TestSaveCheck::checkFileShowsFindings()

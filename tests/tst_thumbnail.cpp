@@ -406,8 +406,7 @@ void TestThumbnail::programFailures_data()
                                  << "Use --thumbnail without";
     QTest::newRow("with render options") << QStringList{"--thumbnail", "-s", "64", "--frame", "2", in, out}
                                          << "--frame goes only with --render.";
-    QTest::newRow("unwritable output") << QStringList{"--thumbnail", "-s", "64", in, "@NODIR@"}
-                                       << "Cannot write the image";
+    QTest::newRow("unwritable output") << QStringList{"--thumbnail", "-s", "64", in, "@NODIR@"} << "Cannot write '";
 }
 
 void TestThumbnail::programFailures()

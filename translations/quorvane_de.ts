@@ -335,6 +335,10 @@
         <source>The frames to render: all, A-B or N. Several frames need an output name with one number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; %% stands for %), or an animation (.gif, .mp4, .webm).</source>
         <translation>Die zu zeichnenden Frames: all, A-B oder N. Mehrere Frames brauchen einen Ausgabenamen mit einem Nummernmuster, %d oder %0Nd für mindestens N Ziffern mit N von 1 bis 9 (frame%04d.png; %% steht für %), oder eine Animation (.gif, .mp4, .webm).</translation>
     </message>
+    <message>
+        <source>Export cancelled.</source>
+        <translation>Export abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>EtherDreamSession</name>
@@ -637,10 +641,6 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>An ILDA file holds at most %1 frames; this one has %2.</source>
         <translation>Eine ILDA-Datei fasst höchstens %1 Frames; diese hat %2.</translation>
-    </message>
-    <message>
-        <source>Cannot write &apos;%1&apos;: %2</source>
-        <translation>&apos;%1&apos; kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
         <source>z dropped: %1 points have a z other than 0, which format %2 (2D) cannot hold</source>
@@ -1127,6 +1127,25 @@ Soll die Datei ersetzt werden?</translation>
     </message>
 </context>
 <context>
+    <name>OutputFile</name>
+    <message>
+        <source>&apos;%1&apos; is the file being read.</source>
+        <translation>&apos;%1&apos; ist die Datei, die gelesen wird.</translation>
+    </message>
+    <message>
+        <source>Cannot write &apos;%1&apos;: it is not a regular file.</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>Cannot write &apos;%1&apos;: it is read-only.</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Cannot write &apos;%1&apos;: %2</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>No file specified!</source>
@@ -1211,6 +1230,13 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Not enough memory to load &apos;%1&apos;!</source>
         <translation>Nicht genug Speicher, um &apos;%1&apos; zu laden!</translation>
+    </message>
+</context>
+<context>
+    <name>SourceFile</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "app/commandline_render.h"
 #include "app/thumbnail.h"
 #include "export/animationencoder.h"
+#include "export/exporter.h"
 #include "model/framedocument.h"
 #include "model/framestats.h"
 #include "model/inforowsink.h"
@@ -460,7 +461,7 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
     const bool beamLook = ViewRenderer::beamLook();
     ViewRenderer::setBeamLook(render.beamLook);
     if (first != last || isSeveralFramesOutput(render.outputFile)) {
-        const int status = renderFrames(render, layout, first, last, err);
+        const int status = renderFrames(render, fileName, layout, first, last, err);
         ViewRenderer::setBeamLook(beamLook);
         document.setShowBlankedLines(showBlankedLines);
         document.setShowDots(showDots);
@@ -473,11 +474,16 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
     document.setShowDots(showDots);
     viewState() = savedState;
 
-    if (image.isNull()
-        || !image.save(render.outputFile, AnimationEncoders::imageFormat(render.outputFile).constData())) {
+    if (image.isNull()) {
         err.write(
             escapeText(QCoreApplication::translate("CommandLine", "Cannot write the image %1.").arg(render.outputFile))
             + '\n');
+        return 1;
+    }
+    const QString failure =
+        Export::writeImage(image, render.outputFile, AnimationEncoders::imageFormat(render.outputFile), fileName);
+    if (!failure.isEmpty()) {
+        err.write(escapeText(failure) + '\n');
         return 1;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,42 @@ constexpr int MaxScanRate = 100000;
     std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
     std::exit(1);
 }
+
+// Set by SIGINT and SIGTERM while an export runs: the export stops at the
+// next frame and removes what it has written.
+volatile std::sig_atomic_t interrupted = 0;
+
+void interrupt(int)
+{
+    interrupted = 1;
+}
+
+// Catches SIGINT and SIGTERM for its lifetime, then puts back what was there.
+class InterruptCatcher
+{
+public:
+    InterruptCatcher()
+    {
+        interrupted = 0;
+        struct sigaction action = {};
+        action.sa_handler = interrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, &m_int);
+        sigaction(SIGTERM, &action, &m_term);
+    }
+    ~InterruptCatcher()
+    {
+        sigaction(SIGINT, &m_int, nullptr);
+        sigaction(SIGTERM, &m_term, nullptr);
+    }
+    InterruptCatcher(const InterruptCatcher &) = delete;
+    InterruptCatcher &operator=(const InterruptCatcher &) = delete;
+
+private:
+    struct sigaction m_int = {};
+    struct sigaction m_term = {};
+};
 
 // The texts share the context "CommandLine" with the rest of the command
 // line; a class of its own lets lupdate file them there too.
@@ -146,7 +183,8 @@ bool renderRange(const RenderRequest &render, int frameCount, int &first, int &l
     return true;
 }
 
-int renderFrames(const RenderRequest &render, ViewRenderer::Layout layout, int first, int last, QIODevice &err)
+int renderFrames(const RenderRequest &render, const QString &readFile, ViewRenderer::Layout layout, int first, int last,
+                 QIODevice &err)
 {
     Export::Job job;
     job.fileName = render.outputFile;
@@ -159,7 +197,16 @@ int renderFrames(const RenderRequest &render, ViewRenderer::Layout layout, int f
     job.options.beamLook = render.beamLook;
     job.timing.fps = render.fps;
     job.timing.scanRate = render.scanRate;
-    const Export::Result result = Export::writeFrames(job);
+    job.readFile = readFile;
+    Export::Result result;
+    {
+        const InterruptCatcher catcher;
+        result = Export::writeFrames(job, [](int, int) { return interrupted == 0; });
+    }
+    if (result.outcome == Export::Outcome::Cancelled) {
+        err.write(RenderText::tr("Export cancelled.").toUtf8() + '\n');
+        return 1;
+    }
     if (result.outcome != Export::Outcome::Written) {
         err.write(result.message.toUtf8() + '\n');
         return 1;

@@ -40,9 +40,10 @@ bool isSeveralFramesOutput(const QString &fileName);
 // output name.
 bool renderRange(const RenderRequest &render, int frameCount, int &first, int &last, QIODevice &err);
 
-// Writes frames first to last (1-based) of the loaded document as the series
-// or animation render.outputFile names, with the current view state and
-// display options. Returns the exit status.
-int renderFrames(const RenderRequest &render, ViewRenderer::Layout layout, int first, int last, QIODevice &err);
+// Writes frames first to last (1-based) of the loaded document, read from
+// readFile, as the series or animation render.outputFile names, with the
+// current view state and display options. Returns the exit status.
+int renderFrames(const RenderRequest &render, const QString &readFile, ViewRenderer::Layout layout, int first, int last,
+                 QIODevice &err);
 
 } // namespace CommandLine

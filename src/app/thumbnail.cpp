@@ -1,6 +1,7 @@
 #include "app/thumbnail.h"
 
 #include "app/commandline.h"
+#include "formats/outputfile.h"
 #include "model/framedocument.h"
 #include "model/inforowsink.h"
 
@@ -347,14 +348,15 @@ int write(const QString &fileName, int size, const QString &outputFile, QIODevic
         }
     }
     const QByteArray png = encodePng(render(shown, size));
-    QFile file(outputFile);
-    if (png.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(png) != png.size()
-        || !file.flush()) {
-        if (file.isOpen())
-            file.remove();
+    if (png.isEmpty()) {
         err.write(CommandLine::escapeText(
                       QCoreApplication::translate("CommandLine", "Cannot write the image %1.").arg(outputFile))
                   + '\n');
+        return 1;
+    }
+    OutputFile file(outputFile, fileName);
+    if (!file.open() || file.device().write(png) != png.size() || !file.commit()) {
+        err.write(CommandLine::escapeText(file.errorString()) + '\n');
         return 1;
     }
     return 0;

@@ -24,6 +24,7 @@ public:
         QString fileName; // for a series: holds a number pattern (%d, %04d)
         QSize size;       // every frame's size
         int fps = 30;     // output frames per second; the unit of addFrame's ticks
+        QString readFile; // the file being read, which no output may replace
     };
 
     // A format that counts time on a clock of its own takes addFrame's ticks

@@ -1,11 +1,11 @@
 #include "export/exporter.h"
 
 #include "export/animationencoder.h"
+#include "formats/outputfile.h"
 #include "model/framedocument.h"
 
 #include <QCoreApplication>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -51,6 +51,7 @@ Result writeFrames(const Job &job, const Progress &progress)
     settings.fileName = job.fileName;
     settings.size = job.size;
     settings.fps = job.timing.fps;
+    settings.readFile = job.readFile;
     if (!encoder->open(settings)) {
         result.message = encoder->errorString();
         return result;
@@ -90,20 +91,19 @@ Result writeFrames(const Job &job, const Progress &progress)
     return result;
 }
 
-QString writeImage(const QImage &image, const QString &fileName, const QByteArray &format)
+QString writeImage(const QImage &image, const QString &fileName, const QByteArray &format, const QString &readFile)
 {
-    QSaveFile file(fileName);
-    QImageWriter writer(&file, format);
-    if (!file.open(QIODevice::WriteOnly))
-        return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(fileName, file.errorString());
+    OutputFile file(fileName, readFile);
+    if (!file.open())
+        return file.errorString();
+    QImageWriter writer(&file.device(), format);
     if (!writer.write(image)) {
-        const QString reason = writer.errorString();
-        file.cancelWriting();
-        file.commit();
-        return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(fileName, reason);
+        if (!file.errorString().isEmpty())
+            return file.errorString();
+        return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(fileName, writer.errorString());
     }
     if (!file.commit())
-        return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(fileName, file.errorString());
+        return file.errorString();
     return QString();
 }
 

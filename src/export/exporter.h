@@ -27,6 +27,7 @@ struct Job
     QSize size = QSize(650, 650);
     ViewPaintOptions options;
     ExportSchedule::Timing timing;
+    QString readFile; // the file being read, which no output may replace
 };
 
 enum class Outcome { Written, Cancelled, Failed };
@@ -48,9 +49,10 @@ using Progress = std::function<bool(int done, int total)>;
 // animation shows them by the job's timing.
 Result writeFrames(const Job &job, const Progress &progress = Progress());
 
-// Writes image to fileName in format ("png", "jpg"), replacing any file
-// there only when the image is complete. Returns an empty text on success,
-// else the reason.
-QString writeImage(const QImage &image, const QString &fileName, const QByteArray &format);
+// Writes image to fileName in format ("png", "jpg") through OutputFile,
+// replacing a file there (never readFile) only when the image is complete
+// and on the disk. Returns an empty text on success, else the reason.
+QString writeImage(const QImage &image, const QString &fileName, const QByteArray &format,
+                   const QString &readFile = QString());
 
 } // namespace Export

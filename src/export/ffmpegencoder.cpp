@@ -1,7 +1,7 @@
 // MP4 (H.264) and WebM (VP9) through FFmpeg's libraries, at a constant frame
 // rate: a frame that lasts several output frames is encoded that many times.
 #include "export/animationencoder.h"
-#include "export/stagedfile.h"
+#include "formats/outputfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,7 +63,7 @@ private:
 
     const VideoFormat &m_format;
     Settings m_settings;
-    std::unique_ptr<StagedFile> m_staged;
+    std::unique_ptr<OutputFile> m_staged;
     AVFormatContext *m_output = nullptr;
     AVCodecContext *m_codec = nullptr;
     AVStream *m_stream = nullptr;
@@ -95,8 +95,8 @@ bool FfmpegEncoder::open(const Settings &settings)
     const int width = (settings.size.width() + 1) & ~1;
     const int height = (settings.size.height() + 1) & ~1;
 
-    m_staged = std::make_unique<StagedFile>(settings.fileName);
-    if (!m_staged->create()) {
+    m_staged = std::make_unique<OutputFile>(settings.fileName, settings.readFile);
+    if (!m_staged->open()) {
         m_error = m_staged->errorString();
         m_staged.reset();
         return false;
@@ -240,6 +240,10 @@ bool FfmpegEncoder::finish()
     const int error = av_write_trailer(m_output);
     if (error < 0)
         return fail(error);
+    // Closing does not report what failed to reach the file; the flush does.
+    avio_flush(m_output->pb);
+    if (m_output->pb->error < 0)
+        return fail(m_output->pb->error);
     const int closed = avio_closep(&m_output->pb);
     if (closed < 0)
         return fail(closed);

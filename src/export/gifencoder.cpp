@@ -4,9 +4,9 @@
 // forever, delays in hundredths of a second and never under two of them:
 // browsers and FFmpeg play a shorter delay as ten.
 #include "export/animationencoder.h"
+#include "formats/outputfile.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <gif_lib.h>
 #include <libimagequant.h>
@@ -51,7 +51,7 @@ private:
     bool quantisedPalette(const QImage &image);
 
     Settings m_settings;
-    QSaveFile m_file;
+    std::unique_ptr<OutputFile> m_file;
     GifFileType *m_gif = nullptr;
     bool m_writeFailed = false;
     std::vector<GifPixelType> m_indices;
@@ -68,7 +68,7 @@ QString gifMessage(int error)
 int GifEncoder::writeBytes(GifFileType *gif, const GifByteType *bytes, int length)
 {
     auto *self = static_cast<GifEncoder *>(gif->UserData);
-    if (self->m_file.write(reinterpret_cast<const char *>(bytes), length) != length) {
+    if (self->m_file->device().write(reinterpret_cast<const char *>(bytes), length) != length) {
         self->m_writeFailed = true;
         return 0;
     }
@@ -78,8 +78,7 @@ int GifEncoder::writeBytes(GifFileType *gif, const GifByteType *bytes, int lengt
 bool GifEncoder::fail(int gifError)
 {
     if (m_writeFailed || gifError == E_GIF_ERR_WRITE_FAILED)
-        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
-                      .arg(m_settings.fileName, m_file.errorString());
+        m_error = m_file->errorString();
     else
         m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
                       .arg(m_settings.fileName, gifMessage(gifError));
@@ -98,10 +97,10 @@ bool GifEncoder::open(const Settings &settings)
                       .arg(settings.fileName);
         return false;
     }
-    m_file.setFileName(settings.fileName);
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        m_error
-            = QCoreApplication::translate("Export", "Cannot write %1: %2").arg(settings.fileName, m_file.errorString());
+    m_file = std::make_unique<OutputFile>(settings.fileName, settings.readFile);
+    if (!m_file->open()) {
+        m_error = m_file->errorString();
+        m_file.reset();
         return false;
     }
     int error = 0;
@@ -253,11 +252,12 @@ bool GifEncoder::finish()
         return false;
     if (!closeGif())
         return false;
-    if (!m_file.commit()) {
-        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
-                      .arg(m_settings.fileName, m_file.errorString());
+    if (!m_file->commit()) {
+        m_error = m_file->errorString();
+        m_file.reset();
         return false;
     }
+    m_file.reset();
     return true;
 }
 
@@ -268,11 +268,7 @@ void GifEncoder::discard()
         EGifCloseFile(m_gif, &error);
         m_gif = nullptr;
     }
-    if (m_file.isOpen()) {
-        // A cancelled save file removes its temporary file on commit.
-        m_file.cancelWriting();
-        m_file.commit();
-    }
+    m_file.reset(); // removes its temporary file
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // A numbered series of images, one per frame, named by the frame's number
-// through the output name's number pattern, PNG or JPEG by the name's ending. Every image is written
-// under a temporary name and all are moved into place at the end, so a
-// cancelled series leaves the folder as it was.
+// through the output name's number pattern, PNG or JPEG by the name's
+// ending. Every image is written under a temporary name and flushed to the
+// disk; only when all of them are does any move into place, so a cancelled
+// or failed series leaves the folder as it was.
 #include "export/animationencoder.h"
-#include "export/stagedfile.h"
+#include "formats/outputfile.h"
 
 #include <QCoreApplication>
 #include <QImageWriter>
@@ -26,24 +27,23 @@ public:
         return true;
     }
 
-    bool addFrame(const QImage &image, int frameNumber, qint64) override
+    bool addFrame(const QImage &picture, int frameNumber, qint64) override
     {
         if (!m_open)
             return false;
         const QString name = AnimationEncoders::numberedName(m_settings.fileName, frameNumber);
-        auto staged = std::make_unique<StagedFile>(name);
-        if (!staged->create()) {
-            m_error = staged->errorString();
-            discard();
-            return false;
+        auto image = std::make_unique<OutputFile>(name, m_settings.readFile);
+        if (!image->open())
+            return fail(image->errorString());
+        QImageWriter writer(&image->device(), AnimationEncoders::imageFormat(m_settings.fileName));
+        if (!writer.write(picture)) {
+            if (!image->errorString().isEmpty())
+                return fail(image->errorString());
+            return fail(QCoreApplication::translate("Export", "Cannot write %1: %2").arg(name, writer.errorString()));
         }
-        QImageWriter writer(staged->temporaryName(), AnimationEncoders::imageFormat(m_settings.fileName));
-        if (!writer.write(image)) {
-            m_error = QCoreApplication::translate("Export", "Cannot write %1: %2").arg(name, writer.errorString());
-            discard();
-            return false;
-        }
-        m_images.push_back(std::move(staged));
+        if (!image->close())
+            return fail(image->errorString());
+        m_images.push_back(std::move(image));
         return true;
     }
 
@@ -51,12 +51,9 @@ public:
     {
         if (!m_open)
             return false;
-        for (const std::unique_ptr<StagedFile> &image : m_images) {
-            if (!image->commit()) {
-                m_error = image->errorString();
-                discard();
-                return false;
-            }
+        for (const std::unique_ptr<OutputFile> &image : m_images) {
+            if (!image->commit())
+                return fail(image->errorString());
         }
         m_images.clear();
         m_open = false;
@@ -72,8 +69,15 @@ public:
     QString errorString() const override { return m_error; }
 
 private:
+    bool fail(const QString &message)
+    {
+        m_error = message;
+        discard();
+        return false;
+    }
+
     Settings m_settings;
-    std::vector<std::unique_ptr<StagedFile>> m_images;
+    std::vector<std::unique_ptr<OutputFile>> m_images;
     bool m_open = false;
     QString m_error;
 };

@@ -1,5 +1,7 @@
 #include "formats/ildachecker.h"
 
+#include "formats/sourcefile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -449,10 +451,13 @@ Report check(QIODevice &device)
 
 Report checkFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // As the readers open it: a pipe without writer or a device fails at
+    // once instead of blocking or never ending.
+    QFile file;
+    QString reason;
+    if (fileName.isEmpty() || !openRegularFile(file, fileName, QIODevice::Unbuffered, &reason)) {
         Report report;
-        report.failure = tr("Cannot open '%1': %2").arg(fileName, file.errorString());
+        report.failure = tr("Cannot open '%1': %2").arg(fileName, reason);
         return report;
     }
     return check(file);

@@ -1,16 +1,12 @@
 #include "formats/ildawriter.h"
 
 #include "formats/colourquantiser.h"
+#include "formats/outputfile.h"
 #include "model/frame.h"
 #include "model/palettebank.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
-#include <QSaveFile>
-
-#if defined(__linux__)
-#include <fcntl.h>
-#endif
 
 #include <cstring>
 #include <memory>
@@ -194,27 +190,11 @@ public:
         const qint64 written = m_device.write(reinterpret_cast<const char *>(m_buffer.get()), m_used);
         const bool ok = written == m_used;
         m_used = 0;
-#if defined(__linux__)
-        // Start writing what the file has so far to the disk now, while the
-        // rest is encoded: the flush to disk that completes a save then has
-        // little left to wait for.
-        if (ok && m_file) {
-            const int handle = m_file->handle();
-            if (handle >= 0 && m_file->pos() - m_synced >= SyncStep) {
-                sync_file_range(handle, m_synced, m_file->pos() - m_synced, SYNC_FILE_RANGE_WRITE);
-                m_synced = m_file->pos();
-            }
-        }
-#endif
         return ok;
     }
 
 private:
-    static constexpr qint64 SyncStep = qint64(8) << 20;
-
     QIODevice &m_device;
-    QFileDevice *m_file = qobject_cast<QFileDevice *>(&m_device);
-    qint64 m_synced = 0;
     std::unique_ptr<uchar[]> m_buffer;
     qint64 m_used = 0;
 };
@@ -399,17 +379,14 @@ QString save(const QList<Frame> &frames, int format, const QString &fileName, Lo
     const QString refused = refusal(frames, format);
     if (!refused.isEmpty())
         return refused;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return tr("Cannot write '%1': %2").arg(fileName, file.errorString());
-    const QString error = write(frames, format, file, losses);
-    if (!error.isEmpty()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return tr("Cannot write '%1': %2").arg(fileName, reason);
-    }
+    OutputFile file(fileName);
+    if (!file.open())
+        return file.errorString();
+    const QString error = write(frames, format, file.device(), losses);
+    if (!error.isEmpty())
+        return file.errorString();
     if (!file.commit())
-        return tr("Cannot write '%1': %2").arg(fileName, file.errorString());
+        return file.errorString();
     return QString();
 }
 

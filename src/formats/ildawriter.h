@@ -61,9 +61,11 @@ Losses assess(const QList<Frame> &frames, int format);
 // the message for the user. losses, when given, receives what was lost.
 QString write(const QList<Frame> &frames, int format, QIODevice &device, Losses *losses = nullptr);
 
-// Writes frames to fileName through QSaveFile: the file appears only when it
-// has been written completely, and a failure leaves any existing file as it
-// was. Returns "" or the message, which names the file and the reason.
+// Writes frames to fileName through OutputFile: the file appears only when it
+// has been written completely and has reached the disk, and a failure leaves
+// any existing file as it was. A name that exists is replaced only as
+// OutputFile::refusal() allows; the file being read may be, as it has been
+// read whole. Returns "" or the message, which names the file and the reason.
 QString save(const QList<Frame> &frames, int format, const QString &fileName, Losses *losses = nullptr);
 
 // One line for each kind of loss, with its count.

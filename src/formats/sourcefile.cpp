@@ -1,6 +1,9 @@
 #include "formats/sourcefile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+
+#include <cstring>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -9,8 +12,14 @@
 #include <unistd.h>
 #endif
 
-bool openRegularFile(QFile &file, const QString &fileName, QIODevice::OpenMode mode)
+bool openRegularFile(QFile &file, const QString &fileName, QIODevice::OpenMode mode, QString *reason)
 {
+    const auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    const QString notRegular = QCoreApplication::translate("SourceFile", "it is not a regular file");
     mode |= QIODevice::ReadOnly;
 #if defined(Q_OS_UNIX)
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -24,22 +33,23 @@ bool openRegularFile(QFile &file, const QString &fileName, QIODevice::OpenMode m
         fd = ::open(path.constData(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return false;
-    struct stat status;
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status = {};
     const int statusFlags = fcntl(fd, F_GETFL);
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || statusFlags < 0
         || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0 || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        const bool regular = S_ISREG(status.st_mode);
         ::close(fd);
-        return false;
+        return refuse(regular ? file.errorString() : notRegular);
     }
     return true;
 #else
     file.setFileName(fileName);
     if (!file.open(mode))
-        return false;
+        return refuse(file.errorString());
     if (!QFileInfo(fileName).isFile()) {
         file.close();
-        return false;
+        return refuse(notRegular);
     }
     return true;
 #endif

@@ -12,8 +12,10 @@
 // a regular file. A pipe without writer, a device or a folder would block
 // the open or the reads, or never end, so they do not open. The decision is
 // taken on the opened handle: a name that is swapped for something else
-// between a check and the open cannot get through.
-bool openRegularFile(QFile &file, const QString &fileName, QIODevice::OpenMode mode = QIODevice::NotOpen);
+// between a check and the open cannot get through. reason, when given,
+// receives why the file did not open.
+bool openRegularFile(QFile &file, const QString &fileName, QIODevice::OpenMode mode = QIODevice::NotOpen,
+                     QString *reason = nullptr);
 
 // A regular file opened for a reader. With a progress callback, the reader
 // reads through a device that reports the bytes read so far of the file's

@@ -1,6 +1,7 @@
 #include "ui/exportdialog.h"
 
 #include "export/animationencoder.h"
+#include "formats/outputfile.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -39,6 +40,7 @@ bool getImageSettings(QWidget *parent, ImageExportSettings &settings)
         return handler(parent, settings);
     ExportDialog dialog(parent, ExportDialog::tr("Export Image"), settings.size, 0);
     dialog.setFileName(settings.fileName);
+    dialog.setReadFile(settings.readFile);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     settings.fileName = dialog.fileName();
@@ -57,6 +59,7 @@ bool getAnimationSettings(QWidget *parent, int frameCount, AnimationExportSettin
         return handler(parent, frameCount, settings);
     ExportDialog dialog(parent, ExportDialog::tr("Export Animation"), settings.size, std::max(1, frameCount));
     dialog.setFileName(settings.fileName);
+    dialog.setReadFile(settings.readFile);
     dialog.setRange(settings.first, settings.last);
     dialog.setTiming(settings.fps, settings.scanRate, settings.scanRate > 0);
     if (dialog.exec() != QDialog::Accepted)
@@ -254,6 +257,14 @@ void ExportDialog::accept()
         } else if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg")
                    && suffix != QLatin1String("jpeg")) {
             problem = tr("Use a name ending in .png, .jpg or .jpeg.");
+        }
+    }
+    if (problem.isEmpty()) {
+        if (AnimationEncoders::kindOf(name) == AnimationEncoders::Kind::Series) {
+            for (int frame = first(); frame <= last() && problem.isEmpty(); ++frame)
+                problem = OutputFile::refusal(AnimationEncoders::numberedName(name, frame), m_readFile);
+        } else {
+            problem = OutputFile::refusal(name, m_readFile);
         }
     }
     if (!problem.isEmpty()) {

@@ -14,12 +14,14 @@ class QSpinBox;
 // What File > Export Image... and File > Export Animation... ask for.
 struct ImageExportSettings
 {
+    QString readFile; // in: the file being read, which the output may not replace
     QString fileName;
     QSize size; // in: the window's size (the default); out: the chosen size
 };
 
 struct AnimationExportSettings
 {
+    QString readFile; // in: the file being read, which the output may not replace
     QString fileName;
     int first = 1; // 1-based, inclusive
     int last = 1;
@@ -57,6 +59,9 @@ public:
 
     void setFileName(const QString &fileName);
     QString fileName() const;
+    // The file being read: accept() refuses it as output, as it refuses
+    // every name that OutputFile::refusal() does.
+    void setReadFile(const QString &fileName) { m_readFile = fileName; }
     QSize chosenSize() const;
     void setRange(int first, int last);
     int first() const;
@@ -86,4 +91,5 @@ private:
     QCheckBox *m_byScanRate = nullptr;
     QSpinBox *m_scanRate = nullptr;
     QString m_confirmedName; // chosen in the file dialog, which asked before replacing
+    QString m_readFile;
 };

@@ -110,13 +110,14 @@ QSize MainWindow::viewsSize() const
 void MainWindow::fileExportImage()
 {
     ImageExportSettings settings;
+    settings.readFile = currentFileName;
     settings.size = viewsSize();
     if (!ExportDialogs::getImageSettings(this, settings))
         return;
     const QString suffix = QFileInfo(settings.fileName).suffix().toLower();
     const QByteArray format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "jpg" : "png";
     const QImage image = ViewRenderer::renderDocument(shownLayout(showAllViews), settings.size);
-    const QString message = Export::writeImage(image, settings.fileName, format);
+    const QString message = Export::writeImage(image, settings.fileName, format, currentFileName);
     if (!message.isEmpty())
         Dialogs::critical(this, tr("Quorvane"), message);
 }
@@ -129,6 +130,7 @@ void MainWindow::fileExportAnimation()
         return;
     }
     AnimationExportSettings settings;
+    settings.readFile = currentFileName;
     settings.size = viewsSize();
     settings.first = 1;
     settings.last = document.frameCount();
@@ -150,6 +152,7 @@ void MainWindow::fileExportAnimation()
     job.options.beamLook = ViewRenderer::beamLook();
     job.timing.fps = settings.fps;
     job.timing.scanRate = settings.scanRate;
+    job.readFile = currentFileName;
 
     QProgressDialog progress(tr("Exporting %1...").arg(QFileInfo(settings.fileName).fileName()), tr("Cancel"), 0, 1,
                              this);

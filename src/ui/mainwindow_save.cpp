@@ -5,6 +5,7 @@
 #include "formats/ildachecker.h"
 #include "formats/ildawriter.h"
 #include "formats/loadedfile.h"
+#include "formats/outputfile.h"
 #include "model/framedocument.h"
 #include "ui/checkdialog.h"
 #include "ui/dialogs.h"
@@ -75,6 +76,12 @@ void MainWindow::fileSaveAs()
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".ild");
+    // The loaded file may be replaced: it has been read whole.
+    const QString refused = OutputFile::refusal(QDir::toNativeSeparators(fileName));
+    if (!refused.isEmpty()) {
+        Dialogs::critical(this, QStringLiteral("Quorvane"), refused);
+        return;
+    }
     if (QFileInfo::exists(fileName)
         && !Dialogs::question(this, tr("Save As"),
                               tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName())))

@@ -1,0 +1,320 @@
+#include "formats/outputfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The permissions a file made now gets. The process's mask is read where the
+// system shows it, so that no other thread sees it changed for a moment.
+mode_t newFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return 0666 & ~mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+// The temporary file's handle, with a buffer of its own: QFile loses the
+// system's reason for a write that the disk takes only in part.
+class OutputFile::Device : public QIODevice
+{
+public:
+    explicit Device(int fd) : m_fd(fd)
+    {
+        m_buffer.reserve(BufferSize);
+        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    ~Device() override { closeHandle(); }
+
+    bool isSequential() const override { return true; }
+    int handle() const { return m_fd; }
+    bool failed() const { return m_error != 0; }
+    QString reason() const { return systemReason(m_error); }
+
+    // Hands the buffer to the system; false with reason() when it fails.
+    bool flushBuffer()
+    {
+        if (m_error)
+            return false;
+        const bool ok = writeOut(m_buffer.constData(), m_buffer.size());
+        m_buffer.clear();
+        return ok;
+    }
+
+    bool closeHandle()
+    {
+        if (m_fd < 0)
+            return true;
+        const int fd = std::exchange(m_fd, -1);
+        QIODevice::close();
+        if (::close(fd) != 0 && !m_error)
+            m_error = errno;
+        return !m_error;
+    }
+
+    bool setError(int error)
+    {
+        m_error = error;
+        setErrorString(systemReason(error));
+        return false;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_error || m_fd < 0)
+            return -1;
+        if (m_buffer.size() + size > BufferSize && !flushBuffer())
+            return -1;
+        if (size >= BufferSize)
+            return writeOut(data, size) ? size : -1;
+        m_buffer.append(data, size);
+        return size;
+    }
+
+private:
+    static constexpr qint64 BufferSize = 256 * 1024;
+    // Large files start on their way to the disk while the rest is made, so
+    // that the flush that completes them has little left to wait for.
+    static constexpr qint64 SyncStep = qint64(8) << 20;
+
+    bool writeOut(const char *data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(m_fd, data, size_t(size));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return setError(errno);
+            }
+            if (written == 0)
+                return setError(ENOSPC);
+            data += written;
+            size -= written;
+            m_written += written;
+        }
+#if defined(__linux__)
+        if (m_written - m_synced >= SyncStep) {
+            ::sync_file_range(m_fd, m_synced, m_written - m_synced, SYNC_FILE_RANGE_WRITE);
+            m_synced = m_written;
+        }
+#endif
+        return true;
+    }
+
+    int m_fd;
+    int m_error = 0;
+    QByteArray m_buffer;
+    qint64 m_written = 0;
+    qint64 m_synced = 0;
+};
+
+OutputFile::OutputFile(const QString &fileName, const QString &readFile) : m_fileName(fileName), m_readFile(readFile)
+{
+}
+
+OutputFile::~OutputFile()
+{
+    discard();
+}
+
+QString OutputFile::refusal(const QString &fileName, const QString &readFile)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat status;
+    if (fileName.isEmpty() || ::stat(path.constData(), &status) != 0)
+        return QString(); // nothing there to keep: writing tells what fails
+    if (!readFile.isEmpty()) {
+        struct stat input;
+        if (::stat(QFile::encodeName(readFile).constData(), &input) == 0 && input.st_dev == status.st_dev
+            && input.st_ino == status.st_ino)
+            return tr("'%1' is the file being read.").arg(fileName);
+    }
+    if (!S_ISREG(status.st_mode))
+        return tr("Cannot write '%1': it is not a regular file.").arg(fileName);
+    // Root may write anything: the owner's write bit says what is meant.
+    if (!(status.st_mode & S_IWUSR) || ::access(path.constData(), W_OK) != 0)
+        return tr("Cannot write '%1': it is read-only.").arg(fileName);
+    return QString();
+}
+
+QIODevice &OutputFile::device()
+{
+    if (!m_device)
+        m_device = std::make_unique<Device>(-1); // not open: every write fails
+    return *m_device;
+}
+
+QString OutputFile::errorString() const
+{
+    if (m_error.isEmpty() && m_device && m_device->failed())
+        return tr("Cannot write '%1': %2").arg(m_fileName, m_device->reason());
+    return m_error;
+}
+
+bool OutputFile::fail(const QString &reason)
+{
+    m_error = tr("Cannot write '%1': %2").arg(m_fileName, reason);
+    discard();
+    return false;
+}
+
+bool OutputFile::open()
+{
+    discard();
+    m_error.clear();
+    const QString refused = refusal(m_fileName, m_readFile);
+    if (!refused.isEmpty()) {
+        m_error = refused;
+        return false;
+    }
+    const QFileInfo info(m_fileName);
+    m_finalName = info.absoluteFilePath();
+    if (info.isSymLink())
+        m_finalName = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    // In the final folder, so that the last step is a rename within one file
+    // system. Without a name where the system allows it, so that a process
+    // killed while it writes leaves nothing behind; else hidden, and named
+    // after the file it becomes.
+    const QFileInfo final(m_finalName);
+#if defined(O_TMPFILE)
+    const int unnamed
+        = ::open(QFile::encodeName(final.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        const QString path = QStringLiteral("/proc/self/fd/%1").arg(unnamed);
+        // It is given a name through /proc when complete.
+        if (::access(QFile::encodeName(path).constData(), F_OK) == 0) {
+            m_temporaryName = path;
+            m_unnamed = true;
+            m_device = std::make_unique<Device>(unnamed);
+            m_closed = false;
+            return true;
+        }
+        ::close(unnamed);
+    }
+#endif
+    QByteArray pattern = QFile::encodeName(temporaryPattern());
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(systemReason(errno));
+    m_temporaryName = QFile::decodeName(pattern);
+    m_unnamed = false;
+    m_device = std::make_unique<Device>(fd);
+    m_closed = false;
+    return true;
+}
+
+QString OutputFile::temporaryPattern() const
+{
+    const QFileInfo final(m_finalName);
+    return final.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(final.fileName()));
+}
+
+bool OutputFile::giveName()
+{
+    // linkat() does not replace a name: a fresh hidden one first, then the
+    // rename that replaces the final name in one step.
+    const QByteArray from = QFile::encodeName(m_temporaryName);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = QFile::encodeName(temporaryPattern());
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (qsizetype i = name.size() - 6; i < name.size(); ++i)
+            name[i] = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporaryName = QFile::decodeName(name);
+            m_unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(systemReason(errno));
+    }
+    return fail(systemReason(EEXIST));
+}
+
+bool OutputFile::close()
+{
+    if (m_temporaryName.isEmpty())
+        return false;
+    if (m_closed)
+        return true;
+    if (!m_device->flushBuffer())
+        return fail(m_device->reason());
+    const int fd = m_device->handle();
+    if (::fdatasync(fd) != 0)
+        return fail(systemReason(errno));
+    // What stands under the final name may have changed while the file was
+    // written; a replaced file keeps its owner where allowed, and its mode.
+    const QString refused = refusal(m_fileName, m_readFile);
+    if (!refused.isEmpty()) {
+        m_error = refused;
+        discard();
+        return false;
+    }
+    struct stat existing;
+    if (::stat(QFile::encodeName(m_finalName).constData(), &existing) == 0) {
+        if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
+            && ::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+            (void)::fchown(fd, uid_t(-1), existing.st_gid); // the group alone, when that is all that may be kept
+        if (::fchmod(fd, existing.st_mode & 07777) != 0)
+            return fail(systemReason(errno));
+    } else if (::fchmod(fd, newFileMode()) != 0) {
+        return fail(systemReason(errno));
+    }
+    if (m_unnamed && !giveName())
+        return false;
+    if (!m_device->closeHandle())
+        return fail(m_device->reason());
+    m_closed = true;
+    return true;
+}
+
+bool OutputFile::commit()
+{
+    if (!close())
+        return false;
+    if (std::rename(QFile::encodeName(m_temporaryName).constData(), QFile::encodeName(m_finalName).constData()) != 0)
+        return fail(systemReason(errno));
+    m_temporaryName.clear();
+    m_closed = false;
+    return true;
+}
+
+void OutputFile::discard()
+{
+    if (m_device && m_device->handle() >= 0)
+        m_device->closeHandle();
+    if (!m_temporaryName.isEmpty() && !m_unnamed)
+        ::unlink(QFile::encodeName(m_temporaryName).constData());
+    m_unnamed = false;
+    m_temporaryName.clear();
+    m_closed = false;
+}

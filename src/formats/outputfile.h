@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+
+// Every file the program writes (ILDA files, images, series, animations,
+// thumbnails) is written through this: as a temporary file in the folder of
+// its final name (without a name where the system allows it, so that a
+// killed process leaves nothing), every write and the final flush to the
+// disk checked, then moved into place in one step. Until commit() nothing new is under the
+// final name, and a failure at any step leaves an older file of that name as
+// it was; an uncommitted file is removed when the object goes.
+//
+// A name that exists is written over only when it may be (refusal()); a
+// replaced file keeps its permissions. A name that is a symbolic link writes
+// the file it points to.
+class OutputFile
+{
+    Q_DECLARE_TR_FUNCTIONS(OutputFile)
+
+public:
+    // readFile: for images and animations, the file being read, which they
+    // may never replace (a document writer has read its input whole and may).
+    explicit OutputFile(const QString &fileName, const QString &readFile = QString());
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // The rule for names that exist, the same for every output: "" when
+    // fileName may be written, else the message. Refused are a file without
+    // write permission for its owner (decided from the permission bits, so
+    // that it holds for root too) or one this process may not write, a name
+    // that is not a regular file (a folder, a device, a pipe), and readFile
+    // itself under any of its names.
+    static QString refusal(const QString &fileName, const QString &readFile = QString());
+
+    // Applies refusal() and creates the temporary file; false (with
+    // errorString()) when the name is refused or the folder cannot take it.
+    bool open();
+    // The open temporary file, buffered, for writers that write through a
+    // QIODevice. A failed write fails every write after it, and
+    // errorString() tells why.
+    QIODevice &device();
+    // Its path, for writers that open it themselves (while it has no name,
+    // one under /proc); what they write there is flushed to the disk by
+    // close() as well.
+    QString temporaryName() const { return m_temporaryName; }
+    // Flushes the written bytes to the disk and gives the file the
+    // permissions it will have; every step checked. The file stays under its
+    // temporary name: a writer of several files closes every one of them
+    // before it commits any.
+    bool close();
+    // close() unless done, then moves the file to its final name.
+    bool commit();
+    // Removes the temporary file.
+    void discard();
+
+    QString fileName() const { return m_fileName; }
+    // Why the last step or a write to device() failed, naming the file:
+    // "Cannot write 'NAME': reason" with the system's reason; "" while
+    // nothing has failed.
+    QString errorString() const;
+
+private:
+    class Device;
+
+    bool fail(const QString &reason);
+    QString temporaryPattern() const;
+    // Links an unnamed temporary file to a hidden name of its own.
+    bool giveName();
+
+    QString m_fileName;
+    QString m_readFile;
+    QString m_finalName; // m_fileName, or the file a link there points to
+    QString m_temporaryName;
+    std::unique_ptr<Device> m_device;
+    bool m_closed = false;
+    bool m_unnamed = false; // the temporary file has no name yet
+    QString m_error;
+};

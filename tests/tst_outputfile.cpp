@@ -1,0 +1,416 @@
+// Writing files: the rule for names that exist, the same for every output
+// (ILDA files, images, series, GIF, MP4, WebM, thumbnails); replaced files
+// keeping their permissions; and full disks, which fail with the system's
+// reason and leave an older file as it was.
+#include "formats/outputfile.h"
+#include "support/filesizelimit.h"
+#include "support/ildawriter.h"
+#include "support/programrun.h"
+#include "support/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace Ilda;
+
+namespace {
+
+mode_t modeOf(const QString &fileName)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(fileName).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+QByteArray contentOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A show of two frames in true colour, `points` points each.
+QByteArray showBytes(int points = 2)
+{
+    QByteArray bytes;
+    for (int f = 0; f < 2; ++f) {
+        bytes += header(5, quint16(points));
+        for (int i = 0; i < points; ++i)
+            bytes += truePoint2(qint16(-16000 + 32000 * i / points), qint16(f * 1000), i == points - 1 ? 0x80 : 0, 255,
+                                128, 0);
+    }
+    return bytes + eofHeader(5);
+}
+
+// What stands under an output name before a write: made in folder by kind.
+// Returns false when this system does not let the test make it.
+bool makeExisting(const QString &kind, const QString &path, const QString &readFile)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("read-only")) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("older") == 5 && file.setPermissions(QFile::ReadOwner);
+    }
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    if (kind == QLatin1String("pipe"))
+        return ::mkfifo(name.constData(), 0644) == 0;
+    if (kind == QLatin1String("device")) // what /dev/null is
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (kind == QLatin1String("link to a device"))
+        return QFile::link(QStringLiteral("/dev/null"), path);
+    if (kind == QLatin1String("the file being read"))
+        return QFile::copy(readFile, path);
+    if (kind == QLatin1String("link to the file being read"))
+        return QFile::link(readFile, path);
+    if (kind == QLatin1String("hard link to the file being read"))
+        return ::link(QFile::encodeName(readFile).constData(), name.constData()) == 0;
+    return false;
+}
+
+} // namespace
+
+class TestOutputFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusal_data();
+    void refusal();
+    void replacedFileKeepsPermissions_data();
+    void replacedFileKeepsPermissions();
+    void linkWritesItsTarget();
+    void fullDiskKeepsOlderFile_data();
+    void fullDiskKeepsOlderFile();
+
+    void commandLineRefuses_data();
+    void commandLineRefuses();
+    void commandLineKeepsPermissions_data();
+    void commandLineKeepsPermissions();
+    void commandLineFullDisk_data();
+    void commandLineFullDisk();
+    void checkDoesNotWaitForPipe();
+};
+
+void TestOutputFile::refusal_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readFileGiven"); // an image or animation, not a document
+    QTest::addColumn<QString>("message");    // %1: the output name
+
+    QTest::newRow("nothing there") << "" << true << "";
+    QTest::newRow("read-only") << "read-only" << false << "Cannot write '%1': it is read-only.";
+    QTest::newRow("folder") << "folder" << false << "Cannot write '%1': it is not a regular file.";
+    QTest::newRow("pipe") << "pipe" << false << "Cannot write '%1': it is not a regular file.";
+    QTest::newRow("device") << "device" << false << "Cannot write '%1': it is not a regular file.";
+    QTest::newRow("link to a device") << "link to a device" << false << "Cannot write '%1': it is not a regular file.";
+    QTest::newRow("a copy of the file being read") << "the file being read" << true << "";
+    QTest::newRow("link to the file being read")
+        << "link to the file being read" << true << "'%1' is the file being read.";
+    QTest::newRow("hard link to the file being read")
+        << "hard link to the file being read" << true << "'%1' is the file being read.";
+    QTest::newRow("the file being read, by a document writer") << "link to the file being read" << false << "";
+}
+
+void TestOutputFile::refusal()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, readFileGiven);
+    QFETCH(QString, message);
+    TestFiles files;
+    const QString readFile = files.write(QStringLiteral("show.ild"), showBytes());
+    const QString path = files.path(QStringLiteral("out.png"));
+    if (!kind.isEmpty() && !makeExisting(kind, path, readFile))
+        QSKIP("This system does not let the test make it.");
+    const QStringList before = entriesOf(files.path());
+    const QByteArray content = QFileInfo(path).isFile() ? contentOf(path) : QByteArray();
+    const QString expected = message.isEmpty() ? QString() : message.arg(path);
+
+    QCOMPARE(OutputFile::refusal(path, readFileGiven ? readFile : QString()), expected);
+
+    // Writing applies the same rule, and leaves a refused name as it was.
+    OutputFile file(path, readFileGiven ? readFile : QString());
+    QCOMPARE(file.open(), expected.isEmpty());
+    if (!expected.isEmpty()) {
+        QCOMPARE(file.errorString(), expected);
+        QCOMPARE(entriesOf(files.path()), before);
+        if (QFileInfo(path).isFile())
+            QCOMPARE(contentOf(path), content);
+        return;
+    }
+    QCOMPARE(file.device().write("new"), qint64(3));
+    QVERIFY2(file.commit(), qPrintable(file.errorString()));
+    QCOMPARE(contentOf(path), QByteArray("new"));
+    // A copy was replaced, not the file it was copied from; a document
+    // writer replaces the file it read through a link to it.
+    QCOMPARE(contentOf(readFile), kind.startsWith(QLatin1String("link")) ? QByteArray("new") : showBytes());
+}
+
+void TestOutputFile::replacedFileKeepsPermissions_data()
+{
+    QTest::addColumn<int>("mode"); // of the older file; 0: none there
+
+    QTest::newRow("new file") << 0;
+    QTest::newRow("0600") << 0600;
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0755") << 0755;
+}
+
+void TestOutputFile::replacedFileKeepsPermissions()
+{
+    QFETCH(int, mode);
+    TestFiles files;
+    const QString path = files.path(QStringLiteral("out.ild"));
+    if (mode) {
+        files.write(QStringLiteral("out.ild"), "older");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    }
+    OutputFile file(path);
+    QVERIFY(file.open());
+    QVERIFY(!QFileInfo::exists(path) || contentOf(path) == "older"); // nothing new there before commit
+    QCOMPARE(file.device().write("newer"), qint64(5));
+    QVERIFY2(file.commit(), qPrintable(file.errorString()));
+    QCOMPARE(contentOf(path), QByteArray("newer"));
+    QCOMPARE(int(modeOf(path)), mode ? mode : int(newFileMode()));
+    QCOMPARE(entriesOf(files.path()), QStringList{"out.ild"});
+}
+
+void TestOutputFile::linkWritesItsTarget()
+{
+    TestFiles files;
+    const QString target = files.write(QStringLiteral("target.ild"), "older");
+    const QString link = files.path(QStringLiteral("link.ild"));
+    QVERIFY(QFile::link(target, link));
+    OutputFile file(link);
+    QVERIFY(file.open());
+    file.device().write("newer");
+    QVERIFY2(file.commit(), qPrintable(file.errorString()));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(contentOf(target), QByteArray("newer"));
+}
+
+void TestOutputFile::fullDiskKeepsOlderFile_data()
+{
+    QTest::addColumn<int>("size");
+
+    // Held in the file's buffer until the end: only the final flush fails.
+    QTest::newRow("fails at the flush") << 5000;
+    QTest::newRow("fails while writing") << 200000;
+}
+
+void TestOutputFile::fullDiskKeepsOlderFile()
+{
+    QFETCH(int, size);
+    TestFiles files;
+    const QString path = files.write(QStringLiteral("out.ild"), "older");
+    const QByteArray bytes(size, 'x');
+    bool committed = true;
+    QString error;
+    // As on a full disk: no file may grow beyond 4 KiB.
+    QVERIFY(runWithFileSizeLimit(4096, [&] {
+        OutputFile file(path);
+        committed = file.open() && file.device().write(bytes) == bytes.size() && file.commit();
+        error = file.errorString();
+    }));
+    QVERIFY(!committed);
+    QCOMPARE(error, QStringLiteral("Cannot write '%1': %2").arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+    QCOMPARE(contentOf(path), QByteArray("older"));
+    QCOMPARE(entriesOf(files.path()), QStringList{"out.ild"});
+}
+
+// Every output kind of the command line, over each kind of name that exists
+// and may not be written over.
+void TestOutputFile::commandLineRefuses_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // @IN@: the file read, @OUT@: the output name
+    QTest::addColumn<QString>("output");        // the name checked: @OUT@, or for a series its first image
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        const char *output;
+        const char *checked;
+    } outputs[] = {
+        {"image", {"--render", "@IN@", "-o", "@OUT@"}, "out.png", "out.png"},
+        {"series", {"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"}, "frame%d.png", "frame2.png"},
+        {"gif", {"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"}, "out.gif", "out.gif"},
+        {"mp4", {"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"}, "out.mp4", "out.mp4"},
+        {"webm", {"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"}, "out.webm", "out.webm"},
+        {"thumbnail", {"--thumbnail", "-s", "32", "@IN@", "@OUT@"}, "out.png", "out.png"},
+        {"convert", {"--convert", "@IN@", "-o", "@OUT@"}, "out.ild", "out.ild"},
+    };
+    for (const auto &output : outputs) {
+        const bool picture = std::strcmp(output.name, "convert") != 0;
+        const auto row = [&](const char *kind, const char *message) {
+            QTest::addRow("%s, %s", output.name, kind)
+                << output.arguments << QString::fromLatin1(output.checked) + QLatin1Char('|') + output.output << kind
+                << message;
+        };
+        row("read-only", "Cannot write '%1': it is read-only.");
+        row("folder", "Cannot write '%1': it is not a regular file.");
+        row("pipe", "Cannot write '%1': it is not a regular file.");
+        row("device", "Cannot write '%1': it is not a regular file.");
+        if (picture)
+            row("hard link to the file being read", "'%1' is the file being read.");
+    }
+    QTest::newRow("image onto its input") << QStringList{"--render", "@IN@", "-o", "@IN@"} << "show.ild|show.ild"
+                                          << ""
+                                          << "'%1' is the file being read.";
+    QTest::newRow("image, the system's device")
+        << QStringList{"--render", "@IN@", "-o", "/dev/full"} << "/dev/full|/dev/full"
+        << ""
+        << "Cannot write '%1': it is not a regular file.";
+}
+
+void TestOutputFile::commandLineRefuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    TestFiles files;
+    const QString readFile = files.write(QStringLiteral("show.ild"), showBytes());
+    const QString checkedName = output.section(QLatin1Char('|'), 0, 0);
+    const QString outputName = output.section(QLatin1Char('|'), 1);
+    const QString checked = checkedName.startsWith(QLatin1Char('/')) ? checkedName : files.path(checkedName);
+    if (!kind.isEmpty() && !makeExisting(kind, checked, readFile))
+        QSKIP("This system does not let the test make it.");
+    arguments.replaceInStrings(QStringLiteral("@IN@"), readFile);
+    arguments.replaceInStrings(QStringLiteral("@OUT@"),
+                               outputName.startsWith(QLatin1Char('/')) ? outputName : files.path(outputName));
+    const QStringList before = entriesOf(files.path());
+    const QByteArray content = QFileInfo(checked).isFile() ? contentOf(checked) : QByteArray();
+    const mode_t mode = modeOf(checked);
+
+    const ProgramRun run = runProgram(arguments);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(QString::fromUtf8(run.standardError), message.arg(checked) + QLatin1Char('\n'));
+    QCOMPARE(entriesOf(files.path()), before);
+    QCOMPARE(modeOf(checked), mode);
+    if (QFileInfo(checked).isFile())
+        QCOMPARE(contentOf(checked), content);
+    QCOMPARE(contentOf(readFile), showBytes());
+}
+
+void TestOutputFile::commandLineKeepsPermissions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("image") << QStringList{"--render", "@IN@", "-o", "@OUT@"} << "out.png";
+    QTest::newRow("series") << QStringList{"--render", "@IN@", "-o", "@DIR@/frame%d.png"} << "frame1.png";
+    QTest::newRow("gif") << QStringList{"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"} << "out.gif";
+    QTest::newRow("mp4") << QStringList{"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"} << "out.mp4";
+    QTest::newRow("webm") << QStringList{"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"} << "out.webm";
+    QTest::newRow("thumbnail") << QStringList{"--thumbnail", "-s", "32", "@IN@", "@OUT@"} << "out.png";
+    QTest::newRow("convert") << QStringList{"--convert", "@IN@", "-o", "@OUT@"} << "out.ild";
+}
+
+void TestOutputFile::commandLineKeepsPermissions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    TestFiles files;
+    const QString readFile = files.write(QStringLiteral("show.ild"), showBytes());
+    const QString path = files.write(output, "older");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+    arguments.replaceInStrings(QStringLiteral("@IN@"), readFile);
+    arguments.replaceInStrings(QStringLiteral("@OUT@"), path);
+    arguments.replaceInStrings(QStringLiteral("@DIR@"), files.path());
+
+    const ProgramRun run = runProgram(arguments);
+    QCOMPARE(run.status, 0);
+    QVERIFY(contentOf(path) != "older");
+    QCOMPARE(int(modeOf(path)), 0604);
+}
+
+void TestOutputFile::commandLineFullDisk_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output"); // the name of the older file
+
+    // Each writes more than the 4 KiB allowed below.
+    QTest::newRow("image") << QStringList{"--render", "@IN@", "-o", "@OUT@", "--size", "2000x2000"} << "old.png";
+    QTest::newRow("series") << QStringList{"--render", "@IN@", "-o", "@DIR@/frame%d.png", "--size", "2000x2000"}
+                            << "frame1.png";
+    QTest::newRow("gif") << QStringList{"--render", "@IN@", "-o", "@OUT@", "--size", "500x500"} << "old.gif";
+    QTest::newRow("thumbnail") << QStringList{"--thumbnail", "-s", "2000", "@IN@", "@OUT@"} << "old.png";
+    // A little more than the limit: all of it in the file's buffer until
+    // the end.
+    QTest::newRow("convert, a little more") << QStringList{"--convert", "@IN@", "-o", "@OUT@"} << "old.ild";
+}
+
+void TestOutputFile::commandLineFullDisk()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    TestFiles files;
+    const QString readFile = files.write(QStringLiteral("show.ild"), showBytes(400)); // 6,496 bytes
+    const QString path = files.write(output, "older");
+    arguments.replaceInStrings(QStringLiteral("@IN@"), readFile);
+    arguments.replaceInStrings(QStringLiteral("@OUT@"), path);
+    arguments.replaceInStrings(QStringLiteral("@DIR@"), files.path());
+    const QStringList before = entriesOf(files.path());
+
+    ProgramRun run;
+    QVERIFY(runWithFileSizeLimit(4096, [&] { run = runProgram(arguments); }));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(
+        run.standardError.startsWith(QStringLiteral("Cannot write '").toUtf8())
+            && run.standardError.endsWith(
+                QString(QStringLiteral(": ") + QString::fromLocal8Bit(strerror(EFBIG)) + QLatin1Char('\n')).toUtf8()),
+        run.standardError.constData());
+    QCOMPARE(contentOf(path), QByteArray("older"));
+    QCOMPARE(entriesOf(files.path()), before);
+
+    // Without the limit the same run replaces the file.
+    QCOMPARE(runProgram(arguments).status, 0);
+    QVERIFY(contentOf(path) != "older");
+}
+
+void TestOutputFile::checkDoesNotWaitForPipe()
+{
+    TestFiles files;
+    const QString pipe = files.path(QStringLiteral("pipe.ild"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVANE_BINARY), {QStringLiteral("--check"), pipe});
+    // A pipe without a writer: reading it would wait for one for ever.
+    const bool ended = process.waitForFinished(20000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY(ended);
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("Cannot open '%1': it is not a regular file\n").arg(pipe));
+}
+
+QTEST_MAIN(TestOutputFile)
+#include "tst_outputfile.moc"
