@@ -275,13 +275,15 @@ void TestOutputFile::commandLineRefuses_data()
         if (picture)
             row("hard link to the file being read", "'%1' is the file being read.");
     }
+    // The two names of the first report: neither says it is an image, so
+    // both are refused for their ending before anything is opened.
+    const char *notAnImage = "Cannot write %1: use a name ending in .png, .jpg or .jpeg for an image, such a name "
+                             "with a number pattern (frame%04d.png) for a series of images, or a name ending in "
+                             ".gif, .mp4 or .webm for an animation.";
     QTest::newRow("image onto its input") << QStringList{"--render", "@IN@", "-o", "@IN@"} << "show.ild|show.ild"
-                                          << ""
-                                          << "'%1' is the file being read.";
+                                          << "" << notAnImage;
     QTest::newRow("image, the system's device")
-        << QStringList{"--render", "@IN@", "-o", "/dev/full"} << "/dev/full|/dev/full"
-        << ""
-        << "Cannot write '%1': it is not a regular file.";
+        << QStringList{"--render", "@IN@", "-o", "/dev/full"} << "/dev/full|/dev/full" << "" << notAnImage;
 }
 
 void TestOutputFile::commandLineRefuses()
