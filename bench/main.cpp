@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // quorvane-bench SUBCOMMAND ...: one measurement per process, printed as
 // "name value unit" lines for bench/run.sh to collect.
 #include "generators.h"

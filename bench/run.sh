@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2024-2026 Tessaryn
 # Builds the benchmarks in Release mode, generates their input files in a
 # temporary folder and prints one line per figure (medians of several runs,
 # each load in a fresh process).

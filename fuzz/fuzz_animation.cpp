@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Any bytes, read as a controller animation file through the loading front
 // end. Beside it lie two catalog folders of small pictures, so that the
 // references an input names can load (or fail to, for names that are not

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The controller stream primitives driven by any bytes: each step takes an
 // operation byte from the input and applies that primitive to what follows.
 // What must hold: outputs untouched on failure, exact consumption on success,

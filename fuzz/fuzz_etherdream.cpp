@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The DAC reply parsers driven by any bytes: the input is read as a TCP
 // stream of 22-byte responses would be, and every prefix length is tried as
 // a broadcast, a status and a version reply. What must hold: a block is taken

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Any bytes: the ILDA checker reads them without failing and puts every
 // finding inside the file; when they load as ILDA, the frames written in
 // format 4 and in format 0 are files the checker finds clean, and format 4

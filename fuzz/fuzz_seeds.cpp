@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Writes the seed inputs of every fuzz target into DIR/<target>/, built with
 // the same fixture writers as the tests.
 #include "support/controllerwriter.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The Analysis window and the figures in the status bar: the menu entry,
 // the table with its sorting and its filter, the selection in step with the
 // main window both ways, the scan rate, and the analysis off the window's

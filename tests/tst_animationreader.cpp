@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 #include "model/framedocument.h"
 #include "model/inforowsink.h"
 #include "support/controllerwriter.h"

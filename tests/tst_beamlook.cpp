@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The beam look: lit segments drawn as light. Light adds up where beams
 // cross, a segment's light per pixel falls with its length and with the
 // frame's points, black stays black, earlier frames fade while playing and

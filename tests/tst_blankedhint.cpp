@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The quiet hint a view shows for a frame of blanked points only while
 // blanked moves are hidden; every other picture stays as it was.
 #include "model/framedocument.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The main window's desktop comforts: next and previous file, reading the
 // open file again when it changes on disk, the Information window's place,
 // the slider's look and width, and what screen readers and the keyboard

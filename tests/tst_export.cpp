@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Export of several frames: the timing of animations, the number patterns
 // of series, and the files --render writes (series, GIF, MP4, WebM), read
 // back with giflib and FFmpeg and compared with single renders.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The window's side of export and of the beam look: File > Export Image...,
 // File > Export Animation... (dialogs answered by the test, the progress
 // dialog's Cancel), View > Beam Look and its setting.

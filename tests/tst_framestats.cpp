@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The scan figures and warnings of single frames, worked out by hand, and
 // the texts they are printed as.
 #include "model/framestats.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The views on a high-density screen (run with QT_SCALE_FACTOR=2): sharp
 // lines one device pixel wide, the picture of ratio 1 scaled, titles and
 // hint at their normal size.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Long use of one window: every real file of the shared corpus opened one
 // after another, every frame stepped through with the views painting, the
 // view layout changing between files. Nothing may fail that loads alone, and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The main window: construction, actions, menus, shortcuts, the layout of the
 // views, frame navigation in step across slider, label, menu and
 // Information window, opening files (dialog, drops, the system's open

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Writing files: the rule for names that exist, the same for every output
 // (ILDA files, images, series, GIF, MP4, WebM, thumbnails); replaced files
 // keeping their permissions; and full disks, which fail with the system's

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Playback's schedule with a clock moved by hand: how long frames last in
 // both timings, the order of the end modes, deadlines that do not drift,
 // frames skipped (and counted) when showing is slow, frames passed over when

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Playback in the main window, with the clock moved by hand: the Play menu,
 // its keys and dialogs, frames in step across slider, label, menu and
 // Information window while playing, stepping by hand while playing, a new

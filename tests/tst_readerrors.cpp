@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Every reader over a device that fails part-way: a read error is never taken
 // for the end of the data, and never for a success.
 #include "model/framedocument.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Thumbnails: loads that end after the first frame with a lit point, the
 // picture drawn, and --thumbnail through the real program.
 #include "app/thumbnail.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The German translation: the window under a German locale shows German
 // menus with unique access keys, keeps its shortcut keys and reports reader
 // errors in German; the command-line modes print the same bytes in every

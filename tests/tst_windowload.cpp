@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Loads in the main window that take long or do not end the ordinary way:
 // the progress dialog and its Cancel, running out of memory. Time comes from
 // a test clock that moves on every time the load looks at it.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2024-2026 Tessaryn
 # Records (MODE=record) or compares (MODE=check) the settings folder of the
 # user who runs the tests, so that the run fails when any suite read its way
 # into it and changed, made or removed a file there. STATE is the record.

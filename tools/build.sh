@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2024-2026 Tessaryn
 # Configures with the "release" preset and builds into build/ (or $BUILD_DIR).
 # Usage: tools/build.sh [TARGET] [-- CMAKE ARGUMENTS...]   (default: everything)
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2024-2026 Tessaryn
 # Installs the Debian 12 packages the build and the tests need, when missing.
 # Usage: tools/install-deps.sh [extra packages...]
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2024-2026 Tessaryn
 """Writes the bundled example show examples/quorvane-demo.ild.
 
 60 frames of an ILDA file that shows what the viewer does:

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2024-2026 Tessaryn
 """Draws the program image res/Quorvane.png: a laser beam tracing a figure.
 
 A 96 x 96 RGBA PNG: a dark rounded tile, a Lissajous figure traced in

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2024-2026 Tessaryn
 # Checks the desktop integration and builds the Debian package: validates the
 # desktop file, the AppStream metadata, the MIME types and the thumbnailer
 # entry, checks that they name the same id and file types, checks the icons
@@ -52,7 +54,7 @@ same_types() {
         [ "$mime" = "$metainfo" ]
 }
 thumbnailer_entry() {
-    [ "$(head -n 1 "packaging/$id.thumbnailer")" = "[Thumbnailer Entry]" ] &&
+    [ "$(grep -v '^#' "packaging/$id.thumbnailer" | head -n 1)" = "[Thumbnailer Entry]" ] &&
         [ "$(key "packaging/$id.thumbnailer" Exec)" = "quorvane --thumbnail -s %s %i %o" ] &&
         [ "$(key "packaging/$id.thumbnailer" TryExec)" = "quorvane" ]
 }
@@ -72,6 +74,21 @@ icons_match() {
     done
 }
 check "icons are what tools/make-icon.py draws" icons_match
+
+# Every source file we wrote names its licence in its first lines.
+licence_lines() {
+    local missing
+    missing=$(git ls-files -- '*.cpp' '*.h' '*.sh' '*.py' '*CMakeLists.txt' .ci/run 'packaging/*.desktop' \
+        'packaging/*.thumbnailer' 'packaging/*.xml' 'packaging/*.1' | while read -r file; do
+        head -n 5 "$file" | grep -q 'SPDX-License-Identifier: ' || echo "$file"
+    done)
+    [ -z "$missing" ] || { echo "without an SPDX-License-Identifier line: $missing"; return 1; }
+}
+if git rev-parse --git-dir >/dev/null 2>&1; then
+    check "every source file names its licence (SPDX)" licence_lines
+else
+    echo "skipped: the SPDX lines (not a git checkout)"
+fi
 
 # --- Build and install ---------------------------------------------------------
 configure_and_build() {

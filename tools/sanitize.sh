@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2024-2026 Tessaryn
 # Builds the program and its tests with clang's AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ and runs every test there.
 set -euo pipefail

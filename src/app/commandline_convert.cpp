@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The command-line tools that write and check ILDA files: --convert, --check.
 #include "app/commandline.h"
 

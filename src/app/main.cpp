@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The executable. A thumbnail request, which file managers start once per
 // file they show, is served here with nothing but Qt's core; every other
 // run, the window and the other command-line modes, is handed to the module

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // MP4 (H.264) and WebM (VP9) through FFmpeg's libraries, at a constant frame
 // rate: a frame that lasts several output frames is encoded that many times.
 #include "export/animationencoder.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Animated GIF through giflib: one image per frame with its own colour map,
 // exact when the frame has at most 256 colours (laser frames almost always
 // do; the beam look's glow has more, reduced by libimagequant), looping

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // A numbered series of images, one per frame, named by the frame's number
 // through the output name's number pattern, PNG or JPEG by the name's
 // ending. Every image is written under a temporary name and flushed to the

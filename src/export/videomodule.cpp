@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // MP4 and WebM are written through FFmpeg's libraries, which bring well over
 // a hundred shared libraries with them. They live in a module of their own,
 // libquorvane_video.so, loaded on the first video export, so that every other

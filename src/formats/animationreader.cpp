@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Reader for controller animation files (".ani"): a list of references to
 // picture files that lie in catalog folders ("<catalog>.catl") beside the
 // animation. The animation holds no points itself.

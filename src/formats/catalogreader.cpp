@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Reader for controller catalog files (".ccat"): many pictures in groups,
 // each picture named in the controller character set and decoded like a
 // picture file's points.

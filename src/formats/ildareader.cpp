@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Reader for the ILDA Image Data Transfer Format: sections of format 0 (3D,
 // indexed colour), 1 (2D, indexed colour), 2 (palette), 4 (3D, true colour)
 // and 5 (2D, true colour).

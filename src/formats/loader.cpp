@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The file loading front end: the one way a file becomes the loaded show.
 
 #include "formats/loadedfile.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Reader for controller picture files (".pic"): a 14-byte header, an
 // extension area of tagged chunks (one of which may hold a colour per point)
 // and the point records. Also the conversion of raw controller point records

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Construction, actions, menus, shortcuts, the central views and the view
 // commands of the main window.
 #include "ui/mainwindow.h"

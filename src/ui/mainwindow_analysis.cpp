@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Frame analysis: the Analysis window, the current frame's figures in the
 // status bar, and the scan rate they are worked out at.
 #include "ui/mainwindow.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // The main window's desktop comforts: the next and previous file of the
 // folder, reading the open file again when it changes on disk, the place of
 // the Information window, the slider's look when there is nothing to step

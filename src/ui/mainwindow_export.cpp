@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Exporting pictures (File > Export Image..., File > Export Animation...)
 // and the beam look (View > Beam Look).
 #include "ui/mainwindow.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Frame navigation: the status-bar slider and label, the Frame menu and the
 // Information window's selection, all mirrors of the document's cursor.
 #include "ui/mainwindow.h"

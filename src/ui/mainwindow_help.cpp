@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Full screen, the Information window commands and the About box.
 #include "ui/mainwindow.h"
 

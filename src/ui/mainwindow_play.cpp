@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Playback: the Play menu, its settings and the status-bar field. The
 // timing itself is Playback's; the window shows the frames it asks for
 // through the one frame-update sequence.

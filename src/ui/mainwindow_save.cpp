@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Writing the loaded frames as an ILDA file (Save As) and checking the
 // loaded file against the ILDA standard (Check File).
 #include "ui/mainwindow.h"

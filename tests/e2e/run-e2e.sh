@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2024-2026 Tessaryn
 # End-to-end check of the real program in a real X server (Xvfb): the window
 # opens on the example show with its title and size, the views show the
 # frame's colours, Page Down and the mouse wheel over the frame slider

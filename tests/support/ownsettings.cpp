@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
 // Linked into every test executable as an object file, so that it runs
 // without being called: before main(), the process and the processes it
 // starts get a settings folder of their own, removed when the process ends.
