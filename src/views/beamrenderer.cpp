@@ -516,7 +516,7 @@ void BeamRenderer::combine(QImage &image)
     int top = 0;
     int bottom = -1;
     if (m_glowBottom >= m_glowTop) {
-        top = std::max(0, (m_glowTop - 1) << m_glowShift);
+        top = std::max(0, m_glowTop - 1) << m_glowShift;
         bottom = std::min(h - 1, ((m_glowBottom + 2) << m_glowShift) - 1);
     }
     const bool persistent = m_persistence;
