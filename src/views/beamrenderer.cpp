@@ -136,10 +136,10 @@ template <typename Cover> inline void crossSection(qint64 start, qint64 end, Cov
         cover(first, int(end - start));
         return;
     }
-    cover(first, int(((first + 1) << 8) - start));
+    cover(first, int((first + 1) * 256 - start));
     for (qint64 k = first + 1; k < last; ++k)
         cover(k, 256);
-    cover(last, int(end - (last << 8)));
+    cover(last, int(end - last * 256));
 }
 
 // The beam look's second pair of hands: one worker thread of its own, so
