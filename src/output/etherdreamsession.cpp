@@ -31,6 +31,11 @@ void EtherDreamSession::failWith(const QString &why)
     m_fault = why;
 }
 
+void EtherDreamSession::failWithBadReply()
+{
+    failWith(QCoreApplication::translate("EtherDreamSession", "The DAC sent a reply the protocol does not allow."));
+}
+
 QByteArray EtherDreamSession::command(const QByteArray &bytes, qint64 nowUs)
 {
     if (m_awaiting.empty())
@@ -47,8 +52,7 @@ void EtherDreamSession::received(const QByteArray &bytes, qint64 nowUs)
         const std::optional<Response> response = parseResponse(m_pending.constData() + at, ResponseSize);
         at += ResponseSize;
         if (!response) {
-            failWith(
-                QCoreApplication::translate("EtherDreamSession", "The DAC sent a reply the protocol does not allow."));
+            failWithBadReply();
             break;
         }
         takeReply(*response, nowUs);
@@ -65,14 +69,12 @@ void EtherDreamSession::takeReply(const Response &response, qint64 nowUs)
     if (m_state == State::Greeting) {
         // The greeting answers a ping nobody sent.
         if (response.command != Command::Ping || response.reply != Reply::Ack) {
-            failWith(
-                QCoreApplication::translate("EtherDreamSession", "The DAC sent a reply the protocol does not allow."));
+            failWithBadReply();
             return;
         }
     } else {
         if (m_awaiting.empty() || m_awaiting.front() != response.command) {
-            failWith(
-                QCoreApplication::translate("EtherDreamSession", "The DAC sent a reply the protocol does not allow."));
+            failWithBadReply();
             return;
         }
         m_awaiting.pop_front();

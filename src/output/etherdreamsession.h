@@ -81,6 +81,7 @@ private:
     QByteArray command(const QByteArray &bytes, qint64 nowUs);
     void takeReply(const EtherDream::Response &response, qint64 nowUs);
     void failWith(const QString &why);
+    void failWithBadReply();
     QByteArray dataCommand(int room, qint64 nowUs);
 
     Settings m_settings;
