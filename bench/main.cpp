@@ -276,11 +276,12 @@ int paintBeam(int repeats)
     document.clearFrames();
     document.addFrame(BenchFiles::pathFrame());
     document.setCurrentIndex(0);
-    ViewRenderer::setBeamLook(true);
 
     std::unique_ptr<QWidget> grid(createViewGrid());
     grid->resize(1300, 1300);
     grid->layout()->activate();
+    for (IldaView *view : grid->findChildren<IldaView *>())
+        view->setBeamLook({true});
     QImage image(grid->size(), QImage::Format_RGB32);
     std::vector<double> times;
     std::vector<double> cpuTimes;
@@ -294,7 +295,6 @@ int paintBeam(int repeats)
             cpuTimes.push_back(threadCpuMs() - cpuBefore);
         }
     }
-    ViewRenderer::setBeamLook(false);
     std::printf("paint_beam_ms %.3f\n", median(times));
     std::printf("paint_beam_cpu_ms %.3f\n", median(cpuTimes));
     return 0;
@@ -319,9 +319,9 @@ int exportFrames(const QString &fileName, const QString &output, QSize size, boo
     job.fileName = output;
     job.first = 0;
     job.last = document.frameCount() - 1;
-    job.layout = grid ? ViewRenderer::Layout::All : ViewRenderer::Layout::Front;
-    job.size = size;
-    job.options.showDots = true;
+    job.view.layout = grid ? ViewRenderer::Layout::All : ViewRenderer::Layout::Front;
+    job.view.size = size;
+    job.view.options.showDots = true;
     const double cpuBefore = processCpuSeconds();
     QElapsedTimer timer;
     timer.start();

@@ -9,6 +9,7 @@
 #include "export/exporter.h"
 #include "model/framedocument.h"
 #include "support/framebuilding.h"
+#include "support/rendering.h"
 #include "views/beamrenderer.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
@@ -48,8 +49,13 @@ ViewPaintOptions options(bool beam, bool blanked = false, bool dots = false)
 QImage render(const Frame &frame, const ViewPaintOptions &o, ViewRenderer::Layout layout = ViewRenderer::Layout::Front,
               QSize size = ViewSize)
 {
-    ViewRenderer::FrameRenderer renderer(layout, size);
-    return renderer.render(frame, o).copy();
+    ViewRenderer::RenderSpec spec;
+    spec.layout = layout;
+    spec.size = size;
+    spec.options = o;
+    spec.navigation = viewState();
+    ViewRenderer::FrameRenderer renderer(spec);
+    return renderer.render(frame).copy();
 }
 
 // Where the front view of ViewSize draws a laser point.
@@ -133,15 +139,13 @@ void TestBeamLook::init()
 {
     viewState() = ViewState();
     rebuildRotation();
-    ViewRenderer::setBeamLook(false);
-    ViewRenderer::setBeamPersistence(false);
 }
 
 void TestBeamLook::offByDefault()
 {
     QVERIFY(!ViewPaintOptions().beamLook);
-    QVERIFY(!ViewRenderer::beamPersistence());
-    // Nothing has turned it on in this process yet: init() sets it only after.
+    QVERIFY(!std::unique_ptr<IldaView>(createView(ViewFront))->beamLook().on);
+    QVERIFY(!ViewRenderer::BeamLook().persistence);
     const Frame frame = makeFrame(segment(-16000, 0, 16000, 0, qRgb(255, 0, 0)));
     QCOMPARE(render(frame, options(false)).pixel(pixelAt(0, 0)), qRgb(255, 0, 0));
     QVERIFY(render(frame, options(true)) != render(frame, options(false)));
@@ -320,39 +324,39 @@ void TestBeamLook::viewsFadeWhilePlaying()
     document.addFrame(makeFrame({}));
     document.setShowBlankedLines(false);
     document.setShowDots(false);
-    ViewRenderer::setBeamLook(true);
-    ViewRenderer::setBeamPersistence(true);
+    // As the window keeps it while playing: every paint is told the time.
+    ViewRenderer::BeamLook look{true, true, 0};
     const QPoint on = pixelAt(0, 0);
     std::unique_ptr<IldaView> view(createView(ViewFront));
     view->resize(ViewSize);
     auto shown = [&](int frame) {
         document.setCurrentIndex(frame);
+        view->setBeamLook(look);
         return qGreen(view->grab().toImage().pixel(on));
     };
     const int lit = shown(0);
     QVERIFY(lit > 100);
-    ViewRenderer::advanceBeamTime(10);
+    look.time += 10;
     const int after10 = shown(1);
-    ViewRenderer::advanceBeamTime(10);
+    look.time += 10;
     const int after20 = shown(1);
     QVERIFY2(lit > after10 && after10 > after20 && after20 > 0,
              qPrintable(QStringLiteral("%1 %2 %3").arg(lit).arg(after10).arg(after20)));
     // An export of the empty frame meanwhile is black.
     QCOMPARE(qGreen(render(document.frames().at(1), options(true)).pixel(on)), 0);
-    ViewRenderer::advanceBeamTime(200);
+    look.time += 200;
     QCOMPARE(shown(1), 0);
 
     // A view made while playing fades too.
     view.reset(createView(ViewFront));
     view->resize(ViewSize);
     QCOMPARE(shown(0), lit);
-    ViewRenderer::advanceBeamTime(10);
+    look.time += 10;
     QCOMPARE(shown(1), after10);
 
-    ViewRenderer::setBeamPersistence(false);
+    look.persistence = false;
     QCOMPARE(shown(0), lit);
     QCOMPARE(shown(1), 0);
-    ViewRenderer::setBeamLook(false);
 }
 
 void TestBeamLook::exportedFramesAreTheViewsPictures_data()
@@ -380,7 +384,6 @@ void TestBeamLook::exportedFramesAreTheViewsPictures()
     document.setCurrentIndex(0);
     document.setShowBlankedLines(true);
     document.setShowDots(true);
-    ViewRenderer::setBeamLook(beam);
     viewState().activeView = ViewTop;
 
     const QSize size(451, 333);
@@ -392,11 +395,12 @@ void TestBeamLook::exportedFramesAreTheViewsPictures()
     widget->resize(size);
     if (widget->layout())
         widget->layout()->activate();
+    TestRendering::setBeamLook(*widget, {beam});
     const QImage painted = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(render(frame, options(beam, true, true), ViewRenderer::Layout(layout), size), painted);
-    QCOMPARE(ViewRenderer::renderDocument(ViewRenderer::Layout(layout), size).convertToFormat(QImage::Format_RGB32),
-             painted);
-    ViewRenderer::setBeamLook(false);
+    QCOMPARE(
+        TestRendering::renderDocument(ViewRenderer::Layout(layout), size, beam).convertToFormat(QImage::Format_RGB32),
+        painted);
 }
 
 void TestBeamLook::seriesFramesEqualSingleRenders_data()
@@ -422,22 +426,21 @@ void TestBeamLook::seriesFramesEqualSingleRenders()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     Export::Job job;
-    job.layout = ViewRenderer::Layout(layout);
-    job.size = size;
-    job.options = options(true, true, true);
+    job.view.layout = ViewRenderer::Layout(layout);
+    job.view.size = size;
+    job.view.options = options(true, true, true);
     job.fileName = folder.filePath(QStringLiteral("f%02d.png"));
     job.first = 0;
     job.last = document.frameCount() - 1;
     QCOMPARE(int(Export::writeFrames(job).outcome), int(Export::Outcome::Written));
-    ViewRenderer::setBeamLook(true);
     for (int frame = 0; frame <= job.last; ++frame) {
         document.setCurrentIndex(frame);
-        const QImage alone = ViewRenderer::renderDocument(job.layout, size).convertToFormat(QImage::Format_RGB32);
+        const QImage alone
+            = TestRendering::renderDocument(job.view.layout, size, true).convertToFormat(QImage::Format_RGB32);
         const QImage written(folder.filePath(QStringLiteral("f%1.png").arg(frame + 1, 2, 10, QLatin1Char('0'))));
         QVERIFY2(written.convertToFormat(QImage::Format_RGB32) == alone,
                  qPrintable(QStringLiteral("frame %1").arg(frame + 1)));
     }
-    ViewRenderer::setBeamLook(false);
 }
 
 // The window's views, stepped through the frames with the beam look (also
@@ -447,15 +450,15 @@ void TestBeamLook::steppedViewsEqualFreshRenders()
     FrameDocument &document = FrameDocument::instance();
     document.setShowBlankedLines(true);
     document.setShowDots(false);
-    ViewRenderer::setBeamLook(true);
     const QSize size(460, 380);
     std::unique_ptr<QWidget> grid(createViewGrid());
     grid->resize(size);
     grid->layout()->activate();
+    TestRendering::setBeamLook(*grid, {true});
     auto check = [&](int frame) {
         document.setCurrentIndex(frame);
         const QImage shown = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = ViewRenderer::renderDocument(ViewRenderer::Layout::All, size);
+        const QImage fresh = TestRendering::renderDocument(ViewRenderer::Layout::All, size, true);
         QVERIFY2(shown == fresh, qPrintable(QStringLiteral("frame %1").arg(frame + 1)));
     };
     QList<Frame> frames = movingLines();
@@ -470,7 +473,6 @@ void TestBeamLook::steppedViewsEqualFreshRenders()
     setDocument(frames);
     for (int frame = 0; frame < frames.size(); ++frame)
         check(frame);
-    ViewRenderer::setBeamLook(false);
 }
 
 // Brightness follows the scanner: with a long line added to a frame, the
@@ -487,7 +489,6 @@ void TestBeamLook::addedPointsDimTheRest()
     FrameDocument &document = FrameDocument::instance();
     document.setShowBlankedLines(false);
     document.setShowDots(false);
-    ViewRenderer::setBeamLook(true);
     const QPoint onSquare = pixelAt(0, -4000);
     // The window's pictures, and the exported series, of the two frames.
     QTemporaryDir folder;
@@ -496,13 +497,13 @@ void TestBeamLook::addedPointsDimTheRest()
     job.fileName = folder.filePath(QStringLiteral("f%d.png"));
     job.first = 0;
     job.last = 1;
-    job.size = ViewSize;
-    job.options = options(true);
+    job.view.size = ViewSize;
+    job.view.options = options(true);
     QCOMPARE(int(Export::writeFrames(job).outcome), int(Export::Outcome::Written));
     QList<int> lights;
     for (int frame : {0, 1}) {
         document.setCurrentIndex(frame);
-        const QImage image = ViewRenderer::renderDocument(ViewRenderer::Layout::Front, ViewSize);
+        const QImage image = TestRendering::renderDocument(ViewRenderer::Layout::Front, ViewSize, true);
         lights << qGreen(image.pixel(onSquare));
         QCOMPARE(
             QImage(folder.filePath(QStringLiteral("f%1.png").arg(frame + 1))).convertToFormat(QImage::Format_RGB32),
@@ -510,7 +511,6 @@ void TestBeamLook::addedPointsDimTheRest()
     }
     QVERIFY2(lights[0] > 60 && lights[1] < lights[0] && lights[1] > 0,
              qPrintable(QStringLiteral("%1 %2").arg(lights[0]).arg(lights[1])));
-    ViewRenderer::setBeamLook(false);
 }
 
 void TestBeamLook::sameLookAtEverySize_data()

@@ -755,7 +755,7 @@ void TestExport::cancelledOrFailedExportLeavesNothing()
     job.fileName = folder.path(name);
     job.first = 0;
     job.last = 2;
-    job.size = QSize(64, 48);
+    job.view.size = QSize(64, 48);
     int calls = 0;
     Export::Result result = Export::writeFrames(job, [&](int done, int total) {
         ++calls;

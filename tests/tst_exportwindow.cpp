@@ -7,6 +7,7 @@
 #include "model/framedocument.h"
 #include "support/filesizelimit.h"
 #include "support/mediadecoding.h"
+#include "support/rendering.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
 #include "ui/exportdialog.h"
@@ -80,7 +81,6 @@ void TestExportWindow::cleanup()
     endWindowTest();
     ExportDialogs::setImageHandler({});
     ExportDialogs::setAnimationHandler({});
-    ViewRenderer::setBeamLook(false);
 }
 
 MainWindow &TestExportWindow::makeWindow()
@@ -158,7 +158,7 @@ void TestExportWindow::exportImage()
     QCOMPARE(image.size(), expectedSize);
     if (name.endsWith(QLatin1String(".png"))) {
         const QImage expected
-            = ViewRenderer::renderDocument(grid ? ViewRenderer::Layout::All : ViewRenderer::Layout::Side, expectedSize)
+            = TestRendering::renderDocument(grid ? ViewRenderer::Layout::All : ViewRenderer::Layout::Side, expectedSize)
                   .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(image, expected);
         if (!size.isValid())
@@ -323,7 +323,7 @@ void TestExportWindow::exportAnimation()
     for (int i = 0; i < 3; ++i) {
         document.setCurrentIndex(1 + i);
         QCOMPARE(gif.images.at(i),
-                 ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(120, 90))
+                 TestRendering::renderDocument(ViewRenderer::Layout::All, QSize(120, 90))
                      .convertToFormat(QImage::Format_RGB32));
     }
     QVERIFY(!w.findChild<QProgressDialog *>());
@@ -468,27 +468,26 @@ void TestExportWindow::beamLookAction()
     MainWindow &w = makeWindow();
     QAction *beam = action(w, "viewBeamLookAction");
     QVERIFY(beam && beam->isCheckable() && !beam->isChecked());
-    QVERIFY(!ViewRenderer::beamLook());
+    QVERIFY(!TestRendering::beamLookOf(w).on);
     QVERIFY(!QSettings().contains(QStringLiteral("BeamLook")));
     const QImage plain = viewsPicture();
 
     beam->trigger();
     QVERIFY(beam->isChecked());
-    QVERIFY(ViewRenderer::beamLook());
+    QVERIFY(TestRendering::beamLookOf(w).on);
     QCOMPARE(QSettings().value(QStringLiteral("BeamLook")).toBool(), true);
     QVERIFY(viewsPicture() != plain);
 
     beam->trigger();
-    QVERIFY(!ViewRenderer::beamLook());
+    QVERIFY(!TestRendering::beamLookOf(w).on);
     QCOMPARE(QSettings().value(QStringLiteral("BeamLook")).toBool(), false);
     QCOMPARE(viewsPicture(), plain);
 
     beam->trigger();
     window.reset();
-    ViewRenderer::setBeamLook(false);
     MainWindow &again = makeWindow();
     QVERIFY(action(again, "viewBeamLookAction")->isChecked());
-    QVERIFY(ViewRenderer::beamLook());
+    QVERIFY(TestRendering::beamLookOf(again).on);
 }
 
 QTEST_MAIN(TestExportWindow)

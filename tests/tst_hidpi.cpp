@@ -6,6 +6,7 @@
 // hint at their normal size.
 #include "model/framedocument.h"
 #include "support/framebuilding.h"
+#include "support/rendering.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
 #include "views/viewrenderer.h"
@@ -322,10 +323,9 @@ void TestHiDpi::beamLookScaledWhole()
     const QSize size(200, 150);
     std::unique_ptr<IldaView> view(createView(ViewFront));
     view->resize(size);
-    ViewRenderer::setBeamLook(true);
+    view->setBeamLook({true});
     QImage device = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     device.setDevicePixelRatio(1.0);
-    ViewRenderer::setBeamLook(false);
 
     ViewPaintOptions options;
     options.showBlankedLines = false;

@@ -8,6 +8,7 @@
 #include "model/framedocument.h"
 #include "support/ildawriter.h"
 #include "support/manualclock.h"
+#include "support/rendering.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
 #include "ui/analysiswindow.h"
@@ -109,8 +110,6 @@ void TestPlayWindow::init()
 void TestPlayWindow::cleanup()
 {
     endWindowTest();
-    ViewRenderer::setBeamLook(false);
-    ViewRenderer::setBeamPersistence(false);
     clock = nullptr;
 }
 
@@ -668,7 +667,7 @@ void TestPlayWindow::beamPersistenceFollowsPlayback()
         + Ilda::eofHeader();
     MainWindow &w = makeWindow(write(QStringLiteral("line.ild"), bytes));
     action(w, "viewBeamLookAction")->trigger();
-    QVERIFY(ViewRenderer::beamLook());
+    QVERIFY(TestRendering::beamLookOf(w).on);
     IldaView *front = nullptr;
     for (IldaView *view : w.findChildren<IldaView *>()) {
         if (view->viewKind() == ViewFront)
@@ -686,43 +685,43 @@ void TestPlayWindow::beamPersistenceFollowsPlayback()
     // Stepping by hand without playing: nothing lingers, the beam time stands.
     const int lit = light();
     QVERIFY(lit > 0);
-    const double start = ViewRenderer::beamTime();
-    QVERIFY(!ViewRenderer::beamPersistence());
+    const double start = TestRendering::beamLookOf(w).time;
+    QVERIFY(!TestRendering::beamLookOf(w).persistence);
     clock->advance(5 * Millisecond);
     action(w, "frameNextAction")->trigger();
     QCOMPARE(light(), 0);
-    QCOMPARE(ViewRenderer::beamTime(), start);
+    QCOMPARE(TestRendering::beamLookOf(w).time, start);
 
     // Playing from the line: the frames after it show its light fading.
     action(w, "frameFirstAction")->trigger();
     QCOMPARE(light(), lit);
     clock->advance(7 * Millisecond);
     play()->trigger();
-    QVERIFY(ViewRenderer::beamPersistence());
-    QCOMPARE(ViewRenderer::beamTime(), start); // the first frame shows at once
+    QVERIFY(TestRendering::beamLookOf(w).persistence);
+    QCOMPARE(TestRendering::beamLookOf(w).time, start); // the first frame shows at once
     QVERIFY(qAbs(light() - lit) <= 3);
     const qint64 playStart = clock->now();
     QVERIFY(clock->wakeNext());
     QCOMPARE(FrameDocument::instance().currentIndex(), 1);
-    QVERIFY(qFuzzyCompare(ViewRenderer::beamTime() - start, stepBy(clock->now() - playStart)));
+    QVERIFY(qFuzzyCompare(TestRendering::beamLookOf(w).time - start, stepBy(clock->now() - playStart)));
     const int after1 = light();
     QVERIFY(clock->wakeNext());
     QCOMPARE(FrameDocument::instance().currentIndex(), 2);
-    QVERIFY(qFuzzyCompare(ViewRenderer::beamTime() - start, stepBy(clock->now() - playStart)));
+    QVERIFY(qFuzzyCompare(TestRendering::beamLookOf(w).time - start, stepBy(clock->now() - playStart)));
     const int after2 = light();
     QVERIFY2(lit > after1 && after1 > after2 && after2 > 0,
              qPrintable(QStringLiteral("%1 %2 %3").arg(lit).arg(after1).arg(after2)));
 
     // A frame chosen by hand while playing moves the beam time on too.
-    const double beforeHand = ViewRenderer::beamTime();
+    const double beforeHand = TestRendering::beamLookOf(w).time;
     clock->advance(3 * Millisecond);
     action(w, "framePreviousAction")->trigger();
-    QVERIFY(qFuzzyCompare(ViewRenderer::beamTime() - beforeHand, 3.0));
+    QVERIFY(qFuzzyCompare(TestRendering::beamLookOf(w).time - beforeHand, 3.0));
 
     // An exported picture never fades: the empty frame exports black.
     action(w, "frameLastAction")->trigger();
-    QVERIFY(ViewRenderer::beamPersistence());
-    const QImage exported = ViewRenderer::renderDocument(ViewRenderer::Layout::Front, front->size());
+    QVERIFY(TestRendering::beamLookOf(w).persistence);
+    const QImage exported = TestRendering::renderDocument(ViewRenderer::Layout::Front, front->size(), true);
     const QRgb exportedPixel = exported.pixel(middle);
     QCOMPARE(qRed(exportedPixel) + qGreen(exportedPixel) + qBlue(exportedPixel), 0);
 
@@ -731,13 +730,13 @@ void TestPlayWindow::beamPersistenceFollowsPlayback()
     QVERIFY(clock->wakeNext());
     play()->trigger();
     QVERIFY(!w.playback().isPlaying());
-    QVERIFY(!ViewRenderer::beamPersistence());
+    QVERIFY(!TestRendering::beamLookOf(w).persistence);
     QCOMPARE(FrameDocument::instance().currentIndex(), 1);
     QCOMPARE(light(), 0);
-    const double stopped = ViewRenderer::beamTime();
+    const double stopped = TestRendering::beamLookOf(w).time;
     clock->advance(50 * Millisecond);
     action(w, "frameNextAction")->trigger();
-    QCOMPARE(ViewRenderer::beamTime(), stopped);
+    QCOMPARE(TestRendering::beamLookOf(w).time, stopped);
 }
 
 #include "tst_playwindow.moc"

@@ -5,6 +5,7 @@
 #include "model/framedocument.h"
 #include "support/ildawriter.h"
 #include "support/programrun.h"
+#include "support/rendering.h"
 #include "support/testfiles.h"
 #include "ui/infowindow.h"
 #include "views/viewgrid.h"
@@ -141,7 +142,7 @@ void TestRender::gridOfFourViewsAsInTheProgram()
     document.setShowBlankedLines(false);
     document.setShowDots(true);
     viewState() = ViewState();
-    const QImage here = ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(650, 500))
+    const QImage here = TestRendering::renderDocument(ViewRenderer::Layout::All, QSize(650, 500))
                             .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(run.image, here);
     QVERIFY(countColour(here, qRgb(255, 0, 0)) > 150); // the red line in the views

@@ -3,12 +3,14 @@
 
 #include "model/framedocument.h"
 #include "support/framebuilding.h"
+#include "support/rendering.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
 #include "views/viewgrid.h"
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -251,6 +253,7 @@ private slots:
     void farEndsMatchLiteralDrawing();
     void pointsAtIntLimitsDrawNothing();
     void viewsInGridMatchLiteralDrawing();
+    void pictureDrawnFromItsSpecAlone();
     void borderMarksActiveView();
     void titles();
 
@@ -717,8 +720,48 @@ void TestViews::viewsInGridMatchLiteralDrawing()
         QCOMPARE(drawn, expected);
     }
     QCOMPARE(
-        ViewRenderer::renderDocument(ViewRenderer::Layout::All, QSize(611, 457)).convertToFormat(QImage::Format_RGB32),
+        TestRendering::renderDocument(ViewRenderer::Layout::All, QSize(611, 457)).convertToFormat(QImage::Format_RGB32),
         image);
+}
+
+// A picture is drawn from its spec alone: no widget is made, the window's
+// navigation and display options stay as they are, and the picture is the
+// one the window's grid shows under the spec's navigation.
+void TestViews::pictureDrawnFromItsSpecAlone()
+{
+    const Frame frame = busyFrame(2000);
+    showFrame(frame, false, true);
+    ViewState &state = viewState();
+    state.zoom = 3;
+    state.panY = -25;
+    state.yaw = 70;
+    state.activeView = ViewTop;
+    rebuildRotation();
+    const ViewState before = state;
+
+    ViewRenderer::RenderSpec spec = ViewRenderer::freshSpec(ViewRenderer::Layout::All, QSize(533, 401));
+    spec.navigation.pitch = 20;
+    spec.navigation.zoom = 0.5;
+    spec.options.showBlankedLines = true;
+    const qsizetype widgets = QApplication::allWidgets().size();
+    const QImage picture = ViewRenderer::render(frame, spec);
+    QCOMPARE(QApplication::allWidgets().size(), widgets);
+    const ViewState &after = viewState();
+    QCOMPARE(after.activeView, before.activeView);
+    QCOMPARE(after.zoom, before.zoom);
+    QCOMPARE(after.panY, before.panY);
+    QCOMPARE(after.yaw, before.yaw);
+    QCOMPARE(after.pitch, before.pitch);
+    QVERIFY(!FrameDocument::instance().showBlankedLines());
+
+    // The window's grid under the spec's navigation and options.
+    state = spec.navigation;
+    rebuildRotation();
+    showFrame(frame, true, true);
+    std::unique_ptr<QWidget> grid(createViewGrid());
+    grid->resize(spec.size);
+    grid->layout()->activate();
+    QCOMPARE(grid->grab().toImage().convertToFormat(QImage::Format_RGB32), picture);
 }
 
 void TestViews::borderMarksActiveView()

@@ -425,7 +425,7 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
     InfoRowList rows;
     if (!loadQuietly(fileName, rows, err))
         return 1;
-    FrameDocument &document = FrameDocument::instance();
+    const FrameDocument &document = FrameDocument::instance();
     if (render.frame < 1 || render.frame > document.frameCount()) {
         err.write(
             escapeText(QCoreApplication::translate("CommandLine", "Frame %1 is out of range: the file has %n frame(s).",
@@ -438,44 +438,16 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
     int last = render.frame;
     if (!renderRange(render, document.frameCount(), first, last, err))
         return 1;
-    document.setCurrentIndex(first - 1);
-    // Display options and navigation as on a first start, for this run only.
-    const bool showBlankedLines = document.showBlankedLines();
-    const bool showDots = document.showDots();
-    const ViewState savedState = viewState();
-    document.setShowBlankedLines(render.showBlankedLines);
-    document.setShowDots(render.showDots);
-    viewState() = ViewState();
-    rebuildRotation();
-    switch (layout) {
-    case ViewRenderer::Layout::Side:
-        viewState().activeView = ViewSide;
-        break;
-    case ViewRenderer::Layout::Top:
-        viewState().activeView = ViewTop;
-        break;
-    case ViewRenderer::Layout::Perspective:
-        viewState().activeView = ViewPerspective;
-        break;
-    default:
-        viewState().activeView = ViewFront;
-        break;
-    }
-    const bool beamLook = ViewRenderer::beamLook();
-    ViewRenderer::setBeamLook(render.beamLook);
-    if (first != last || isSeveralFramesOutput(render.outputFile)) {
-        const int status = renderFrames(render, fileName, layout, first, last, err);
-        ViewRenderer::setBeamLook(beamLook);
-        document.setShowBlankedLines(showBlankedLines);
-        document.setShowDots(showDots);
-        viewState() = savedState;
-        return status;
-    }
-    const QImage image = ViewRenderer::renderDocument(layout, render.size);
-    ViewRenderer::setBeamLook(beamLook);
-    document.setShowBlankedLines(showBlankedLines);
-    document.setShowDots(showDots);
-    viewState() = savedState;
+    // Display options and navigation as on a first start.
+    ViewRenderer::RenderSpec spec = ViewRenderer::freshSpec(layout, render.size);
+    spec.options.showBlankedLines = render.showBlankedLines;
+    spec.options.showDots = render.showDots;
+    spec.options.beamLook = render.beamLook;
+    if (first != last || isSeveralFramesOutput(render.outputFile))
+        return renderFrames(render, fileName, spec, first, last, err);
+    if (spec.options.beamLook)
+        spec.options.beamLightSpread = document.lightSpread();
+    const QImage image = ViewRenderer::render(document.frames().at(first - 1), spec);
 
     if (image.isNull()) {
         err.write(
@@ -483,8 +455,8 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
             + '\n');
         return 1;
     }
-    const QString failure =
-        Export::writeImage(image, render.outputFile, AnimationEncoders::imageFormat(render.outputFile), fileName);
+    const QString failure
+        = Export::writeImage(image, render.outputFile, AnimationEncoders::imageFormat(render.outputFile), fileName);
     if (!failure.isEmpty()) {
         err.write(escapeText(failure) + '\n');
         return 1;

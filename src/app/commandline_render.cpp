@@ -186,18 +186,14 @@ bool renderRange(const RenderRequest &render, int frameCount, int &first, int &l
     return true;
 }
 
-int renderFrames(const RenderRequest &render, const QString &readFile, ViewRenderer::Layout layout, int first, int last,
-                 QIODevice &err)
+int renderFrames(const RenderRequest &render, const QString &readFile, const ViewRenderer::RenderSpec &spec, int first,
+                 int last, QIODevice &err)
 {
     Export::Job job;
     job.fileName = render.outputFile;
     job.first = first - 1;
     job.last = last - 1;
-    job.layout = layout;
-    job.size = render.size;
-    job.options.showBlankedLines = render.showBlankedLines;
-    job.options.showDots = render.showDots;
-    job.options.beamLook = render.beamLook;
+    job.view = spec;
     job.timing.fps = render.fps;
     job.timing.scanRate = render.scanRate;
     job.readFile = readFile;

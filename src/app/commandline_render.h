@@ -44,9 +44,9 @@ bool isSeveralFramesOutput(const QString &fileName);
 bool renderRange(const RenderRequest &render, int frameCount, int &first, int &last, QIODevice &err);
 
 // Writes frames first to last (1-based) of the loaded document, read from
-// readFile, as the series or animation render.outputFile names, with the
-// current view state and display options. Returns the exit status.
-int renderFrames(const RenderRequest &render, const QString &readFile, ViewRenderer::Layout layout, int first, int last,
-                 QIODevice &err);
+// readFile, as the series or animation render.outputFile names, each drawn
+// as spec says. Returns the exit status.
+int renderFrames(const RenderRequest &render, const QString &readFile, const ViewRenderer::RenderSpec &spec, int first,
+                 int last, QIODevice &err);
 
 } // namespace CommandLine

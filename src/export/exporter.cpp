@@ -52,7 +52,7 @@ Result writeFrames(const Job &job, const Progress &progress)
 
     AnimationEncoder::Settings settings;
     settings.fileName = job.fileName;
-    settings.size = job.size;
+    settings.size = job.view.size;
     settings.fps = job.timing.fps;
     settings.readFile = job.readFile;
     if (!encoder->open(settings)) {
@@ -60,10 +60,10 @@ Result writeFrames(const Job &job, const Progress &progress)
         return result;
     }
     // One exposure for the whole file, as in the window.
-    ViewPaintOptions options = job.options;
-    if (options.beamLook && options.beamLightSpread <= 0)
-        options.beamLightSpread = document.lightSpread();
-    ViewRenderer::FrameRenderer renderer(job.layout, job.size);
+    ViewRenderer::RenderSpec spec = job.view;
+    if (spec.options.beamLook && spec.options.beamLightSpread <= 0)
+        spec.options.beamLightSpread = document.lightSpread();
+    ViewRenderer::FrameRenderer renderer(spec);
     for (int i = 0; i < total; ++i) {
         if (progress && !progress(i, total)) {
             encoder->discard();
@@ -72,7 +72,7 @@ Result writeFrames(const Job &job, const Progress &progress)
         }
         const ExportSchedule::Entry &entry = entries[size_t(i)];
         const int index = job.first + entry.frame;
-        const QImage image = renderer.render(frames.at(index), options);
+        const QImage image = renderer.render(frames.at(index));
         if (!encoder->addFrame(image, index + 1, entry.ticks)) {
             result.message = encoder->errorString();
             encoder->discard();

@@ -16,8 +16,8 @@
 
 // Writing the document's frames as pictures: a range of frames as an
 // animation or a numbered series of PNG images, and single images. The
-// frames are drawn by the views' own renderer (FrameRenderer) with the
-// current view state. Nothing is left under the output name when a write
+// frames are drawn by the views' own renderer (FrameRenderer) as the job's
+// spec says. Nothing is left under the output name when a write
 // fails or is cancelled.
 namespace Export {
 
@@ -26,9 +26,9 @@ struct Job
     QString fileName;
     int first = 0; // range of the document's frames, 0-based, inclusive
     int last = 0;
-    ViewRenderer::Layout layout = ViewRenderer::Layout::Front;
-    QSize size = QSize(650, 650);
-    ViewPaintOptions options;
+    // What each frame is drawn as: the views, the size, the display options
+    // and the navigation.
+    ViewRenderer::RenderSpec view = ViewRenderer::freshSpec(ViewRenderer::Layout::Front, QSize(650, 650));
     ExportSchedule::Timing timing;
     QString readFile; // the file being read, which no output may replace
 };

@@ -267,6 +267,7 @@ void MainWindow::updateCentralWidget()
     // picture keeps its position and scale across a rebuild.
     auto connectView = [this](IldaView *view) {
         connect(view, &IldaView::activeViewChanged, this, &MainWindow::activeViewChanged);
+        view->setBeamLook(beamLook);
         return view;
     };
     if (showAllViews) {

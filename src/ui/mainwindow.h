@@ -5,6 +5,7 @@
 
 #include "model/framestats.h"
 #include "ui/infowindow.h"
+#include "views/viewgrid.h"
 
 #include <QMainWindow>
 #include <QSlider>
@@ -181,6 +182,9 @@ private:
     // shown before.
     void setBeamPersistence(bool playing);
     void updateBeamPersistence();
+    void showBeamLook(); // hands beamLook to every view
+    // What an exported picture of the views draws: as the window shows it.
+    ViewRenderer::RenderSpec renderSpec(QSize size) const;
 
     // Desktop comforts (mainwindow_desktop.cpp): the next and previous file,
     // reading the file again when it changes, the Information window's
@@ -239,7 +243,8 @@ private:
     QAction *fileExportImageAction = nullptr;
     QAction *fileExportAnimationAction = nullptr;
     QAction *viewBeamLookAction = nullptr;
-    qint64 beamClockTime = 0; // the playback clock at the last frame shown while playing
+    qint64 beamClockTime = 0;        // the playback clock at the last frame shown while playing
+    ViewRenderer::BeamLook beamLook; // how the views show lit segments
     MySlider *statusSlider = nullptr;
     QLabel *statusLabel = nullptr;
     bool showAllViews = true;

@@ -26,22 +26,6 @@
 namespace {
 
 // What the window shows: the grid, or the active view alone.
-ViewRenderer::Layout shownLayout(bool showAllViews)
-{
-    if (showAllViews)
-        return ViewRenderer::Layout::All;
-    switch (viewState().activeView) {
-    case ViewSide:
-        return ViewRenderer::Layout::Side;
-    case ViewTop:
-        return ViewRenderer::Layout::Top;
-    case ViewPerspective:
-        return ViewRenderer::Layout::Perspective;
-    default:
-        return ViewRenderer::Layout::Front;
-    }
-}
-
 // A setting of playback, when it holds a usable number.
 int storedRate(const char *key, int fallback, int minimum, int maximum)
 {
@@ -68,7 +52,8 @@ void MainWindow::addExportActions(QMenu *file)
 void MainWindow::addBeamLookAction(QMenu *view)
 {
     const bool on = QSettings().value(QStringLiteral("BeamLook"), false).toBool();
-    ViewRenderer::setBeamLook(on);
+    beamLook.on = on;
+    showBeamLook();
     viewBeamLookAction = new QAction(tr("&Beam Look"), this);
     viewBeamLookAction->setObjectName(QStringLiteral("viewBeamLookAction"));
     viewBeamLookAction->setCheckable(true);
@@ -81,27 +66,53 @@ void MainWindow::addBeamLookAction(QMenu *view)
 void MainWindow::viewBeamLook()
 {
     const bool on = viewBeamLookAction->isChecked();
-    ViewRenderer::setBeamLook(on);
+    beamLook.on = on;
+    showBeamLook();
     QSettings().setValue(QStringLiteral("BeamLook"), on);
     repaintAll();
 }
 
 void MainWindow::setBeamPersistence(bool playing)
 {
-    ViewRenderer::setBeamPersistence(playing);
+    beamLook.persistence = playing;
+    showBeamLook();
     if (playing)
         beamClockTime = framePlayback->clock().now();
-    else if (ViewRenderer::beamLook())
+    else if (beamLook.on)
         repaintAll(); // the frame stood on, without the light of those before
 }
 
 void MainWindow::updateBeamPersistence()
 {
-    if (!framePlayback || !framePlayback->isPlaying() || !ViewRenderer::beamPersistence())
+    if (!framePlayback || !framePlayback->isPlaying() || !beamLook.persistence)
         return;
     const qint64 now = framePlayback->clock().now();
-    ViewRenderer::advanceBeamTime(double(now - beamClockTime) / 1e6);
+    if (now > beamClockTime)
+        beamLook.time += double(now - beamClockTime) / 1e6;
     beamClockTime = now;
+    showBeamLook();
+}
+
+void MainWindow::showBeamLook()
+{
+    if (QWidget *central = centralWidget()) {
+        if (auto *view = qobject_cast<IldaView *>(central))
+            view->setBeamLook(beamLook);
+        for (IldaView *view : central->findChildren<IldaView *>())
+            view->setBeamLook(beamLook);
+    }
+}
+
+ViewRenderer::RenderSpec MainWindow::renderSpec(QSize size) const
+{
+    const ViewRenderer::Layout layout
+        = showAllViews ? ViewRenderer::Layout::All : ViewRenderer::layoutOf(viewState().activeView);
+    ViewRenderer::RenderSpec spec = ViewRenderer::documentSpec(layout, size);
+    // A picture stands on its own: the light of no earlier frame.
+    spec.options.beamLook = beamLook.on;
+    if (beamLook.on)
+        spec.options.beamLightSpread = FrameDocument::instance().lightSpread();
+    return spec;
 }
 
 QSize MainWindow::viewsSize() const
@@ -119,7 +130,7 @@ void MainWindow::fileExportImage()
         return;
     const QString suffix = QFileInfo(settings.fileName).suffix().toLower();
     const QByteArray format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "jpg" : "png";
-    const QImage image = ViewRenderer::renderDocument(shownLayout(showAllViews), settings.size);
+    const QImage image = ViewRenderer::render(FrameDocument::instance().currentFrame(), renderSpec(settings.size));
     const QString message = Export::writeImage(image, settings.fileName, format, currentFileName);
     if (!message.isEmpty())
         Dialogs::critical(this, tr("Quorvane"), message);
@@ -148,11 +159,7 @@ void MainWindow::fileExportAnimation()
     job.fileName = settings.fileName;
     job.first = std::clamp(settings.first, 1, document.frameCount()) - 1;
     job.last = std::clamp(settings.last, settings.first, document.frameCount()) - 1;
-    job.layout = shownLayout(showAllViews);
-    job.size = settings.size;
-    job.options.showBlankedLines = document.showBlankedLines();
-    job.options.showDots = document.showDots();
-    job.options.beamLook = ViewRenderer::beamLook();
+    job.view = renderSpec(settings.size);
     job.timing.fps = settings.fps;
     job.timing.scanRate = settings.scanRate;
     job.readFile = currentFileName;

@@ -4,7 +4,6 @@
 #include "views/ildaview.h"
 
 #include "model/framedocument.h"
-#include "views/beamrenderer.h"
 #include "views/viewgeometry.h"
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
@@ -75,42 +74,10 @@ void IldaView::paintFrame(QPainter &painter, QSize size, const Frame &frame, con
         // The view is drawn into an image of its own and copied in one go:
         // most of it is written straight into the image's memory, and its
         // pixels do not depend on where the view lies in the window.
-        QSize imageSize = size;
-        // The beam look is made at the view's size, also on scaled screens.
-        if (ratio > 1.0 && !options.beamLook) {
-            // High-density screens: the same picture in the device's pixels,
-            // each point at the device pixel in the middle of its pixel, so
-            // that lines are sharp and one device pixel wide.
-            for (int i = 0; i < n; ++i)
-                pixels[size_t(i)] = ViewGeometry::devicePixel(pixels[size_t(i)], ratio);
-            imageSize = QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
-            options.devicePixelRatio = ratio;
-        }
-        if (m_image.size() != imageSize)
-            m_image = QImage(imageSize, QImage::Format_RGB32);
-        m_image.setDevicePixelRatio(1.0);
-        // The title's font is sized for the device's resolution.
-        m_image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-        m_image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-        if (options.beamLook) {
+        if (options.beamLook)
             options.beamPixelsPerUnit = square.span / 65536.0 * ViewGeometry::zoomOf(viewKind(), viewState());
-            if (!m_beam)
-                m_beam = std::make_unique<BeamRenderer>();
-            // While playing, earlier frames fade by the time since this
-            // view's last paint.
-            if (m_beam->persistence() != options.beamPersistence)
-                m_beam->setPersistence(options.beamPersistence);
-            m_beam->elapse(options.beamTime - m_beamTime);
-            m_beamTime = options.beamTime;
-        } else {
-            m_beam.reset(); // its buffers are large; the look is off
-        }
-        ViewRenderer::paintViewImage(m_image, font(), viewTitle(), frame, pixels.data(), options,
-                                     options.beamLook ? m_beam.get() : nullptr);
-        // Copied one to one onto the device's pixels; the beam look's image
-        // is scaled up by the painter.
-        m_image.setDevicePixelRatio(options.beamLook ? 1.0 : ratio);
-        painter.drawImage(QPointF(0, 0), m_image);
+        const ViewPicture::Device where{ratio, device->logicalDpiX(), device->logicalDpiY()};
+        painter.drawImage(QPointF(0, 0), m_picture.paint(size, where, font(), viewTitle(), frame, pixels, options));
         return;
     }
     // Other devices: drawn by the painter at the device's resolution.
@@ -125,9 +92,9 @@ void IldaView::paintEvent(QPaintEvent *)
     ViewPaintOptions options;
     options.showBlankedLines = document.showBlankedLines();
     options.showDots = document.showDots();
-    options.beamLook = ViewRenderer::beamLook();
-    options.beamPersistence = ViewRenderer::beamPersistence();
-    options.beamTime = ViewRenderer::beamTime();
+    options.beamLook = m_beamLook.on;
+    options.beamPersistence = m_beamLook.persistence;
+    options.beamTime = m_beamLook.time;
     if (options.beamLook)
         options.beamLightSpread = document.lightSpread();
     paintFrame(painter, size(), document.currentFrame(), options);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "model/framepoint.h"
+#include "views/viewpicture.h"
+#include "views/viewrenderer.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -12,10 +14,8 @@
 #include <functional>
 #include <memory>
 
-class BeamRenderer;
 class Frame;
 class QPainter;
-struct ViewPaintOptions;
 
 // Base of the four drawing views: paints the document's current frame as
 // coloured segments on black, with the view's title and a border that marks
@@ -49,6 +49,11 @@ public:
     // own source to set the time instead of waiting for it.
     void setPressElapsedSource(std::function<qint64()> source);
 
+    // How the view shows lit segments when it paints the document (off until
+    // set); setting it repaints nothing.
+    void setBeamLook(const ViewRenderer::BeamLook &look) { m_beamLook = look; }
+    const ViewRenderer::BeamLook &beamLook() const { return m_beamLook; }
+
 signals:
     void activeViewChanged();
 
@@ -75,15 +80,14 @@ protected:
 
     bool pressed = false;
     QElapsedTimer pressTimer;
-    mutable QImage m_image;                       // the last picture painted, reused between paints
-    mutable std::unique_ptr<BeamRenderer> m_beam; // made at the first paint with the beam look
-    mutable double m_beamTime = 0;                // the beam time of its last paint
+    mutable ViewPicture m_picture; // the last picture painted, reused between paints
     bool dragging = false;
     int lastX = 0;
     int lastY = 0;
 
 private:
     std::function<qint64()> m_pressElapsed;
+    ViewRenderer::BeamLook m_beamLook;
 };
 
 class IldaViewFront : public IldaView

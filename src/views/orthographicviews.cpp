@@ -3,9 +3,9 @@
 
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
+#include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
-#include <QCoreApplication>
 #include <QWheelEvent>
 
 // The subclasses have no meta-object of their own: their titles are
@@ -21,7 +21,7 @@ void setPoint(const QPoint &p, int &x, int &y)
 
 QString IldaViewFront::viewTitle() const
 {
-    return QCoreApplication::translate("IldaView", "Front");
+    return ViewRenderer::viewTitle(ViewFront);
 }
 
 void IldaViewFront::projectPoint(const FramePoint &point, int &x, int &y) const
@@ -53,7 +53,7 @@ void IldaViewFront::wheelEvent(QWheelEvent *event)
 
 QString IldaViewSide::viewTitle() const
 {
-    return QCoreApplication::translate("IldaView", "Side");
+    return ViewRenderer::viewTitle(ViewSide);
 }
 
 void IldaViewSide::projectPoint(const FramePoint &point, int &x, int &y) const
@@ -85,7 +85,7 @@ void IldaViewSide::wheelEvent(QWheelEvent *event)
 
 QString IldaViewTop::viewTitle() const
 {
-    return QCoreApplication::translate("IldaView", "Top");
+    return ViewRenderer::viewTitle(ViewTop);
 }
 
 void IldaViewTop::projectPoint(const FramePoint &point, int &x, int &y) const

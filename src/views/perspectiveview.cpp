@@ -3,9 +3,9 @@
 
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
+#include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
-#include <QCoreApplication>
 #include <QWheelEvent>
 
 namespace {
@@ -20,7 +20,7 @@ IldaViewPerspective::IldaViewPerspective()
 
 QString IldaViewPerspective::viewTitle() const
 {
-    return QCoreApplication::translate("IldaView", "Perspective");
+    return ViewRenderer::viewTitle(ViewPerspective);
 }
 
 void IldaViewPerspective::projectPoint(const FramePoint &point, int &x, int &y) const

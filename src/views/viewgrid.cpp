@@ -3,24 +3,48 @@
 
 #include "views/viewgrid.h"
 
+#include "model/frame.h"
 #include "model/framedocument.h"
 #include "views/ildaview.h"
-#include "views/viewrenderer.h"
-#include "views/viewstate.h"
+#include "views/viewgeometry.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 
 #include <memory>
 
-QWidget *createViewGrid(IldaView *views[4])
+namespace {
+
+// Where the cells of the grid go, top left, top right, bottom left, bottom
+// right: both the view grid and the pictures drawn without it share this.
+QGridLayout *newGridLayout()
 {
-    static const int order[4] = {ViewTop, ViewPerspective, ViewFront, ViewSide};
     auto *layout = new QGridLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
+    return layout;
+}
+
+constexpr int GridOrder[4] = {ViewTop, ViewPerspective, ViewFront, ViewSide};
+
+// A cell of the grid that takes its space as a view does: an empty spacer
+// would be given no spacing.
+class CellItem : public QSpacerItem
+{
+public:
+    CellItem() : QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Preferred) { }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
+QWidget *createViewGrid(IldaView *views[4])
+{
+    QGridLayout *layout = newGridLayout();
     for (int cell = 0; cell < 4; ++cell) {
-        IldaView *view = createView(order[cell]);
+        IldaView *view = createView(GridOrder[cell]);
         layout->addWidget(view, cell / 2, cell % 2);
         if (views)
             views[cell] = view;
@@ -32,70 +56,113 @@ QWidget *createViewGrid(IldaView *views[4])
 
 namespace ViewRenderer {
 
-QImage renderDocument(Layout layout, QSize size)
+int viewKindOf(Layout layout)
 {
-    const FrameDocument &document = FrameDocument::instance();
-    ViewPaintOptions options;
-    options.showBlankedLines = document.showBlankedLines();
-    options.showDots = document.showDots();
-    options.beamLook = beamLook();
-    if (options.beamLook)
-        options.beamLightSpread = document.lightSpread();
-    FrameRenderer renderer(layout, size);
-    return renderer.render(document.currentFrame(), options);
+    switch (layout) {
+    case Layout::Side:
+        return ViewSide;
+    case Layout::Top:
+        return ViewTop;
+    case Layout::Perspective:
+        return ViewPerspective;
+    default:
+        return ViewFront;
+    }
 }
 
-FrameRenderer::FrameRenderer(Layout layout, QSize size) : m_image(size, QImage::Format_RGB32)
+Layout layoutOf(int kind)
 {
-    if (layout == Layout::All) {
-        IldaView *views[4];
-        m_root.reset(createViewGrid(views));
-        m_views.assign(views, views + 4);
-    } else {
-        int kind = ViewFront;
-        switch (layout) {
-        case Layout::Side:
-            kind = ViewSide;
-            break;
-        case Layout::Top:
-            kind = ViewTop;
-            break;
-        case Layout::Perspective:
-            kind = ViewPerspective;
-            break;
-        default:
-            break;
-        }
-        IldaView *view = createView(kind);
-        m_root.reset(view);
-        m_views.push_back(view);
+    switch (kind) {
+    case ViewSide:
+        return Layout::Side;
+    case ViewTop:
+        return Layout::Top;
+    case ViewPerspective:
+        return Layout::Perspective;
+    default:
+        return Layout::Front;
     }
-    m_root->resize(size);
-    if (QLayout *rootLayout = m_root->layout())
-        rootLayout->activate();
-    // What lies between the views (the grid's background), as the widgets
-    // draw it; the views paint over their own places for every frame.
-    if (!m_image.isNull()) {
+}
+
+RenderSpec freshSpec(Layout layout, QSize size)
+{
+    RenderSpec spec;
+    spec.layout = layout;
+    spec.size = size;
+    spec.navigation = freshViewState(viewKindOf(layout));
+    return spec;
+}
+
+RenderSpec documentSpec(Layout layout, QSize size)
+{
+    const FrameDocument &document = FrameDocument::instance();
+    RenderSpec spec;
+    spec.layout = layout;
+    spec.size = size;
+    spec.options.showBlankedLines = document.showBlankedLines();
+    spec.options.showDots = document.showDots();
+    spec.navigation = viewState();
+    return spec;
+}
+
+QImage render(const Frame &frame, const RenderSpec &spec)
+{
+    FrameRenderer renderer(spec);
+    return renderer.render(frame);
+}
+
+FrameRenderer::FrameRenderer(const RenderSpec &spec) : m_spec(spec), m_image(spec.size, QImage::Format_RGB32)
+{
+    // The rotation follows from the angles, whatever the copy holds.
+    rebuildRotation(m_spec.navigation);
+    if (m_image.isNull())
+        return;
+    if (spec.layout != Layout::All) {
+        m_cells.push_back({viewKindOf(spec.layout), QRect(QPoint(0, 0), spec.size), ViewPicture()});
         m_image.fill(Qt::black);
-        if (layout == Layout::All)
-            m_root->render(&m_image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return;
     }
+    // The cells as the view grid's layout places its views: items of the
+    // views' size hint and policy, laid out by the same layout class.
+    std::unique_ptr<QGridLayout> layout(newGridLayout());
+    std::vector<QLayoutItem *> items;
+    for (int cell = 0; cell < 4; ++cell) {
+        items.push_back(new CellItem);
+        layout->addItem(items.back(), cell / 2, cell % 2);
+    }
+    layout->setGeometry(QRect(QPoint(0, 0), spec.size));
+    for (int cell = 0; cell < 4; ++cell)
+        m_cells.push_back({GridOrder[cell], items[size_t(cell)]->geometry(), ViewPicture()});
+    // Between the views lies the grid's background, as a window draws it.
+    m_image.fill(QGuiApplication::palette().color(QPalette::Window));
 }
 
 FrameRenderer::~FrameRenderer() = default;
 
-QImage FrameRenderer::render(const Frame &frame, const ViewPaintOptions &options)
+QImage FrameRenderer::render(const Frame &frame)
 {
     if (m_image.isNull())
         return m_image;
+    const int n = frame.pointCount();
+    const FramePoint *points = frame.constData();
+    const ViewPicture::Device device{1.0, m_image.logicalDpiX(), m_image.logicalDpiY()};
+    const QFont font = QGuiApplication::font();
     QPainter painter(&m_image);
-    for (IldaView *view : m_views) {
-        if (view->width() < 1 || view->height() < 1)
+    for (Cell &cell : m_cells) {
+        const QSize size = cell.place.size();
+        if (size.width() < 1 || size.height() < 1)
             continue;
-        painter.save();
-        painter.translate(view->mapTo(m_root.get(), QPoint(0, 0)));
-        view->paintFrame(painter, view->size(), frame, options);
-        painter.restore();
+        m_pixels.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_pixels[size_t(i)] = ViewGeometry::pixelOf(cell.kind, m_spec.navigation, points[i], size);
+        ViewPaintOptions options = m_spec.options;
+        options.active = cell.kind == m_spec.navigation.activeView;
+        if (options.beamLook) {
+            const ViewGeometry::DrawingSquare square = ViewGeometry::drawingSquare(size.width(), size.height());
+            options.beamPixelsPerUnit = square.span / 65536.0 * ViewGeometry::zoomOf(cell.kind, m_spec.navigation);
+        }
+        const QImage &picture = cell.picture.paint(size, device, font, viewTitle(cell.kind), frame, m_pixels, options);
+        painter.drawImage(cell.place.topLeft(), picture);
     }
     painter.end();
     return m_image;

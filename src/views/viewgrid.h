@@ -3,16 +3,19 @@
 
 #pragma once
 
+#include "views/viewpicture.h"
+#include "views/viewrenderer.h"
+#include "views/viewstate.h"
+
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
-#include <memory>
 #include <vector>
 
 class Frame;
 class IldaView;
 class QWidget;
-struct ViewPaintOptions;
 
 // The four views as the main window shows them: Top and Perspective above,
 // Front and Side below, 3 pixels apart, no margins, the cells sharing the
@@ -22,37 +25,67 @@ QWidget *createViewGrid(IldaView *views[4] = nullptr);
 
 namespace ViewRenderer {
 
-// Which views renderDocument draws.
+// Which views a picture shows: one of them, or the grid of all four.
 enum class Layout { Front, Side, Top, Perspective, All };
 
-// Draws the document's current frame exactly as the window's views draw it,
-// with the document's display options, the beam look and the current view
-// state: one view of the given size, or the grid of all four (Top and
-// Perspective above, Front and Side below, 3 pixels apart). Works without a
-// display.
-QImage renderDocument(Layout layout, QSize size);
+// The view a one-view layout shows (ViewKind); Front for All.
+int viewKindOf(Layout layout);
+// The layout of the one view of kind `kind`.
+Layout layoutOf(int kind);
 
-// Draws frames one after another as renderDocument draws the current frame,
-// keeping its views between frames (for exporting many frames). Each frame
-// is painted by the views' own painting code, so a frame drawn here equals
-// renderDocument of that frame pixel for pixel.
+// Everything a picture of the views depends on, as one value: which views,
+// the picture's size, what they show (the display options, the beam look and
+// its time) and the navigation they show it with (a copy, never the window's).
+struct RenderSpec
+{
+    Layout layout = Layout::Front;
+    QSize size;
+    ViewPaintOptions options;
+    ViewState navigation = freshViewState();
+};
+
+// The spec of a first start: default navigation with the layout's view
+// active (Front for All), the views' default display options.
+RenderSpec freshSpec(Layout layout, QSize size);
+
+// The spec of the window's views as they stand: the document's display
+// options and the view state (a copy), the beam look off. Turning it on
+// takes the file's light spread too (FrameDocument::lightSpread).
+RenderSpec documentSpec(Layout layout, QSize size);
+
+// Draws frame as the window's views draw it under spec: one view of the
+// spec's size, or the grid of all four (Top and Perspective above, Front and
+// Side below, 3 pixels apart, as createViewGrid lays them out). Needs no
+// widget and no display.
+QImage render(const Frame &frame, const RenderSpec &spec);
+
+// Draws frames one after another as render draws them, keeping each view's
+// picture between frames (for exporting many frames, and the beam look's
+// light). A frame drawn here equals render of that frame pixel for pixel.
 class FrameRenderer
 {
 public:
-    FrameRenderer(Layout layout, QSize size);
+    explicit FrameRenderer(const RenderSpec &spec);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer &) = delete;
     FrameRenderer &operator=(const FrameRenderer &) = delete;
 
     QSize size() const { return m_image.size(); }
-    // frame as the views show it with options (each view marks itself
-    // active from the view state); Format_RGB32, the renderer's size. The
-    // image is shared with the renderer until the next call.
-    QImage render(const Frame &frame, const ViewPaintOptions &options);
+    const RenderSpec &spec() const { return m_spec; }
+    // Format_RGB32, the spec's size. The image is shared with the renderer
+    // until the next call.
+    QImage render(const Frame &frame);
 
 private:
-    std::unique_ptr<QWidget> m_root;
-    std::vector<IldaView *> m_views;
+    struct Cell
+    {
+        int kind;
+        QRect place;
+        ViewPicture picture;
+    };
+    RenderSpec m_spec;
+    std::vector<Cell> m_cells;
+    std::vector<QPoint> m_pixels;
     QImage m_image;
 };
 

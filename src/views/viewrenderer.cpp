@@ -6,6 +6,7 @@
 #include "model/frame.h"
 #include "views/beamrenderer.h"
 #include "views/pixelwriter.h"
+#include "views/viewstate.h"
 
 #include <QCoreApplication>
 #include <QLine>
@@ -342,57 +343,18 @@ void paintViewImage(QImage &image, const QFont &font, const QString &title, cons
         painter.drawRect(i, i, w - 1 - 2 * i, h - 1 - 2 * i);
 }
 
-namespace {
-bool &beamLookFlag()
+QString viewTitle(int kind)
 {
-    static bool on = false;
-    return on;
-}
-} // namespace
-
-bool beamLook()
-{
-    return beamLookFlag();
-}
-
-void setBeamLook(bool on)
-{
-    beamLookFlag() = on;
-}
-
-namespace {
-struct BeamPersistence
-{
-    bool on = false;
-    double time = 0;
-};
-
-BeamPersistence &beamPersistenceState()
-{
-    static BeamPersistence state;
-    return state;
-}
-} // namespace
-
-bool beamPersistence()
-{
-    return beamPersistenceState().on;
-}
-
-void setBeamPersistence(bool on)
-{
-    beamPersistenceState().on = on;
-}
-
-double beamTime()
-{
-    return beamPersistenceState().time;
-}
-
-void advanceBeamTime(double milliseconds)
-{
-    if (milliseconds > 0)
-        beamPersistenceState().time += milliseconds;
+    switch (kind) {
+    case ViewSide:
+        return QCoreApplication::translate("IldaView", "Side");
+    case ViewTop:
+        return QCoreApplication::translate("IldaView", "Top");
+    case ViewPerspective:
+        return QCoreApplication::translate("IldaView", "Perspective");
+    default:
+        return QCoreApplication::translate("IldaView", "Front");
+    }
 }
 
 } // namespace ViewRenderer

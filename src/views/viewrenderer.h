@@ -74,20 +74,17 @@ void paintView(QPainter &painter, QSize size, const QString &title, const Frame 
 void paintViewImage(QImage &image, const QFont &font, const QString &title, const Frame &frame, const QPoint *pixels,
                     const ViewPaintOptions &options, BeamRenderer *beam = nullptr);
 
-// The beam look of the views, for the whole process (off at start). Views
-// and renderDocument read it when they paint; setting it repaints nothing.
-bool beamLook();
-void setBeamLook(bool on);
+// The beam look as the window's views show it: on or off, and while playing
+// the persistence that fades the light of earlier frames by the time between
+// paints, told by time (milliseconds on any steady clock). Exports never fade.
+struct BeamLook
+{
+    bool on = false;
+    bool persistence = false;
+    double time = 0;
+};
 
-// The beam look's persistence in the views, for the whole process (off at
-// start): while it is on, the light of earlier frames fades out over about
-// 40 ms. The window turns it on when playing starts and off when it stops,
-// and before each frame it shows advances the beam time by the time since
-// the frame before, so every view (also one made while playing) fades by
-// the time since its own last paint. Exports never fade.
-bool beamPersistence();
-void setBeamPersistence(bool on);
-double beamTime();
-void advanceBeamTime(double milliseconds);
+// The title of view `kind` (ViewKind).
+QString viewTitle(int kind);
 
 } // namespace ViewRenderer

@@ -44,10 +44,22 @@ ViewState &viewState()
     return theViewState;
 }
 
+ViewState freshViewState(int activeView)
+{
+    ViewState state;
+    state.activeView = activeView;
+    rebuildRotation(state);
+    return state;
+}
+
+void rebuildRotation(ViewState &state)
+{
+    ViewGeometry::rotationMatrix(state.pitch, state.yaw, state.rotation);
+}
+
 void rebuildRotation()
 {
-    ViewState &state = viewState();
-    ViewGeometry::rotationMatrix(state.pitch, state.yaw, state.rotation);
+    rebuildRotation(viewState());
 }
 
 void zoomOrthographic(double factor, int centreX, int centreY, int centreZ)

@@ -26,6 +26,13 @@ struct ViewState
 
 ViewState &viewState();
 
+// The navigation of a first start, with view `activeView` active: what
+// pictures made outside the window (exports, the command line) are drawn with.
+ViewState freshViewState(int activeView = ViewFront);
+
+// Fills state.rotation from its pitch and yaw.
+void rebuildRotation(ViewState &state);
+
 // Navigation operations on viewState(). Menu and keyboard commands act on
 // the group of the active view; mouse handlers call the lower-level ones.
 void rebuildRotation();
