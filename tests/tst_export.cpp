@@ -453,6 +453,9 @@ void TestExport::errors_data()
                                   << QByteArray("Invalid frames: 0-2 (use all, A-B or N)\n");
     QTest::newRow("not a range") << QStringList{"--render", show, "-o", gif, "--frames", "some"}
                                  << QByteArray("Invalid frames: some (use all, A-B or N)\n");
+    // A usage error never hands the terminal an escape sequence.
+    QTest::newRow("escape sequence as range") << QStringList{"--render", show, "-o", gif, "--frames", "\x1b[2J"}
+                                              << QByteArray("Invalid frames: \\x1B[2J (use all, A-B or N)\n");
     QTest::newRow("--frame and --frames") << QStringList{"--render", show, "-o", gif, "--frame", "1", "--frames", "2"}
                                           << QByteArray("Use only one of --frame and --frames.\n");
     QTest::newRow("--fps with an image") << QStringList{"--render", show, "-o", png, "--fps", "10"}

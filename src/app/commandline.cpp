@@ -40,12 +40,6 @@ const char *const coreOptions[] = {"--info", "--dump", "--stats",    "--convert"
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
 
-[[noreturn]] void usageError(const QString &message)
-{
-    std::fputs((escapeText(message) + '\n').constData(), stderr);
-    std::exit(1);
-}
-
 // The views --render knows, by the names given to --view.
 bool renderLayout(const QString &name, ViewRenderer::Layout &layout)
 {
@@ -85,6 +79,12 @@ void appendNumber(QByteArray &out, int value)
 }
 
 } // namespace
+
+void usageError(const QString &message)
+{
+    std::fputs((escapeText(message) + '\n').constData(), stderr);
+    std::exit(1);
+}
 
 Application applicationFor(int argc, char **argv)
 {

@@ -97,6 +97,10 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext &context, cons
 // Printable text stays as it is.
 QByteArray escapeText(const QString &text);
 
+// Writes message (escaped) and a line end to standard error and ends the
+// program with status 1: a command line it cannot run.
+[[noreturn]] void usageError(const QString &message);
+
 // Parses the application's arguments. Handles --help, --version and usage
 // errors itself (they print and exit the process).
 Request parse(const QStringList &arguments);

@@ -5,6 +5,8 @@
 
 #include "export/animationencoder.h"
 #include "export/exporter.h"
+#include "model/framestats.h"
+#include "ui/playback.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,24 +14,14 @@
 #include <QRegularExpression>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 namespace CommandLine {
 
 namespace {
 
 // The rates playback offers.
-constexpr int MinFps = 1;
-constexpr int MaxFps = 120;
-constexpr int MinScanRate = 1000;
-constexpr int MaxScanRate = 100000;
-
-[[noreturn]] void usageError(const QString &message)
-{
-    std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
-    std::exit(1);
-}
+constexpr int MinFps = Playback::MinFrameRate;
+constexpr int MaxFps = Playback::MaxFrameRate;
 
 // Set by SIGINT and SIGTERM while an export runs: the export stops at the
 // next frame and removes what it has written.
@@ -139,11 +131,11 @@ void RenderOptions::read(const QCommandLineParser &parser, bool frameGiven, cons
     render.scanRate = 0;
     if (parser.isSet(scanRate)) {
         render.scanRate = parser.value(scanRate).toInt(&ok);
-        if (!ok || render.scanRate < MinScanRate || render.scanRate > MaxScanRate)
+        if (!ok || !FrameStats::isValidScanRate(render.scanRate))
             usageError(RenderText::tr("Invalid scan rate: %1 (use %2 to %3)")
                            .arg(parser.value(scanRate))
-                           .arg(MinScanRate)
-                           .arg(MaxScanRate));
+                           .arg(FrameStats::MinScanRate)
+                           .arg(FrameStats::MaxScanRate));
     }
 }
 

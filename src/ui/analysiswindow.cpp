@@ -3,6 +3,7 @@
 
 #include "ui/analysiswindow.h"
 
+#include "model/framestats.h"
 #include "ui/analysistablemodel.h"
 
 #include <QApplication>
@@ -65,13 +66,24 @@ AnalysisWindow::AnalysisWindow()
         const QFontMetrics cells = m_table->fontMetrics();
         const QFontMetrics titles = header->fontMetrics();
         using Model = AnalysisTableModel;
-        const QString widest[AnalysisTableModel::ColumnCount]
-            = {Model::numberText(100000),      Model::numberText(32768),        Model::numberText(32768),
-               Model::numberText(32768),       Model::numberText(32768),        Model::numberText(-32768),
-               Model::numberText(-32768),      Model::numberText(-32768),       Model::numberText(-32768),
-               Model::numberText(-32768),      Model::numberText(-32768),       Model::numberText(3036967880),
-               Model::numberText(3036967880),  Model::numberText(92681),        Model::numberText(32768),
-               Model::scanMsText(32768, 1000), Model::refreshHzText(1, 100000), QString()};
+        const QString widest[AnalysisTableModel::ColumnCount] = {Model::numberText(100000),
+                                                                 Model::numberText(32768),
+                                                                 Model::numberText(32768),
+                                                                 Model::numberText(32768),
+                                                                 Model::numberText(32768),
+                                                                 Model::numberText(-32768),
+                                                                 Model::numberText(-32768),
+                                                                 Model::numberText(-32768),
+                                                                 Model::numberText(-32768),
+                                                                 Model::numberText(-32768),
+                                                                 Model::numberText(-32768),
+                                                                 Model::numberText(3036967880),
+                                                                 Model::numberText(3036967880),
+                                                                 Model::numberText(92681),
+                                                                 Model::numberText(32768),
+                                                                 Model::scanMsText(32768, FrameStats::MinScanRate),
+                                                                 Model::refreshHzText(1, FrameStats::MaxScanRate),
+                                                                 QString()};
         const int padding = 4 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 16;
         for (int column = 0; column < AnalysisTableModel::WarningsColumn; ++column) {
             const QString title = m_model->headerData(column, Qt::Horizontal).toString();

@@ -5,6 +5,7 @@
 
 #include "export/animationencoder.h"
 #include "formats/outputfile.h"
+#include "ui/playback.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -150,15 +151,15 @@ ExportDialog::ExportDialog(QWidget *parent, const QString &title, const QSize &w
 
     if (animation()) {
         m_fps = new QSpinBox;
-        m_fps->setRange(1, 120);
-        m_fps->setValue(30);
+        m_fps->setRange(Playback::MinFrameRate, Playback::MaxFrameRate);
+        m_fps->setValue(Playback::DefaultFrameRate);
         m_fps->setSuffix(tr(" fps"));
         form->addRow(tr("Frame r&ate:"), m_fps);
         m_byScanRate = new QCheckBox(tr("Time frames by the &scan rate:"));
         m_scanRate = new QSpinBox;
-        m_scanRate->setRange(1000, 100000);
+        m_scanRate->setRange(Playback::MinScanRate, Playback::MaxScanRate);
         m_scanRate->setSingleStep(1000);
-        m_scanRate->setValue(30000);
+        m_scanRate->setValue(Playback::DefaultScanRate);
         m_scanRate->setSuffix(tr(" pps"));
         m_scanRate->setEnabled(false);
         connect(m_byScanRate, &QCheckBox::toggled, m_scanRate, &QWidget::setEnabled);

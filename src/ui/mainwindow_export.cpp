@@ -23,19 +23,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// What the window shows: the grid, or the active view alone.
-// A setting of playback, when it holds a usable number.
-int storedRate(const char *key, int fallback, int minimum, int maximum)
-{
-    bool ok = false;
-    const int value = QSettings().value(QLatin1String(key)).toInt(&ok);
-    return ok && value >= minimum && value <= maximum ? value : fallback;
-}
-
-} // namespace
-
 void MainWindow::addExportActions(QMenu *file)
 {
     fileExportImageAction = new QAction(tr("&Export Image..."), this);
@@ -149,9 +136,9 @@ void MainWindow::fileExportAnimation()
     settings.first = 1;
     settings.last = document.frameCount();
     // Timing as playback's, when it has been set.
-    settings.fps = storedRate("FrameRate", 30, 1, 120);
-    if (QSettings().value(QStringLiteral("PlayTiming")).toString() == QLatin1String("ScanRate"))
-        settings.scanRate = storedRate("ScanRate", 30000, 1000, 100000);
+    settings.fps = framePlayback->frameRate();
+    if (framePlayback->timing() == Playback::Timing::ScanRate)
+        settings.scanRate = framePlayback->scanRate();
     if (!ExportDialogs::getAnimationSettings(this, document.frameCount(), settings))
         return;
 

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "model/framestats.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -85,9 +87,9 @@ public:
     static constexpr int MinFrameRate = 1;
     static constexpr int MaxFrameRate = 120;
     static constexpr int DefaultFrameRate = 30;
-    static constexpr int MinScanRate = 1000;
-    static constexpr int MaxScanRate = 100000;
-    static constexpr int DefaultScanRate = 30000;
+    static constexpr int MinScanRate = FrameStats::MinScanRate;
+    static constexpr int MaxScanRate = FrameStats::MaxScanRate;
+    static constexpr int DefaultScanRate = FrameStats::DefaultScanRate;
 
     // The steps of Faster and Slower, slowest first.
     static const QVector<int> &frameRateLadder();
