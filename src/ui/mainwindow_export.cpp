@@ -136,9 +136,10 @@ void MainWindow::fileExportAnimation()
     settings.first = 1;
     settings.last = document.frameCount();
     // Timing as playback's, when it has been set.
-    settings.fps = framePlayback->frameRate();
-    if (framePlayback->timing() == Playback::Timing::ScanRate)
-        settings.scanRate = framePlayback->scanRate();
+    const Playback::Rates rates = Playback::storedRates(QSettings());
+    settings.fps = rates.frameRate;
+    if (rates.timing == Playback::Timing::ScanRate)
+        settings.scanRate = rates.scanRate;
     if (!ExportDialogs::getAnimationSettings(this, document.frameCount(), settings))
         return;
 

@@ -156,12 +156,22 @@ void Playback::setFrames(FrameCount count, PointCount points)
     m_pointCount = std::move(points);
 }
 
+Playback::Rates Playback::storedRates(const QSettings &settings)
+{
+    Rates rates;
+    if (storedName(settings, timingKey) == timingName(Timing::ScanRate))
+        rates.timing = Timing::ScanRate;
+    rates.frameRate = storedRate(settings, frameRateKey, MinFrameRate, MaxFrameRate, DefaultFrameRate);
+    rates.scanRate = storedRate(settings, scanRateKey, MinScanRate, MaxScanRate, DefaultScanRate);
+    return rates;
+}
+
 void Playback::readSettings(const QSettings &settings)
 {
-    const QString timing = storedName(settings, timingKey);
-    setTiming(timing == timingName(Timing::ScanRate) ? Timing::ScanRate : Timing::FrameRate);
-    setFrameRate(storedRate(settings, frameRateKey, MinFrameRate, MaxFrameRate, DefaultFrameRate));
-    setScanRate(storedRate(settings, scanRateKey, MinScanRate, MaxScanRate, DefaultScanRate));
+    const Rates rates = storedRates(settings);
+    setTiming(rates.timing);
+    setFrameRate(rates.frameRate);
+    setScanRate(rates.scanRate);
     const QString end = storedName(settings, endKey);
     EndMode mode = EndMode::Loop;
     for (EndMode candidate : {EndMode::Once, EndMode::Bounce}) {

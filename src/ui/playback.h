@@ -116,6 +116,15 @@ public:
     // Reads "PlayTiming", "FrameRate", "ScanRate" and "PlayEnd"; a missing
     // value, one of another type or out of range gives the default.
     void readSettings(const QSettings &settings);
+    // The timing and rates the settings hold, as readSettings takes them (a
+    // value out of range or not a number gives the default).
+    struct Rates
+    {
+        Timing timing = Timing::FrameRate;
+        int frameRate = DefaultFrameRate;
+        int scanRate = DefaultScanRate;
+    };
+    static Rates storedRates(const QSettings &settings);
 
     Timing timing() const { return m_timing; }
     void setTiming(Timing timing);
