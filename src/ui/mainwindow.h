@@ -14,8 +14,10 @@
 class Playback;
 class AnalysisRunner;
 class AnalysisWindow;
+class ElidedLabel;
 class FrameFiguresLabel;
 class FileWatcher;
+class PositionLabel;
 class QAction;
 class QLabel;
 class QMenu;
@@ -65,6 +67,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void fileOpen();
@@ -123,6 +126,11 @@ private:
     class MySlider : public QSlider
     {
     public:
+        // Its least width: enough to pick frames by hand where the window
+        // has room (at its first width), and in the narrowest window.
+        static constexpr int UsableWidth = 150;
+        static constexpr int LeastWidth = 40;
+
         explicit MySlider(Qt::Orientation orientation, QWidget *parent = nullptr);
 
     protected:
@@ -193,6 +201,7 @@ private:
     void followFile(const QString &path, bool loaded);
     void reloadFile();
     void setFileStatus(const QString &text);
+    void updateStatusSliderMinimum();
     // The Information and Analysis windows open first beside this one where
     // the screen has room, later where the user left them (kept under
     // settingsKey).
@@ -234,14 +243,14 @@ private:
     QAction *playLoopAction = nullptr;
     QAction *playOnceAction = nullptr;
     QAction *playBounceAction = nullptr;
-    QLabel *playStatusLabel = nullptr;
+    ElidedLabel *playStatusLabel = nullptr;
     Playback *framePlayback = nullptr;
     QAction *fileExportImageAction = nullptr;
     QAction *fileExportAnimationAction = nullptr;
     QAction *viewBeamLookAction = nullptr;
     qint64 beamClockTime = 0; // the playback clock at the last frame shown while playing
     MySlider *statusSlider = nullptr;
-    QLabel *statusLabel = nullptr;
+    PositionLabel *statusLabel = nullptr;
     bool showAllViews = true;
     InfoWindow infoWindow;
     QAction *optionsShowAnalysisAction = nullptr;
@@ -251,7 +260,7 @@ private:
     int currentScanRate = FrameStats::DefaultScanRate;
     QAction *fileNextAction = nullptr;
     QAction *filePreviousAction = nullptr;
-    QLabel *fileStatusLabel = nullptr;
+    ElidedLabel *fileStatusLabel = nullptr;
     FileWatcher *fileWatcher = nullptr;
     QString currentFilePath; // the file opened last, also when it failed
     bool infoWindowPlaced = false;
