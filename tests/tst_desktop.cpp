@@ -57,6 +57,8 @@ private slots:
     void reloadAfterReplaceByRename();
     void reloadWaitsForWritingToSettle();
     void goneOrFailingFileKeepsWhatIsShown();
+    void fileReportFitsStatusBar_data();
+    void fileReportFitsStatusBar();
 
     void infoWindowOpensBeside_data();
     void infoWindowOpensBeside();
@@ -323,6 +325,41 @@ void TestDesktop::goneOrFailingFileKeepsWhatIsShown()
     QVERIFY(fileStatus()->isHidden());
     QCOMPARE(document.currentIndex(), 1);
     QVERIFY(recorder->criticalMessages.isEmpty());
+}
+
+void TestDesktop::fileReportFitsStatusBar_data()
+{
+    QTest::addColumn<bool>("gone");
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("failing") << false << false;
+    QTest::newRow("gone") << true << false;
+    QTest::newRow("failing while playing") << false << true;
+}
+
+// At the window's first width a report about the file is shortened at a
+// word end, whole in its tooltip and for screen readers, and the slider
+// keeps its usable width beside it.
+void TestDesktop::fileReportFitsStatusBar()
+{
+    QFETCH(bool, gone);
+    QFETCH(bool, playing);
+    const QString path = files->write(QStringLiteral("a-show-with-a-long-name.ild"), framesWithAndWithoutWarnings());
+    MainWindow &w = makeWindow(path);
+    QCOMPARE(w.width(), 650);
+    if (playing)
+        action(w, "playPlayPauseAction")->trigger();
+    if (gone)
+        QVERIFY(QFile::remove(path));
+    else
+        rewrite(path, "no show here");
+    QTRY_VERIFY(fileStatus()->isVisible());
+    QApplication::processEvents();
+    const QString report = fileStatus()->text();
+    QVERIFY(report.startsWith(QStringLiteral("a-show-with-a-long-name.ild ")));
+    QCOMPARE(fileStatus()->accessibleDescription(), report);
+    const QStringList cut = cutLabels(*w.statusBar());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QVERIFY2(slider()->width() >= 150, qPrintable(QString::number(slider()->width())));
 }
 
 // The Information and Analysis windows, their Options entries and the

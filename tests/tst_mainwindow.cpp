@@ -10,6 +10,7 @@
 #include "support/ildawriter.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
+#include "ui/elidedlabel.h"
 #include "ui/infowindow.h"
 #include "ui/mainwindow.h"
 #include "views/ildaview.h"
@@ -60,6 +61,8 @@ private slots:
     void wheelStepsOneFrame_data();
     void wheelStepsOneFrame();
     void loadingFewerFramesEndsAtFirst();
+    void statusTextShortenedAtWordEnds_data();
+    void statusTextShortenedAtWordEnds();
 
     void commandLineFileOpensAtStart();
     void openDialog();
@@ -507,6 +510,51 @@ void TestMainWindow::loadingFewerFramesEndsAtFirst()
     action(w, "fileOpenAction")->trigger();
     QCOMPARE(FrameDocument::instance().currentIndex(), 0);
     QCOMPARE(frameState(), QStringLiteral("1 / 2|0|0011|0"));
+}
+
+void TestMainWindow::statusTextShortenedAtWordEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("room"); // as wide as this text
+    QTest::addColumn<int>("less");     // ...less this many pixels
+    QTest::addColumn<QString>("shown");
+
+    const QString figures = QStringLiteral("Points: 32768 · 32768.000 ms · 0.031 Hz");
+    const QString report = QStringLiteral("show.ild could not be read again: No ILDA header found!");
+    QTest::newRow("fits") << figures << figures << 0 << figures;
+    QTest::newRow("a pixel short") << figures << figures << 1 << "Points: 32768 · 32768.000 ms…";
+    QTest::newRow("groups stay whole") << figures << "Points: 32768 · 32768.000 ms…" << 1 << "Points: 32768…";
+    QTest::newRow("first group by words") << figures << "Points: 32768…" << 1 << "Points…";
+    QTest::newRow("words") << report << "show.ild could not be read again…" << 1 << "show.ild could not be read…";
+    QTest::newRow("without the colon") << report << "show.ild could not be read again…" << 0
+                                       << "show.ild could not be read again…";
+    QTest::newRow("no word fits") << "Unbreakable"
+                                  << "Unbrea" << 0 << "…";
+    QTest::newRow("nothing fits") << "Unbreakable"
+                                  << "." << 0 << "";
+    QTest::newRow("German groups") << "Punkte: 385 · 12,833 ms · 77,9 Hz"
+                                   << "Punkte: 385 · 12,833 ms · 77" << 0 << "Punkte: 385 · 12,833 ms…";
+}
+
+// A status-bar text too long for its room is shortened at a word end, or
+// loses whole groups where it has them; the tooltip then holds it whole.
+void TestMainWindow::statusTextShortenedAtWordEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, room);
+    QFETCH(int, less);
+    QFETCH(QString, shown);
+    ElidedLabel label;
+    label.setText(text);
+    const int width = label.fontMetrics().horizontalAdvance(room) - less;
+    QCOMPARE(ElidedLabel::elided(text, label.fontMetrics(), width), shown);
+
+    label.resize(width, label.sizeHint().height());
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QCOMPARE(label.shownText(), shown);
+    QCOMPARE(label.text(), text);
+    QCOMPARE(label.toolTip(), shown == text ? QString() : text);
 }
 
 void TestMainWindow::commandLineFileOpensAtStart()

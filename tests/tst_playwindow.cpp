@@ -88,6 +88,9 @@ private slots:
     void hostileSettings_data();
     void hostileSettings();
     void beamPersistenceFollowsPlayback();
+    // Last: its long play moves the process's beam time far on.
+    void statusBarFitsWhilePlaying_data();
+    void statusBarFitsWhilePlaying();
 
 private:
     MainWindow &makeWindow(const QString &fileName = QString());
@@ -486,6 +489,42 @@ void TestPlayWindow::skippedFramesInStatus()
     play()->trigger();
     play()->trigger();
     QCOMPARE(playStatus(), QStringLiteral("30 fps"));
+}
+
+void TestPlayWindow::statusBarFitsWhilePlaying_data()
+{
+    QTest::addColumn<bool>("byScanRate");
+    QTest::addColumn<int>("rate");
+
+    QTest::newRow("30 kpps") << true << 30000;
+    QTest::newRow("slowest scan") << true << 1000;
+    QTest::newRow("fastest scan") << true << 100000;
+    QTest::newRow("odd scan") << true << 12345;
+    QTest::newRow("30 fps") << false << 30;
+}
+
+// At the window's first width, while playing through frames with and
+// without warnings, the slider keeps one usable width and every text in the
+// status bar shows whole, or shortened at a word end with the whole in its
+// tooltip.
+void TestPlayWindow::statusBarFitsWhilePlaying()
+{
+    QFETCH(bool, byScanRate);
+    QFETCH(int, rate);
+    MainWindow &w = makeWindow(write(QStringLiteral("warnings.ild"), framesWithAndWithoutWarnings()));
+    QCOMPARE(w.width(), 650);
+    if (byScanRate) {
+        w.playback().setTiming(Playback::Timing::ScanRate);
+        w.playback().setScanRate(rate);
+    } else {
+        w.playback().setFrameRate(rate);
+    }
+    // Three times through the twelve frames, skipping some on the way.
+    const StatusBarTour tour = playThroughStatusBar(w, *clock, 36);
+    QVERIFY(w.playback().skippedFrames() > 0);
+    const QString unsteady = tour.unsteadySlider(150);
+    QVERIFY2(unsteady.isEmpty(), qPrintable(unsteady));
+    QVERIFY2(tour.cut.isEmpty(), qPrintable(tour.cut.join(QLatin1Char('\n'))));
 }
 
 void TestPlayWindow::rateDialogs()

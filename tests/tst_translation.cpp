@@ -10,6 +10,7 @@
 #include "app/translation.h"
 #include "model/framedocument.h"
 #include "support/ildawriter.h"
+#include "support/manualclock.h"
 #include "support/programrun.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
@@ -30,6 +31,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QSet>
+#include <QSlider>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -101,6 +104,7 @@ private slots:
     void accessKeysUniqueInEveryMenu();
     void windowTitlesAndColumns();
     void numbersAndTablesInGerman();
+    void statusBarFitsInGerman();
     void readerMessagesInGerman_data();
     void readerMessagesInGerman();
     void commandLineSameInEveryLanguage_data();
@@ -243,6 +247,41 @@ void TestTranslation::numbersAndTablesInGerman()
     QVERIFY(check->table()->rowCount() > 0);
     cut = cutColumns(*check->table());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// The status bar at the window's first width, while playing by scan rate
+// through frames with and without warnings, and with a report about the
+// file: the slider keeps one usable width and every German text shows whole
+// or shortened at a word end, whole in its tooltip.
+void TestTranslation::statusBarFitsInGerman()
+{
+    const QString path = files->write(QStringLiteral("warnungen.ild"), framesWithAndWithoutWarnings());
+    window = std::make_unique<MainWindow>(path);
+    QCOMPARE(window->width(), 650);
+    auto owned = std::make_unique<ManualClock>();
+    ManualClock &clock = *owned;
+    window->playback().setClock(std::move(owned));
+    window->playback().setTiming(Playback::Timing::ScanRate);
+    for (const int rate : {30000, 1000, 12345}) {
+        window->playback().setScanRate(rate);
+        const StatusBarTour tour = playThroughStatusBar(*window, clock, 36);
+        action(*window, "playPlayPauseAction")->trigger();
+        QVERIFY2(tour.cut.isEmpty(), qPrintable(tour.cut.join(QLatin1Char('\n'))));
+        const QString unsteady = tour.unsteadySlider(150);
+        QVERIFY2(unsteady.isEmpty(), qPrintable(unsteady));
+    }
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("keine Show");
+    file.close();
+    auto *report = window->findChild<QLabel *>(QStringLiteral("fileStatusLabel"));
+    QTRY_VERIFY(report->isVisible());
+    QVERIFY2(report->text().startsWith(QStringLiteral("warnungen.ild ")), qPrintable(report->text()));
+    QCoreApplication::processEvents();
+    const QStringList cut = cutLabels(*window->statusBar());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QVERIFY(window->findChild<QSlider *>(QStringLiteral("statusSlider"))->width() >= 150);
 }
 
 void TestTranslation::readerMessagesInGerman_data()

@@ -493,6 +493,10 @@ Soll die Datei ersetzt werden?</translation>
         <source>Points: %1 · %2 ms · %3 Hz</source>
         <translation>Punkte: %1 · %2 ms · %3 Hz</translation>
     </message>
+    <message>
+        <source>Warnings</source>
+        <translation>Warnungen</translation>
+    </message>
 </context>
 <context>
     <name>IldaChecker</name>

@@ -5,6 +5,7 @@
 
 #include "model/framestats.h"
 #include "ui/analysistablemodel.h"
+#include "ui/elidedlabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -194,23 +195,25 @@ void AnalysisWindow::closeEvent(QCloseEvent *event)
 }
 
 FrameFiguresLabel::FrameFiguresLabel(QWidget *parent)
-    : QWidget(parent), m_figures(new QLabel(this)), m_icon(new QLabel(this)), m_warnings(new QLabel(this))
+    : QWidget(parent), m_figures(new ElidedLabel(this)), m_icon(new QLabel(this))
 {
     m_figures->setObjectName(QStringLiteral("frameFigures"));
-    m_warnings->setObjectName(QStringLiteral("frameWarnings"));
+    m_icon->setObjectName(QStringLiteral("frameWarnings"));
+    m_icon->setAccessibleName(tr("Warnings"));
     // No taller than a line of text, so the status bar keeps its height.
     const int side = std::min(style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this), fontMetrics().height());
     m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side, side));
-    // In a narrow window the figures and long lists of warnings give way to
-    // the slider; the tip has the warnings all.
-    m_figures->setMinimumWidth(1);
-    m_warnings->setMinimumWidth(1);
+    // Its place stays when a frame without warnings comes.
+    QSizePolicy iconPolicy = m_icon->sizePolicy();
+    iconPolicy.setRetainSizeWhenHidden(true);
+    m_icon->setSizePolicy(iconPolicy);
+    updateSample();
+    // In a very narrow window the figures give way to the slider entirely.
     setMinimumWidth(1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_figures);
+    layout->addWidget(m_figures, 1);
     layout->addWidget(m_icon);
-    layout->addWidget(m_warnings, 1);
     setFigures(nullptr, FrameStats::DefaultScanRate);
 }
 
@@ -218,9 +221,10 @@ void FrameFiguresLabel::setFigures(const FrameStats::Figures *figures, int scanR
 {
     if (!figures) {
         m_figures->clear();
+        m_warnings.clear();
+        m_icon->setToolTip(QString());
+        m_icon->setAccessibleDescription(QString());
         m_icon->hide();
-        m_warnings->clear();
-        m_warnings->hide();
         return;
     }
     if (figures->points == 0) {
@@ -232,10 +236,10 @@ void FrameFiguresLabel::setFigures(const FrameStats::Figures *figures, int scanR
                                     AnalysisTableModel::refreshHzText(figures->points, scanRate)));
     }
     const QStringList words = AnalysisTableModel::warningWords(FrameStats::warnings(*figures, scanRate));
-    m_warnings->setText(words.join(QStringLiteral(", ")));
-    m_warnings->setToolTip(words.join(QLatin1Char('\n')));
+    m_warnings = words.join(QStringLiteral(", "));
+    m_icon->setToolTip(words.join(QLatin1Char('\n')));
+    m_icon->setAccessibleDescription(m_warnings);
     m_icon->setVisible(!words.isEmpty());
-    m_warnings->setVisible(!words.isEmpty());
 }
 
 QString FrameFiguresLabel::figuresText() const
@@ -245,5 +249,16 @@ QString FrameFiguresLabel::figuresText() const
 
 QString FrameFiguresLabel::warningsText() const
 {
-    return m_warnings->isHidden() ? QString() : m_warnings->text();
+    return m_warnings;
+}
+
+void FrameFiguresLabel::updateSample()
+{
+    // The width asked for: figures of a frame of thousands of points at a
+    // usual rate. Longer ones lose their last figures, first the refresh
+    // rate, which playing by scan rate shows beside the slider anyway.
+    const QLocale locale = AnalysisTableModel::figureLocale();
+    m_figures->setSampleText(
+        tr("Points: %1 · %2 ms · %3 Hz")
+            .arg(AnalysisTableModel::numberText(8888), locale.toString(88.888, 'f', 3), locale.toString(88.8, 'f', 1)));
 }

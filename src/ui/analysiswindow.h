@@ -11,6 +11,7 @@
 #include <vector>
 
 class AnalysisTableModel;
+class ElidedLabel;
 class QCheckBox;
 class QLabel;
 class QModelIndex;
@@ -94,7 +95,10 @@ private:
 };
 
 // The current frame's figures in the status bar: points, scan time and
-// refresh rate at the scan rate, and its warnings in words beside an icon.
+// refresh rate at the scan rate, and a warning icon whose tooltip names the
+// warnings. It keeps one width whatever it shows, so the slider beside it
+// never moves; figures too long for it are shortened at a group's end, the
+// whole in their tooltip.
 class FrameFiguresLabel : public QWidget
 {
     Q_OBJECT
@@ -104,11 +108,15 @@ public:
 
     // figures null: no frame.
     void setFigures(const FrameStats::Figures *figures, int scanRate);
+    // The figures in full, as the tooltip and screen readers have them.
     QString figuresText() const;
+    // The frame's warnings, comma-separated; empty without warnings.
     QString warningsText() const;
 
 private:
-    QLabel *m_figures;
+    void updateSample();
+
+    ElidedLabel *m_figures;
     QLabel *m_icon;
-    QLabel *m_warnings;
+    QString m_warnings;
 };

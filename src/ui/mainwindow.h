@@ -15,8 +15,10 @@
 class Playback;
 class AnalysisRunner;
 class AnalysisWindow;
+class ElidedLabel;
 class FrameFiguresLabel;
 class FileWatcher;
+class PositionLabel;
 class QAction;
 class QLabel;
 class QMenu;
@@ -66,6 +68,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void fileOpen();
@@ -124,6 +127,11 @@ private:
     class MySlider : public QSlider
     {
     public:
+        // Its least width: enough to pick frames by hand where the window
+        // has room (at its first width), and in the narrowest window.
+        static constexpr int UsableWidth = 150;
+        static constexpr int LeastWidth = 40;
+
         explicit MySlider(Qt::Orientation orientation, QWidget *parent = nullptr);
 
     protected:
@@ -197,6 +205,7 @@ private:
     void followFile(const QString &path, bool loaded);
     void reloadFile();
     void setFileStatus(const QString &text);
+    void updateStatusSliderMinimum();
     // The Information and Analysis windows open first beside this one where
     // the screen has room, later where the user left them (kept under
     // settingsKey).
@@ -238,7 +247,7 @@ private:
     QAction *playLoopAction = nullptr;
     QAction *playOnceAction = nullptr;
     QAction *playBounceAction = nullptr;
-    QLabel *playStatusLabel = nullptr;
+    ElidedLabel *playStatusLabel = nullptr;
     Playback *framePlayback = nullptr;
     QAction *fileExportImageAction = nullptr;
     QAction *fileExportAnimationAction = nullptr;
@@ -246,7 +255,7 @@ private:
     qint64 beamClockTime = 0;        // the playback clock at the last frame shown while playing
     ViewRenderer::BeamLook beamLook; // how the views show lit segments
     MySlider *statusSlider = nullptr;
-    QLabel *statusLabel = nullptr;
+    PositionLabel *statusLabel = nullptr;
     bool showAllViews = true;
     InfoWindow infoWindow;
     QAction *optionsShowAnalysisAction = nullptr;
@@ -256,7 +265,7 @@ private:
     int currentScanRate = FrameStats::DefaultScanRate;
     QAction *fileNextAction = nullptr;
     QAction *filePreviousAction = nullptr;
-    QLabel *fileStatusLabel = nullptr;
+    ElidedLabel *fileStatusLabel = nullptr;
     FileWatcher *fileWatcher = nullptr;
     QString currentFilePath; // the file opened last, also when it failed
     bool infoWindowPlaced = false;

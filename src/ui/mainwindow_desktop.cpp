@@ -10,9 +10,11 @@
 
 #include "model/framedocument.h"
 #include "ui/analysiswindow.h"
+#include "ui/elidedlabel.h"
 #include "ui/filewatcher.h"
 #include "ui/infotablemodel.h"
 #include "ui/loadprogress.h"
+#include "ui/positionlabel.h"
 #include "ui/siblingfiles.h"
 #include "views/ildaview.h"
 
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -134,19 +137,41 @@ void MainWindow::createDesktopParts()
     }
 
     // Reports about the open file, such as a failed reload, stand at the
-    // left of the status bar; the slider keeps a usable width beside them.
-    fileStatusLabel = new QLabel;
+    // left of the status bar in the room the other fields leave; the slider
+    // keeps a usable width beside them.
+    fileStatusLabel = new ElidedLabel;
     fileStatusLabel->setObjectName(QStringLiteral("fileStatusLabel"));
     fileStatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fileStatusLabel->setAccessibleName(tr("File status"));
     statusBar()->addWidget(fileStatusLabel, 2);
     fileStatusLabel->hide();
-    statusSlider->setMinimumWidth(40);
+    updateStatusSliderMinimum();
 
     statusSlider->setAccessibleName(tr("Frame"));
     statusLabel->setAccessibleName(tr("Frame position"));
     updateFileActions();
     updateAccessibleTexts();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    updateStatusSliderMinimum();
+    // The status bar was laid out with the former least width: again now,
+    // before anything is shown at the new width.
+    if (QLayout *bar = statusBar()->layout())
+        bar->activate();
+}
+
+void MainWindow::updateStatusSliderMinimum()
+{
+    if (!statusSlider)
+        return; // a resize before the status bar is built
+    // A third of the window, at most the usable width. At the first width
+    // that is the usable width, which the fixed widths of the fields beside
+    // it leave free and a file report never takes; a narrower window keeps
+    // room for the position.
+    statusSlider->setMinimumWidth(std::clamp(width() / 3, MySlider::LeastWidth, MySlider::UsableWidth));
 }
 
 void MainWindow::fileNext()
@@ -237,7 +262,6 @@ void MainWindow::reloadFile()
 void MainWindow::setFileStatus(const QString &text)
 {
     fileStatusLabel->setText(text);
-    fileStatusLabel->setToolTip(text);
     fileStatusLabel->setAccessibleDescription(text);
     fileStatusLabel->setVisible(!text.isEmpty());
 }

@@ -39,7 +39,6 @@ void MainWindow::createStatusBar()
     // change; at the smallest window width it gives way to the slider.
     statusLabel = new PositionLabel(QStringLiteral(" 99999 / 99999 "));
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel->setMinimumWidth(statusLabel->fontMetrics().horizontalAdvance(QStringLiteral(" 9 / 9 ")));
     statusLabel->setAlignment(Qt::AlignCenter);
 
     statusBar()->setSizeGripEnabled(false);
@@ -82,10 +81,12 @@ void MainWindow::updateStatusLabel()
     const int count = document.frameCount();
     if (count < 1) {
         statusLabel->setText(tr("- / -"));
+        statusLabel->setLeastText(statusLabel->text());
         return;
     }
     const int index = std::clamp(document.currentIndex(), 0, count - 1);
     statusLabel->setText(tr("%1 / %2").arg(index + 1).arg(count));
+    statusLabel->setLeastText(tr("%1 / %2").arg(count).arg(count));
 }
 
 void MainWindow::updateInfoWindowSelection()

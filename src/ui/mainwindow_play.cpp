@@ -9,6 +9,7 @@
 #include "model/framedocument.h"
 #include "ui/analysistablemodel.h"
 #include "ui/dialogs.h"
+#include "ui/elidedlabel.h"
 #include "ui/playback.h"
 
 #include <QAction>
@@ -139,10 +140,18 @@ void MainWindow::createPlayMenu()
 
 void MainWindow::createPlayStatus()
 {
-    // After the position label; shown only while playing.
-    playStatusLabel = new QLabel;
+    // After the position label; shown only while playing. One width for
+    // every text, so that nothing moves while the figures change: that of
+    // the usual texts; a longer one loses its last part.
+    playStatusLabel = new ElidedLabel;
     playStatusLabel->setObjectName(QStringLiteral("playStatusLabel"));
     playStatusLabel->setAlignment(Qt::AlignCenter);
+    const QLocale locale = AnalysisTableModel::figureLocale();
+    const QString byScanRate = tr("%1 kpps · %2 Hz").arg(locale.toString(88.888), locale.toString(888.8, 'f', 1));
+    const QString byFrameRate = tr("%1 · %2 skipped").arg(tr("%1 fps").arg(88)).arg(88);
+    const QFontMetrics metrics = playStatusLabel->fontMetrics();
+    playStatusLabel->setSampleText(
+        metrics.horizontalAdvance(byScanRate) > metrics.horizontalAdvance(byFrameRate) ? byScanRate : byFrameRate);
     statusBar()->addPermanentWidget(playStatusLabel, 0);
     updatePlayActions();
     updatePlayStatus();

@@ -13,13 +13,36 @@ PositionLabel::PositionLabel(const QString &widestText, QWidget *parent)
     measureWidestText();
 }
 
-void PositionLabel::measureWidestText()
+void PositionLabel::setLeastText(const QString &text)
+{
+    if (text == m_leastText)
+        return;
+    m_leastText = text;
+    measureWidestText();
+}
+
+int PositionLabel::textWidth(const QString &text) const
 {
     // What QLabel asks for with that text, margins and all.
-    QLabel probe(m_widestText);
+    QLabel probe(text);
     probe.setFont(font());
     probe.setAlignment(alignment());
-    m_widestWidth = probe.sizeHint().width();
+    return probe.sizeHint().width();
+}
+
+void PositionLabel::measureWidestText()
+{
+    m_widestWidth = textWidth(m_widestText);
+    int least = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+        QString text = m_leastText;
+        for (QChar &c : text) {
+            if (c.isDigit())
+                c = QChar(digit);
+        }
+        least = std::max(least, textWidth(text));
+    }
+    setMinimumWidth(m_leastText.isEmpty() ? 0 : least);
 }
 
 QSize PositionLabel::sizeHint() const

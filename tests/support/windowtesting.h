@@ -13,6 +13,7 @@
 #include <optional>
 
 class MainWindow;
+class ManualClock;
 class QAction;
 class TestFiles;
 class QMainWindow;
@@ -59,6 +60,32 @@ struct Recorder
 // table wraps its texts. Each as "title: needed > width". Empty when every
 // text shows whole.
 QStringList cutColumns(const QTableView &table);
+
+// Twelve format-5 frames whose figures change from each to the next: 1 to
+// 30000 points, no warnings or a jump over half the field, or a static beam
+// of lit black points with a blanked jump (three warnings at once). The
+// position goes from one digit to two on the way.
+QByteArray framesWithAndWithoutWarnings();
+
+// The labels shown under `area` whose texts do not show whole: wider than
+// their room, or shortened other than with "…" at a word end of the whole
+// text, which the tooltip holds. Each as "name: 'shown' needs N > room".
+// Empty when every text shows whole or so shortened.
+QStringList cutLabels(const QWidget &area);
+
+// What the status bar looked like at every frame the window showed while
+// playing, from the start of playing through `frames` wake-ups of the
+// playback clock, every third of them late enough to skip frames.
+struct StatusBarTour
+{
+    QList<int> sliderWidths; // one per frame shown
+    QStringList cut;         // cutLabels() of the status bar, each once
+
+    // Empty when the slider kept one width of at least `least` pixels;
+    // otherwise the widths it had.
+    QString unsteadySlider(int least) const;
+};
+StatusBarTour playThroughStatusBar(MainWindow &window, ManualClock &clock, int frames);
 
 // Makes the window the active one so that its shortcuts work.
 bool activate(QWidget &window);
