@@ -712,18 +712,15 @@ void TestExport::video()
     }
 }
 
-// Video export lives in a module of its own beside the program (so that
+// Video export lives in a module of its own in the library folder (so that
 // other runs need not load FFmpeg's libraries). A program without it still
 // writes everything else, and a video export fails with the reason, leaving
-// nothing behind.
+// nothing behind; QUORVANE_PLUGIN_PATH names another folder to find it in.
 void TestExport::videoWithoutItsModule()
 {
     QVERIFY(QDir().mkpath(files.path(QStringLiteral("alone/bin"))));
-    QVERIFY(QDir().mkpath(files.path(QStringLiteral("alone/lib/quorvane/plugins"))));
     const QString program = files.path(QStringLiteral("alone/bin/quorvane"));
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
-    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_GUI_MODULE),
-                        files.path(QStringLiteral("alone/lib/quorvane/plugins/libquorvane_gui.so"))));
 
     const QString video = files.path(QStringLiteral("alone/show.mp4"));
     const ProgramRun failed = run({QStringLiteral("--render"), show, QStringLiteral("-o"), video}, program);
@@ -735,6 +732,13 @@ void TestExport::videoWithoutItsModule()
     const QString gif = files.path(QStringLiteral("alone/show.gif"));
     QCOMPARE(run({QStringLiteral("--render"), show, QStringLiteral("-o"), gif}, program).status, 0);
     QVERIFY(QFile::exists(gif));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVANE_PLUGIN_PATH"), QStringLiteral(QUORVANE_PLUGIN_DIR));
+    const ProgramRun found
+        = runProgram({QStringLiteral("--render"), show, QStringLiteral("-o"), video}, environment, false, program);
+    QCOMPARE(found.status, 0);
+    QCOMPARE(readVideo(video).frames.size(), 3);
 }
 
 void TestExport::cancelledOrFailedExportLeavesNothing_data()

@@ -105,6 +105,8 @@ private slots:
     void leavesTemporaryFolderEmpty();
     void loadsNoGraphicalLibrary();
     void programWithoutItsModule();
+    void thumbnailerFailures_data();
+    void thumbnailerFailures();
 
 private:
     QString write(const QString &name, const QByteArray &bytes) { return files->write(name, bytes); }
@@ -316,8 +318,9 @@ void TestThumbnail::requestsServedWithoutTheWindowsLibraries_data()
                                      << 4096 << "in.ild";
     QTest::newRow("a file named like an option")
         << QStringList{"--thumbnail", "-s", "32", "--", "-s.ild", "out.png"} << true << 32 << "-s.ild";
-    // Left to the full command line, which says what is wrong.
-    QTest::newRow("no --thumbnail") << QStringList{"-s", "32", "in.ild", "out.png"} << false << 0 << QString();
+    QTest::newRow("the thumbnailer's own form")
+        << QStringList{"-s", "32", "in.ild", "out.png"} << true << 32 << "in.ild";
+    // Refused, with the reason.
     QTest::newRow("size 0") << QStringList{"--thumbnail", "-s", "0", "in.ild", "out.png"} << false << 0 << QString();
     QTest::newRow("size 4097") << QStringList{"--thumbnail", "-s", "4097", "in.ild", "out.png"} << false << 0
                                << QString();
@@ -336,7 +339,7 @@ void TestThumbnail::requestsServedWithoutTheWindowsLibraries()
     QFETCH(int, size);
     QFETCH(QString, file);
     const std::optional<Thumbnail::Request> request
-        = Thumbnail::requestIn(QStringList{QStringLiteral("quorvane")} + arguments);
+        = Thumbnail::requestIn(QStringList{QStringLiteral("quorvane-thumbnailer")} + arguments);
     QCOMPARE(request.has_value(), served);
     if (served) {
         QCOMPARE(request->size, size);
@@ -363,6 +366,14 @@ void TestThumbnail::programWritesThumbnail()
     QImage image(out);
     QCOMPARE(image.format() == QImage::Format_Invalid, false);
     QCOMPARE(image.convertToFormat(QImage::Format_RGB32), rendered(first, 96));
+
+    // The thumbnailer file managers start writes the same.
+    const QString byThumbnailer = files->path(QStringLiteral("two-thumbnailer.png"));
+    const ProgramRun thumbnailer = runProgram({QStringLiteral("-s"), QStringLiteral("96"), path, byThumbnailer}, {},
+                                              false, QStringLiteral(QUORVANE_THUMBNAILER));
+    QCOMPARE(thumbnailer.status, 0);
+    QCOMPARE(thumbnailer.standardError, QByteArray());
+    QCOMPARE(QImage(byThumbnailer).convertToFormat(QImage::Format_RGB32), rendered(first, 96));
 }
 
 void TestThumbnail::programStopsAtFirstLitFrame()
@@ -447,18 +458,27 @@ void TestThumbnail::leavesTemporaryFolderEmpty()
     QCOMPARE(run.standardError, QByteArray());
     QVERIFY(QFile::exists(out));
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    QVERIFY(QFile::remove(out));
+    const ProgramRun thumbnailer = runProgram({QStringLiteral("-s"), QStringLiteral("128"), in, out}, environment,
+                                              false, QStringLiteral(QUORVANE_THUMBNAILER));
+    QCOMPARE(thumbnailer.status, 0);
+    QCOMPARE(thumbnailer.standardError, QByteArray());
+    QVERIFY(QFile::exists(out));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
-// The dynamic loader lists every library a run loads: a thumbnail loads Qt's
-// core alone, anything else the module and Qt's graphical libraries with it.
+// The dynamic loader lists every library a run loads: the thumbnailer loads
+// Qt's core alone; the program links Qt's graphical libraries itself and
+// loads no module of its own for anything but video.
 void TestThumbnail::loadsNoGraphicalLibrary()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
     const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
     const QString out = files->path(QStringLiteral("in.png"));
-    const ProgramRun thumbnail
-        = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, out}, environment);
+    const ProgramRun thumbnail = runProgram({QStringLiteral("-s"), QStringLiteral("64"), in, out}, environment, false,
+                                            QStringLiteral(QUORVANE_THUMBNAILER));
     QCOMPARE(thumbnail.status, 0);
     QVERIFY(thumbnail.standardError.contains("libQt6Core.so"));
     QVERIFY2(!thumbnail.standardError.contains("libQt6Gui.so"), "a thumbnail loaded Qt's graphical library");
@@ -466,33 +486,67 @@ void TestThumbnail::loadsNoGraphicalLibrary()
 
     const ProgramRun info = runProgram({QStringLiteral("--info"), in}, environment);
     QCOMPARE(info.status, 0);
-    QVERIFY(info.standardError.contains("libquorvane_gui.so"));
+    QVERIFY(!info.standardError.contains("libquorvane_"));
     QVERIFY(info.standardError.contains("libQt6Gui.so"));
 }
 
-// A copy of the program without its module still writes thumbnails, and says
-// why it cannot do anything else.
+// A copy of either executable alone, without anything beside it, does all
+// it does: the thumbnailer and the program write the same thumbnail, and the
+// program reads files.
 void TestThumbnail::programWithoutItsModule()
 {
     QVERIFY(QDir().mkpath(files->path(QStringLiteral("alone/bin"))));
     const QString program = files->path(QStringLiteral("alone/bin/quorvane"));
+    const QString thumbnailer = files->path(QStringLiteral("alone/bin/quorvane-thumbnailer"));
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_THUMBNAILER), thumbnailer));
     const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
     const QString out = files->path(QStringLiteral("alone.png"));
     const QString expected = files->path(QStringLiteral("whole.png"));
 
-    const ProgramRun thumbnail = runProgram(
-        {QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, out}, {}, false, program);
+    const ProgramRun thumbnail
+        = runProgram({QStringLiteral("-s"), QStringLiteral("64"), in, out}, {}, false, thumbnailer);
     QCOMPARE(thumbnail.status, 0);
-    QCOMPARE(
-        runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, expected}).status,
-        0);
+    QCOMPARE(runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, expected}, {},
+                        false, program)
+                 .status,
+             0);
     QCOMPARE(QImage(out), QImage(expected));
 
     const ProgramRun info = runProgram({QStringLiteral("--info"), in}, {}, false, program);
-    QCOMPARE(info.status, 1);
-    QVERIFY2(info.standardError.startsWith("Quorvane cannot start: "), info.standardError.constData());
-    QVERIFY(info.standardError.contains("libquorvane_gui.so"));
+    QCOMPARE(info.status, 0);
+    QVERIFY(info.standardOutput.endsWith("1 frames, 2 points\n"));
+}
+
+void TestThumbnail::thumbnailerFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing file") << QStringList{"-s", "64", "@MISSING@", "@OUT@"} << "Cannot open '";
+    QTest::newRow("size 0") << QStringList{"-s", "0", "@IN@", "@OUT@"} << "Invalid thumbnail size: 0 (use 1 to 4096)";
+    QTest::newRow("size not a number") << QStringList{"-s", "big", "@IN@", "@OUT@"} << "Invalid thumbnail size: big";
+    QTest::newRow("no output") << QStringList{"-s", "64", "@IN@"}
+                               << "quorvane-thumbnailer needs a file and an output image: "
+                                  "quorvane-thumbnailer -s SIZE FILE OUT.png";
+    QTest::newRow("another option") << QStringList{"--info", "-s", "64", "@IN@", "@OUT@"} << "Unknown option 'info'.";
+    QTest::newRow("unwritable output") << QStringList{"-s", "64", "@IN@", "@NODIR@"} << "Cannot write '";
+}
+
+void TestThumbnail::thumbnailerFailures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
+    const QString out = files->path(QStringLiteral("out.png"));
+    arguments.replaceInStrings(QStringLiteral("@MISSING@"), files->path(QStringLiteral("missing.ild")));
+    arguments.replaceInStrings(QStringLiteral("@NODIR@"), files->path(QStringLiteral("no/such/folder/out.png")));
+    arguments.replaceInStrings(QStringLiteral("@IN@"), in);
+    arguments.replaceInStrings(QStringLiteral("@OUT@"), out);
+    const ProgramRun run = runProgram(arguments, {}, false, QStringLiteral(QUORVANE_THUMBNAILER));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.standardError.contains(message.toUtf8()), run.standardError.constData());
+    QVERIFY(!QFile::exists(out));
 }
 
 QTEST_MAIN(TestThumbnail)

@@ -39,6 +39,8 @@ int main(int argc, char *argv[])
             app = CommandLine::makeOffscreenApplication(argc, argv);
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);
+            // No plugin is looked for or loaded.
+            QCoreApplication::setLibraryPaths({});
         }
         setIdentity();
         const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());

@@ -310,22 +310,33 @@ QCommandLineOption sizeOption()
         QStringLiteral("size"), QStringLiteral("256"));
 }
 
-std::optional<Request> requestIn(const QStringList &arguments)
+std::optional<Request> requestIn(const QStringList &arguments, QString *problem)
 {
-    // The same parser as the full command line's, knowing only these two
-    // options: arguments it accepts mean the same to both.
+    // The options as the program's command line knows them: arguments the
+    // thumbnailer accepts mean the same to both.
     QCommandLineParser parser;
     const QCommandLineOption thumbnail = requestOption();
     const QCommandLineOption size = sizeOption();
     parser.addOption(thumbnail);
     parser.addOption(size);
-    if (!parser.parse(arguments) || !parser.isSet(thumbnail) || parser.positionalArguments().size() != 2)
+    const auto refuse = [problem](const QString &message) -> std::optional<Request> {
+        if (problem)
+            *problem = message;
         return std::nullopt;
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (parser.positionalArguments().size() != 2)
+        return refuse(QCoreApplication::translate("CommandLine",
+                                                  "quorvane-thumbnailer needs a file and an output image: "
+                                                  "quorvane-thumbnailer -s SIZE FILE OUT.png"));
     Request request;
     bool ok = false;
     request.size = parser.value(size).toInt(&ok);
     if (!ok || request.size < 1 || request.size > MaxSize)
-        return std::nullopt;
+        return refuse(QCoreApplication::translate("CommandLine", "Invalid thumbnail size: %1 (use 1 to %2)")
+                          .arg(parser.value(size))
+                          .arg(MaxSize));
     request.fileName = parser.positionalArguments().at(0);
     request.outputFile = parser.positionalArguments().at(1);
     return request;

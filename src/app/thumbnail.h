@@ -19,9 +19,8 @@ class QIODevice;
 //
 // File managers start a process per thumbnail, so start-up is most of what a
 // thumbnail costs. Everything here needs Qt's core alone: the picture is
-// drawn by a small rasteriser of its own and written through libpng, and the
-// executable serves a thumbnail request without loading the window's
-// libraries.
+// drawn by a small rasteriser of its own and written through libpng, so that
+// quorvane-thumbnailer links none of the window's libraries.
 namespace Thumbnail {
 
 // Largest width and height of a thumbnail.
@@ -61,11 +60,11 @@ struct Request
     QString outputFile;
 };
 
-// The thumbnail that arguments (the program's name first) ask for, when they
-// are a valid thumbnail request and hold nothing else: "--thumbnail
-// [-s SIZE] FILE OUT.png". Anything else, an error included, is left to the
-// program's full command line.
-std::optional<Request> requestIn(const QStringList &arguments);
+// The thumbnail that the command line of quorvane-thumbnailer (its name
+// first) asks for: "-s SIZE FILE OUT.png", which may also carry the
+// "--thumbnail" of the program's own form. Anything else, --help included,
+// gives nothing and, when problem is given, the message that says why.
+std::optional<Request> requestIn(const QStringList &arguments, QString *problem = nullptr);
 
 // Reads fileName only as far as its first frame with a lit point and writes
 // that frame's thumbnail as a PNG image to outputFile; a file without lit
