@@ -11,16 +11,22 @@
 #include "support/programrun.h"
 #include "support/testfiles.h"
 #include "ui/infowindow.h"
+#include "views/viewgeometry.h"
+#include "views/viewrenderer.h"
+#include "views/viewstate.h"
 
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace FrameBuilding;
 
@@ -91,6 +97,8 @@ private slots:
     void picture_data();
     void picture();
     void sizesAndEmptyFrame();
+    void agreesWithFrontView_data();
+    void agreesWithFrontView();
     void linesCoverTheirArea_data();
     void linesCoverTheirArea();
     void pngKeepsEveryPixel_data();
@@ -180,14 +188,14 @@ void TestThumbnail::picture_data()
     QTest::addColumn<QRgb>("colour");
     QTest::addColumn<QPoint>("blackAt");
 
-    // 101 pixels: laser 0 falls in the middle of pixel 50, the extremes in
-    // the first and the last pixel.
+    // 101 pixels, as the Front view of that size: laser 0 falls in the middle
+    // of pixel 50, the extremes in the pixels two within the edges.
     const QRgb red = qRgb(255, 0, 0);
     const QRgb green = qRgb(0, 255, 0);
     QTest::newRow("line across the middle")
         << makeFrame({lit(-32768, 0, red), lit(32767, 0, red)}) << QPoint(50, 50) << red << QPoint(50, 45);
-    QTest::newRow("whole range") << makeFrame({lit(-32768, 32767, red), lit(32767, 32767, red)}) << QPoint(0, 0) << red
-                                 << QPoint(0, 3);
+    QTest::newRow("whole range") << makeFrame({lit(-32768, 32767, red), lit(32767, 32767, red)}) << QPoint(2, 2) << red
+                                 << QPoint(0, 0);
     QTest::newRow("y up") << makeFrame({lit(0, 20000, green), lit(0, 32767, green)}) << QPoint(50, 10) << green
                           << QPoint(50, 90);
     QTest::newRow("a segment takes the colour of its end")
@@ -231,6 +239,85 @@ void TestThumbnail::sizesAndEmptyFrame()
     QCOMPARE(rendered(line, 100000).size(), QSize(Thumbnail::MaxSize, Thumbnail::MaxSize));
     QCOMPARE(litPixels(rendered(Frame(), 64)), 0);
     QCOMPARE(litPixels(rendered(makeFrame({blank(0, 0), blank(100, 100)}), 64)), 0);
+}
+
+void TestThumbnail::agreesWithFrontView_data()
+{
+    QTest::addColumn<Frame>("frame");
+    QTest::addColumn<int>("size");
+
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb green = qRgb(0, 255, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    const Frame square = makeFrame({blank(-30000, -30000), lit(30000, -30000, red), lit(30000, 30000, green),
+                                    lit(-30000, 30000, blue), lit(-30000, -30000, qRgb(255, 255, 0))});
+    const Frame edges = makeFrame({blank(-32768, 32767), lit(32767, 32767, red), lit(32767, -32768, green),
+                                   blank(-32768, -32768), lit(-32768, 32767, blue)});
+    const Frame slopes = makeFrame({blank(-31000, -29000), lit(29000, 31000, red), blank(-5000, 31000),
+                                    lit(3000, -31000, green), blank(-31000, 9000), lit(31000, 2000, blue)});
+    for (int size : {64, 101, 256}) {
+        QTest::addRow("square, %d pixels", size) << square << size;
+        QTest::addRow("the edges of laser space, %d pixels", size) << edges << size;
+        QTest::addRow("slopes, %d pixels", size) << slopes << size;
+    }
+}
+
+// The thumbnail shows what the Front view of its size shows at zoom 1 with
+// neither title nor border (whose two pixels are left out here), blanked
+// moves nor dots: the same pixels lit in the same colours, within the
+// smoothing of its lines (one pixel).
+void TestThumbnail::agreesWithFrontView()
+{
+    QFETCH(Frame, frame);
+    QFETCH(int, size);
+    const QImage thumbnail = rendered(frame, size);
+    std::vector<QPoint> pixels;
+    for (int i = 0; i < frame.pointCount(); ++i)
+        pixels.push_back(ViewGeometry::pixelOf(ViewFront, ViewState(), frame.point(i), QSize(size, size)));
+    QImage view(size, size, QImage::Format_RGB32);
+    ViewPaintOptions options;
+    options.showBlankedLines = false;
+    options.showDots = false;
+    ViewRenderer::paintViewImage(view, QFont(), QString(), frame, pixels.data(), options);
+
+    // The channels a colour lights.
+    const auto channels = [](QRgb colour) {
+        return int(qRed(colour) > 0) | int(qGreen(colour) > 0) << 1 | int(qBlue(colour) > 0) << 2;
+    };
+    // A pixel within one of (x, y) in image lit in a channel of colour (where
+    // lines of two colours meet, the smoothed one mixes them).
+    const auto litNear = [&](const QImage &image, int x, int y, QRgb colour) {
+        for (int ny = y - 1; ny <= y + 1; ++ny) {
+            for (int nx = x - 1; nx <= x + 1; ++nx) {
+                if (nx >= 0 && ny >= 0 && nx < size && ny < size && (channels(image.pixel(nx, ny)) & channels(colour)))
+                    return true;
+            }
+        }
+        return false;
+    };
+    int viewLit = 0;
+    for (int y = 2; y < size - 2; ++y) {
+        for (int x = 2; x < size - 2; ++x) {
+            const QRgb shown = view.pixel(x, y);
+            if (channels(shown)) {
+                ++viewLit;
+                QVERIFY2(litNear(thumbnail, x, y, shown),
+                         qPrintable(QStringLiteral("the view lights (%1, %2), the thumbnail not").arg(x).arg(y)));
+            }
+            // Pixels the thumbnail's lines cover at least half.
+            const QRgb drawn = thumbnail.pixel(x, y);
+            if (std::max({qRed(drawn), qGreen(drawn), qBlue(drawn)}) >= 128)
+                QVERIFY2(litNear(view, x, y, drawn),
+                         qPrintable(QStringLiteral("the thumbnail lights (%1, %2), the view not").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(viewLit > size);
+    // Nothing beyond the view's square.
+    for (int i = 0; i < size; ++i) {
+        for (const QPoint p : {QPoint(i, 0), QPoint(i, 1), QPoint(0, i), QPoint(1, i), QPoint(i, size - 1),
+                               QPoint(i, size - 2), QPoint(size - 1, i), QPoint(size - 2, i)})
+            QCOMPARE(thumbnail.pixel(p), qRgb(0, 0, 0));
+    }
 }
 
 void TestThumbnail::linesCoverTheirArea_data()

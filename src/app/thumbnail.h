@@ -39,10 +39,11 @@ struct Picture
     quint32 pixel(int x, int y) const { return pixels[size_t(y) * size_t(size) + size_t(x)]; }
 };
 
-// The lit part of frame as the Front view shows it (X across, Y up) with the
-// whole coordinate range fitted into a size x size square on black. Lines
-// are smoothed and a little wider on large thumbnails; a lit point that no
-// lit line reaches is drawn as a dot.
+// The lit part of frame as the Front view of size x size pixels shows it at
+// zoom 1 (PictureRule: the same square, the same place for every point, the
+// same colours), on black without title or border. Lines are smoothed and a
+// little wider on large thumbnails; a lit point that no lit line reaches is
+// drawn as a dot.
 Picture render(const Frame &frame, int size);
 
 // The picture as the bytes of a PNG file (8-bit RGB); empty when it cannot
