@@ -199,9 +199,9 @@ awk -v p="$(median <"$work/open_plain")" -v s="$(median <"$work/open_shown")" -v
     printf "Open the 200 MB file, first frame on screen: %.3f s with the Analysis window shown, %.3f s without (ratio %.2f); its table filled after %.3f s\n", s, p, s / p, f }'
 # 13: the thumbnail of the 200 MB file as a file manager asks for it: the
 # whole process from its start to the PNG written (wall and processor time),
-# the work inside it, and for scale a run of --version, which loads the
-# window's module and with it Qt's graphical libraries.
-process=$("$bench" process $((runs * 3)) "$build_dir/src/quorvane" --thumbnail -s 256 "$work/big.ild" "$work/thumbnail.png")
+# the work inside it, and for scale a run of the program's --version, which
+# loads Qt's graphical libraries.
+process=$("$bench" process $((runs * 3)) "$build_dir/src/quorvane-thumbnailer" -s 256 "$work/big.ild" "$work/thumbnail.png")
 baseline=$("$bench" process $((runs * 3)) "$build_dir/src/quorvane" --version)
 : >"$work/thumbnail_inside"
 for _ in $(seq "$runs"); do
@@ -210,4 +210,4 @@ done
 awk -v w="$(echo "$process" | field process_wall_ms)" -v c="$(echo "$process" | field process_cpu_ms)" \
     -v i="$(median <"$work/thumbnail_inside")" -v bw="$(echo "$baseline" | field process_wall_ms)" \
     -v bc="$(echo "$baseline" | field process_cpu_ms)" -v b="$bytes" 'BEGIN {
-    printf "Thumbnail of the %.0f MB ILDA file at 256 x 256: %.1f ms per process (%.1f ms processor time; target 50 ms), %.1f ms of it loading, drawing and writing; --version, which loads the window module: %.1f ms (%.1f ms processor time)\n", b / 1e6, w, c, i, bw, bc }'
+    printf "Thumbnail of the %.0f MB ILDA file at 256 x 256: %.1f ms per process (%.1f ms processor time; target 50 ms), %.1f ms of it loading, drawing and writing; quorvane --version, which loads the graphical libraries: %.1f ms (%.1f ms processor time)\n", b / 1e6, w, c, i, bw, bc }'

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <QSet>
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <csignal>
 #include <numeric>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Ilda;
@@ -88,8 +90,12 @@ private slots:
     void cancelledOrFailedExportLeavesNothing();
     void interruptedExportLeavesNothing_data();
     void interruptedExportLeavesNothing();
+    void killedSeriesLeftoversRemovedByNextExport();
+    void runtimeFoldersOfKilledRunsRemoved();
 
 private:
+    void startLongExport(QProcess &process, const QString &folder, const QString &temporary, const QString &output,
+                         int handleLimit = 0);
     ProgramRun run(const QStringList &arguments, const QString &program = QString());
     QImage singleRender(int frame, const QStringList &extra = {}, const QString &file = QString());
 
@@ -709,18 +715,15 @@ void TestExport::video()
     }
 }
 
-// Video export lives in a module of its own beside the program (so that
+// Video export lives in a module of its own in the library folder (so that
 // other runs need not load FFmpeg's libraries). A program without it still
 // writes everything else, and a video export fails with the reason, leaving
-// nothing behind.
+// nothing behind; QUORVANE_PLUGIN_PATH names another folder to find it in.
 void TestExport::videoWithoutItsModule()
 {
     QVERIFY(QDir().mkpath(files.path(QStringLiteral("alone/bin"))));
-    QVERIFY(QDir().mkpath(files.path(QStringLiteral("alone/lib/quorvane/plugins"))));
     const QString program = files.path(QStringLiteral("alone/bin/quorvane"));
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
-    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_GUI_MODULE),
-                        files.path(QStringLiteral("alone/lib/quorvane/plugins/libquorvane_gui.so"))));
 
     const QString video = files.path(QStringLiteral("alone/show.mp4"));
     const ProgramRun failed = run({QStringLiteral("--render"), show, QStringLiteral("-o"), video}, program);
@@ -732,6 +735,13 @@ void TestExport::videoWithoutItsModule()
     const QString gif = files.path(QStringLiteral("alone/show.gif"));
     QCOMPARE(run({QStringLiteral("--render"), show, QStringLiteral("-o"), gif}, program).status, 0);
     QVERIFY(QFile::exists(gif));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVANE_PLUGIN_PATH"), QStringLiteral(QUORVANE_PLUGIN_DIR));
+    const ProgramRun found
+        = runProgram({QStringLiteral("--render"), show, QStringLiteral("-o"), video}, environment, false, program);
+    QCOMPARE(found.status, 0);
+    QCOMPARE(readVideo(video).frames.size(), 3);
 }
 
 void TestExport::cancelledOrFailedExportLeavesNothing_data()
@@ -802,37 +812,45 @@ void TestExport::interruptedExportLeavesNothing_data()
     QTest::newRow("mp4, SIGKILL") << "movie.mp4" << int(SIGKILL);
     QTest::newRow("webm, SIGKILL") << "movie.webm" << int(SIGKILL);
     QTest::newRow("gif, SIGKILL") << "movie.gif" << int(SIGKILL);
+    QTest::newRow("series, SIGKILL") << "frame%04d.png" << int(SIGKILL);
 }
 
-// Ctrl+C, or the system ending the program, while it exports: the export
-// ends as a cancelled one, with nothing of it left, nor the runtime folder
-// made for the run. Killed, it leaves no file of an animation.
-void TestExport::interruptedExportLeavesNothing()
+// A long export of 2,000 frames of 800 x 800 into folder, started with
+// TMPDIR at temporary and no runtime folder; handleLimit: its limit of open
+// handles, 0 for the usual.
+void TestExport::startLongExport(QProcess &process, const QString &folder, const QString &temporary,
+                                 const QString &output, int handleLimit)
 {
-    QFETCH(QString, output);
-    QFETCH(int, signal);
-    TestFiles folder;
-    TestFiles temporary;
-    // Long enough to be interrupted: many frames, large images.
     QByteArray frames;
     for (int i = 0; i < 2000; ++i)
         frames += header(5, 2) + truePoint2(-16000, qint16(i), 0x40, 0, 0, 0)
             + truePoint2(16000, qint16(-i), 0, 255, 0, 0);
-    const QString input = folder.write(QStringLiteral("long.ild"), frames + eofHeader());
+    QFile input(folder + QStringLiteral("/long.ild"));
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    QVERIFY(input.write(frames + eofHeader()) > 0);
+    input.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
-    QProcess process;
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
     process.setProcessEnvironment(environment);
+    if (handleLimit > 0) {
+        process.setChildProcessModifier([handleLimit] {
+            struct rlimit limit;
+            if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+                limit.rlim_cur = rlim_t(handleLimit);
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            }
+        });
+    }
     process.start(QStringLiteral(QUORVANE_BINARY),
-                  {QStringLiteral("--render"), input, QStringLiteral("-o"), folder.path(output),
-                   QStringLiteral("--size"), QStringLiteral("800x800")});
+                  {QStringLiteral("--render"), input.fileName(), QStringLiteral("-o"),
+                   folder + QLatin1Char('/') + output, QStringLiteral("--size"), QStringLiteral("800x800")});
     QVERIFY(process.waitForStarted());
     // Interrupted once it writes: a file in the folder, or one open there
     // that has no name yet.
     const auto writing = [&] {
-        if (QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() > 1)
+        if (QDir(folder).entryList(QDir::Files | QDir::Hidden).size() > 1)
             return true;
         const QString handles = QStringLiteral("/proc/%1/fd").arg(process.processId());
         for (const QString &handle : QDir(handles).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
@@ -840,18 +858,38 @@ void TestExport::interruptedExportLeavesNothing()
             const QByteArray path = QFile::encodeName(handles + QLatin1Char('/') + handle);
             const ssize_t length = ::readlink(path.constData(), link, sizeof link);
             const QString target = length > 0 ? QFile::decodeName(QByteArray(link, int(length))) : QString();
-            if (target.startsWith(folder.path() + QLatin1Char('/')) && target != input)
+            if (target.startsWith(folder + QLatin1Char('/')) && target != input.fileName())
                 return true;
         }
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(writing(), 60000);
+}
+
+// Ctrl+C, or the system ending the program, while it exports: the export
+// ends as a cancelled one, with nothing of it left, nor the runtime folder
+// made for the run. Killed, it leaves no file, nor a runtime folder.
+void TestExport::interruptedExportLeavesNothing()
+{
+    QFETCH(QString, output);
+    QFETCH(int, signal);
+    TestFiles folder;
+    TestFiles temporary;
+    QProcess process;
+    startLongExport(process, folder.path(), temporary.path(), output);
+    if (QTest::currentTestFailed())
+        return;
+    // Well into a series: several images written.
+    if (output.contains(QLatin1Char('%')))
+        QTest::qWait(1500);
     QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
     QVERIFY(process.waitForFinished(60000));
     if (signal == SIGKILL) {
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"long.ild"});
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
         return;
     }
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -860,6 +898,70 @@ void TestExport::interruptedExportLeavesNothing()
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"long.ild"});
     QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Killed while it has no handles to spare for images without a name, a
+// series leaves them under names that say whose they are; the next export
+// into the folder removes them, and nothing of a process still alive.
+void TestExport::killedSeriesLeftoversRemovedByNextExport()
+{
+    TestFiles folder;
+    TestFiles temporary;
+    QProcess process;
+    startLongExport(process, folder.path(), temporary.path(), QStringLiteral("frame%04d.png"), 64);
+    if (QTest::currentTestFailed())
+        return;
+    const QRegularExpression leftover(
+        QStringLiteral("^\\.frame\\d{4}\\.png\\.quorvane-%1-[A-Za-z0-9]{6}$").arg(process.processId()));
+    const auto leftovers = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(leftover); };
+    QTRY_VERIFY_WITH_TIMEOUT(leftovers().size() >= 3, 60000);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGKILL), 0);
+    QVERIFY(process.waitForFinished(60000));
+    const QStringList left = leftovers();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList(left) << QStringLiteral("long.ild"));
+    // One of a live process: this one's parent.
+    const QString alive = QStringLiteral(".frame0001.png.quorvane-%1-abcdef").arg(::getppid());
+    folder.write(alive, "alive");
+
+    QCOMPARE(
+        run({QStringLiteral("--render"), show, QStringLiteral("-o"), folder.path(QStringLiteral("next.png"))}).status,
+        0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{alive, "long.ild", "next.png"}));
+}
+
+// Where the session has no runtime folder, a render makes a private one for
+// Qt's start-up alone: none is left while it draws, and those of runs killed
+// while they started are removed, but not a live run's, nor one holding
+// anything.
+void TestExport::runtimeFoldersOfKilledRunsRemoved()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 dead = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    TestFiles temporary;
+    const QStringList kept{QStringLiteral("quorvane-runtime-%1-aB3xYz").arg(::getppid()),
+                           QStringLiteral("quorvane-runtime-%1-notEmp").arg(dead), QStringLiteral("runtime-other")};
+    for (const QString &name : kept)
+        QVERIFY(QDir().mkpath(temporary.path(name)));
+    temporary.write(kept.at(1) + QStringLiteral("/file"), "kept");
+    QVERIFY(QDir().mkpath(temporary.path(QStringLiteral("quorvane-runtime-%1-aB3xYz").arg(dead))));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    const ProgramRun result = runProgram(
+        {QStringLiteral("--render"), show, QStringLiteral("-o"), files.path(QStringLiteral("runtime.png"))},
+        environment);
+    QCOMPARE(result.status, 0);
+    QStringList left = QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 QTEST_MAIN(TestExport)

@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -58,6 +59,8 @@ private slots:
     void exportAnimation();
     void animationProposal();
     void progressCancelLeavesNothing();
+    void signalCancelsExportThenEndsProgram_data();
+    void signalCancelsExportThenEndsProgram();
     void exportDialogChoices();
     void exportDialogAccessKeys_data();
     void exportDialogAccessKeys();
@@ -395,6 +398,65 @@ void TestExportWindow::progressCancelLeavesNothing()
     QFile older(out);
     QVERIFY(older.open(QIODevice::ReadOnly));
     QCOMPARE(older.readAll(), QByteArray("older"));
+}
+
+void TestExportWindow::signalCancelsExportThenEndsProgram_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("series, SIGTERM") << "frame%02d.png" << int(SIGTERM);
+    QTest::newRow("series, SIGINT") << "frame%02d.png" << int(SIGINT);
+    QTest::newRow("mp4, SIGINT") << "movie.mp4" << int(SIGINT);
+}
+
+namespace {
+volatile std::sig_atomic_t passedOn = 0;
+void recordPassedOn(int signal)
+{
+    passedOn = signal;
+}
+} // namespace
+
+// Ctrl+C in the terminal, or the system's request to end, while the window
+// exports: the export is cancelled and removes what it wrote, and then the
+// signal goes on to what handled it before the export (by default: the
+// program ends). Here that is the test's own handler, which records it.
+void TestExportWindow::signalCancelsExportThenEndsProgram()
+{
+    QFETCH(QString, output);
+    QFETCH(int, signal);
+    MainWindow &w = makeWindow();
+    ExportDialogs::setAnimationHandler([&](QWidget *, int, AnimationExportSettings &settings) {
+        settings.fileName = files->path(output);
+        settings.size = QSize(160, 120);
+        settings.fps = 1; // each frame once
+        return true;
+    });
+    passedOn = 0;
+    struct sigaction handler = {};
+    handler.sa_handler = recordPassedOn;
+    sigemptyset(&handler.sa_mask);
+    struct sigaction previous = {};
+    QCOMPARE(sigaction(signal, &handler, &previous), 0);
+    int sentAt = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    connect(&timer, &QTimer::timeout, [&] {
+        auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("exportProgress"));
+        if (!progress || progress->value() < 3)
+            return;
+        sentAt = progress->value();
+        ::kill(::getpid(), signal);
+        timer.stop();
+    });
+    timer.start();
+    action(w, "fileExportAnimationAction")->trigger();
+    sigaction(signal, &previous, nullptr);
+    QVERIFY(sentAt >= 3 && sentAt < 12);
+    QCOMPARE(int(passedOn), signal);
+    QCOMPARE(recorder->criticalMessages, QStringList());
+    QCOMPARE(QDir(files->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.ild"});
 }
 
 void TestExportWindow::exportDialogChoices()

@@ -15,10 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -104,6 +107,9 @@ private slots:
     void linkWritesItsTarget();
     void fullDiskKeepsOlderFile_data();
     void fullDiskKeepsOlderFile();
+    void leftoversOfKilledWritesRemoved_data();
+    void leftoversOfKilledWritesRemoved();
+    void temporaryNameSaysWhose();
 
     void commandLineRefuses_data();
     void commandLineRefuses();
@@ -240,6 +246,132 @@ void TestOutputFile::fullDiskKeepsOlderFile()
     QCOMPARE(entriesOf(files.path()), QStringList{"out.ild"});
 }
 
+void TestOutputFile::leftoversOfKilledWritesRemoved_data()
+{
+    QTest::addColumn<QString>("name"); // @DEAD@: a process id no process has, @LIVE@: one of a process alive
+    QTest::addColumn<QString>("kind"); // file, other user's file, folder, link, hard link
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("of a process gone") << ".out.png.quorvane-@DEAD@-aB3xYz"
+                                       << "file" << true;
+    QTest::newRow("of another file, of a process gone") << ".show.ild.quorvane-@DEAD@-000000"
+                                                        << "file" << true;
+    QTest::newRow("of a live process") << ".out.png.quorvane-@LIVE@-aB3xYz"
+                                       << "file" << false;
+    QTest::newRow("of another user") << ".out.png.quorvane-@DEAD@-aB3xYz"
+                                     << "other user's file" << false;
+    QTest::newRow("a folder") << ".out.png.quorvane-@DEAD@-aB3xYz"
+                              << "folder" << false;
+    QTest::newRow("a link") << ".out.png.quorvane-@DEAD@-aB3xYz"
+                            << "link" << false;
+    QTest::newRow("with a second name") << ".out.png.quorvane-@DEAD@-aB3xYz"
+                                        << "hard link" << false;
+    QTest::newRow("not hidden") << "out.png.quorvane-@DEAD@-aB3xYz"
+                                << "file" << false;
+    QTest::newRow("without our mark") << ".out.png.@DEAD@-aB3xYz"
+                                      << "file" << false;
+    QTest::newRow("five letters") << ".out.png.quorvane-@DEAD@-aB3xY"
+                                  << "file" << false;
+    QTest::newRow("a letter that is none") << ".out.png.quorvane-@DEAD@-aB3x_z"
+                                           << "file" << false;
+    QTest::newRow("no process id") << ".out.png.quorvane--aB3xYz"
+                                   << "file" << false;
+}
+
+// A write killed before it completes may leave its temporary file, with a
+// name that says whose it is: the next write into that folder removes it
+// once its process is gone, and nothing else.
+void TestOutputFile::leftoversOfKilledWritesRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted());
+    const QString dead = QString::number(ended.processId());
+    QVERIFY(ended.waitForFinished());
+    QVERIFY(::kill(pid_t(dead.toInt()), 0) != 0);
+    name.replace(QStringLiteral("@DEAD@"), dead);
+    name.replace(QStringLiteral("@LIVE@"), QString::number(::getppid()));
+    TestFiles files;
+    const QString leftover = files.path(name);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(leftover));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(files.write(QStringLiteral("target"), "kept"), leftover));
+    } else {
+        files.write(name, "left");
+        if (kind == QLatin1String("hard link"))
+            QCOMPARE(::link(QFile::encodeName(leftover).constData(),
+                            QFile::encodeName(files.path(QStringLiteral("kept"))).constData()),
+                     0);
+        if (kind == QLatin1String("other user's file")
+            && ::chown(QFile::encodeName(leftover).constData(), ::geteuid() + 1, ::getegid()) != 0)
+            QSKIP("This system does not let the test give a file to another user.");
+    }
+    const QStringList before = entriesOf(files.path());
+
+    OutputFile file(files.path(QStringLiteral("out.png")));
+    QVERIFY(file.open());
+    QCOMPARE(file.device().write("new"), qint64(3));
+    QVERIFY2(file.commit(), qPrintable(file.errorString()));
+    QStringList expected = before;
+    if (removed)
+        expected.removeOne(name);
+    expected.append(QStringLiteral("out.png"));
+    expected.sort();
+    QCOMPARE(entriesOf(files.path()), expected);
+
+    // A writer of many files into one folder may leave the look to its first.
+    if (!removed)
+        return;
+    files.write(name, "left");
+    OutputFile more(files.path(QStringLiteral("more.png")));
+    QVERIFY(more.open(OutputFile::Leftovers::Keep));
+    QVERIFY(more.commit());
+    QVERIFY(QFileInfo::exists(leftover));
+}
+
+// Where a temporary file must have a name (when the system writes none
+// without one, or a series has no handles to spare), the name is hidden,
+// says that it is ours and carries the process's id.
+void TestOutputFile::temporaryNameSaysWhose()
+{
+    TestFiles files;
+    const QString path = files.path(QStringLiteral("out.png"));
+    OutputFile file(path);
+    QVERIFY(file.open());
+    file.device().write("new");
+    // Handles to spare: closed, the file still has no name.
+    QVERIFY(file.close());
+    QCOMPARE(entriesOf(files.path()), QStringList());
+    QVERIFY(file.commit());
+    QCOMPARE(entriesOf(files.path()), QStringList{"out.png"});
+
+    // No handles to spare: the closed file waits under a name of its own.
+    struct rlimit limit;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    struct rlimit few = limit;
+    few.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    OutputFile named(path);
+    const bool opened = named.open();
+    named.device().write("newer");
+    const bool closed = named.close();
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    QVERIFY(opened && closed);
+    const QStringList entries = entriesOf(files.path());
+    QCOMPARE(entries.size(), 2);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\.out\\.png\\.quorvane-%1-[A-Za-z0-9]{6}$").arg(::getpid()))
+                 .match(entries.first())
+                 .hasMatch(),
+             qPrintable(entries.first()));
+    QVERIFY(named.commit());
+    QCOMPARE(entriesOf(files.path()), QStringList{"out.png"});
+    QCOMPARE(contentOf(path), QByteArray("newer"));
+}
+
 // Every output kind of the command line, over each kind of name that exists
 // and may not be written over.
 void TestOutputFile::commandLineRefuses_data()
@@ -286,7 +418,8 @@ void TestOutputFile::commandLineRefuses_data()
     QTest::newRow("image onto its input") << QStringList{"--render", "@IN@", "-o", "@IN@"} << "show.ild|show.ild"
                                           << "" << notAnImage;
     QTest::newRow("image, the system's device")
-        << QStringList{"--render", "@IN@", "-o", "/dev/full"} << "/dev/full|/dev/full" << "" << notAnImage;
+        << QStringList{"--render", "@IN@", "-o", "/dev/full"} << "/dev/full|/dev/full"
+        << "" << notAnImage;
 }
 
 void TestOutputFile::commandLineRefuses()

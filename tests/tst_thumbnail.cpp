@@ -11,16 +11,22 @@
 #include "support/programrun.h"
 #include "support/testfiles.h"
 #include "ui/infowindow.h"
+#include "views/viewgeometry.h"
+#include "views/viewrenderer.h"
+#include "views/viewstate.h"
 
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace FrameBuilding;
 
@@ -91,6 +97,8 @@ private slots:
     void picture_data();
     void picture();
     void sizesAndEmptyFrame();
+    void agreesWithFrontView_data();
+    void agreesWithFrontView();
     void linesCoverTheirArea_data();
     void linesCoverTheirArea();
     void pngKeepsEveryPixel_data();
@@ -105,6 +113,8 @@ private slots:
     void leavesTemporaryFolderEmpty();
     void loadsNoGraphicalLibrary();
     void programWithoutItsModule();
+    void thumbnailerFailures_data();
+    void thumbnailerFailures();
 
 private:
     QString write(const QString &name, const QByteArray &bytes) { return files->write(name, bytes); }
@@ -178,14 +188,14 @@ void TestThumbnail::picture_data()
     QTest::addColumn<QRgb>("colour");
     QTest::addColumn<QPoint>("blackAt");
 
-    // 101 pixels: laser 0 falls in the middle of pixel 50, the extremes in
-    // the first and the last pixel.
+    // 101 pixels, as the Front view of that size: laser 0 falls in the middle
+    // of pixel 50, the extremes in the pixels two within the edges.
     const QRgb red = qRgb(255, 0, 0);
     const QRgb green = qRgb(0, 255, 0);
     QTest::newRow("line across the middle")
         << makeFrame({lit(-32768, 0, red), lit(32767, 0, red)}) << QPoint(50, 50) << red << QPoint(50, 45);
-    QTest::newRow("whole range") << makeFrame({lit(-32768, 32767, red), lit(32767, 32767, red)}) << QPoint(0, 0) << red
-                                 << QPoint(0, 3);
+    QTest::newRow("whole range") << makeFrame({lit(-32768, 32767, red), lit(32767, 32767, red)}) << QPoint(2, 2) << red
+                                 << QPoint(0, 0);
     QTest::newRow("y up") << makeFrame({lit(0, 20000, green), lit(0, 32767, green)}) << QPoint(50, 10) << green
                           << QPoint(50, 90);
     QTest::newRow("a segment takes the colour of its end")
@@ -229,6 +239,85 @@ void TestThumbnail::sizesAndEmptyFrame()
     QCOMPARE(rendered(line, 100000).size(), QSize(Thumbnail::MaxSize, Thumbnail::MaxSize));
     QCOMPARE(litPixels(rendered(Frame(), 64)), 0);
     QCOMPARE(litPixels(rendered(makeFrame({blank(0, 0), blank(100, 100)}), 64)), 0);
+}
+
+void TestThumbnail::agreesWithFrontView_data()
+{
+    QTest::addColumn<Frame>("frame");
+    QTest::addColumn<int>("size");
+
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb green = qRgb(0, 255, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    const Frame square = makeFrame({blank(-30000, -30000), lit(30000, -30000, red), lit(30000, 30000, green),
+                                    lit(-30000, 30000, blue), lit(-30000, -30000, qRgb(255, 255, 0))});
+    const Frame edges = makeFrame({blank(-32768, 32767), lit(32767, 32767, red), lit(32767, -32768, green),
+                                   blank(-32768, -32768), lit(-32768, 32767, blue)});
+    const Frame slopes = makeFrame({blank(-31000, -29000), lit(29000, 31000, red), blank(-5000, 31000),
+                                    lit(3000, -31000, green), blank(-31000, 9000), lit(31000, 2000, blue)});
+    for (int size : {64, 101, 256}) {
+        QTest::addRow("square, %d pixels", size) << square << size;
+        QTest::addRow("the edges of laser space, %d pixels", size) << edges << size;
+        QTest::addRow("slopes, %d pixels", size) << slopes << size;
+    }
+}
+
+// The thumbnail shows what the Front view of its size shows at zoom 1 with
+// neither title nor border (whose two pixels are left out here), blanked
+// moves nor dots: the same pixels lit in the same colours, within the
+// smoothing of its lines (one pixel).
+void TestThumbnail::agreesWithFrontView()
+{
+    QFETCH(Frame, frame);
+    QFETCH(int, size);
+    const QImage thumbnail = rendered(frame, size);
+    std::vector<QPoint> pixels;
+    for (int i = 0; i < frame.pointCount(); ++i)
+        pixels.push_back(ViewGeometry::pixelOf(ViewFront, ViewState(), frame.point(i), QSize(size, size)));
+    QImage view(size, size, QImage::Format_RGB32);
+    ViewPaintOptions options;
+    options.showBlankedLines = false;
+    options.showDots = false;
+    ViewRenderer::paintViewImage(view, QFont(), QString(), frame, pixels.data(), options);
+
+    // The channels a colour lights.
+    const auto channels = [](QRgb colour) {
+        return int(qRed(colour) > 0) | int(qGreen(colour) > 0) << 1 | int(qBlue(colour) > 0) << 2;
+    };
+    // A pixel within one of (x, y) in image lit in a channel of colour (where
+    // lines of two colours meet, the smoothed one mixes them).
+    const auto litNear = [&](const QImage &image, int x, int y, QRgb colour) {
+        for (int ny = y - 1; ny <= y + 1; ++ny) {
+            for (int nx = x - 1; nx <= x + 1; ++nx) {
+                if (nx >= 0 && ny >= 0 && nx < size && ny < size && (channels(image.pixel(nx, ny)) & channels(colour)))
+                    return true;
+            }
+        }
+        return false;
+    };
+    int viewLit = 0;
+    for (int y = 2; y < size - 2; ++y) {
+        for (int x = 2; x < size - 2; ++x) {
+            const QRgb shown = view.pixel(x, y);
+            if (channels(shown)) {
+                ++viewLit;
+                QVERIFY2(litNear(thumbnail, x, y, shown),
+                         qPrintable(QStringLiteral("the view lights (%1, %2), the thumbnail not").arg(x).arg(y)));
+            }
+            // Pixels the thumbnail's lines cover at least half.
+            const QRgb drawn = thumbnail.pixel(x, y);
+            if (std::max({qRed(drawn), qGreen(drawn), qBlue(drawn)}) >= 128)
+                QVERIFY2(litNear(view, x, y, drawn),
+                         qPrintable(QStringLiteral("the thumbnail lights (%1, %2), the view not").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(viewLit > size);
+    // Nothing beyond the view's square.
+    for (int i = 0; i < size; ++i) {
+        for (const QPoint p : {QPoint(i, 0), QPoint(i, 1), QPoint(0, i), QPoint(1, i), QPoint(i, size - 1),
+                               QPoint(i, size - 2), QPoint(size - 1, i), QPoint(size - 2, i)})
+            QCOMPARE(thumbnail.pixel(p), qRgb(0, 0, 0));
+    }
 }
 
 void TestThumbnail::linesCoverTheirArea_data()
@@ -316,8 +405,9 @@ void TestThumbnail::requestsServedWithoutTheWindowsLibraries_data()
                                      << 4096 << "in.ild";
     QTest::newRow("a file named like an option")
         << QStringList{"--thumbnail", "-s", "32", "--", "-s.ild", "out.png"} << true << 32 << "-s.ild";
-    // Left to the full command line, which says what is wrong.
-    QTest::newRow("no --thumbnail") << QStringList{"-s", "32", "in.ild", "out.png"} << false << 0 << QString();
+    QTest::newRow("the thumbnailer's own form")
+        << QStringList{"-s", "32", "in.ild", "out.png"} << true << 32 << "in.ild";
+    // Refused, with the reason.
     QTest::newRow("size 0") << QStringList{"--thumbnail", "-s", "0", "in.ild", "out.png"} << false << 0 << QString();
     QTest::newRow("size 4097") << QStringList{"--thumbnail", "-s", "4097", "in.ild", "out.png"} << false << 0
                                << QString();
@@ -336,7 +426,7 @@ void TestThumbnail::requestsServedWithoutTheWindowsLibraries()
     QFETCH(int, size);
     QFETCH(QString, file);
     const std::optional<Thumbnail::Request> request
-        = Thumbnail::requestIn(QStringList{QStringLiteral("quorvane")} + arguments);
+        = Thumbnail::requestIn(QStringList{QStringLiteral("quorvane-thumbnailer")} + arguments);
     QCOMPARE(request.has_value(), served);
     if (served) {
         QCOMPARE(request->size, size);
@@ -363,6 +453,14 @@ void TestThumbnail::programWritesThumbnail()
     QImage image(out);
     QCOMPARE(image.format() == QImage::Format_Invalid, false);
     QCOMPARE(image.convertToFormat(QImage::Format_RGB32), rendered(first, 96));
+
+    // The thumbnailer file managers start writes the same.
+    const QString byThumbnailer = files->path(QStringLiteral("two-thumbnailer.png"));
+    const ProgramRun thumbnailer = runProgram({QStringLiteral("-s"), QStringLiteral("96"), path, byThumbnailer}, {},
+                                              false, QStringLiteral(QUORVANE_THUMBNAILER));
+    QCOMPARE(thumbnailer.status, 0);
+    QCOMPARE(thumbnailer.standardError, QByteArray());
+    QCOMPARE(QImage(byThumbnailer).convertToFormat(QImage::Format_RGB32), rendered(first, 96));
 }
 
 void TestThumbnail::programStopsAtFirstLitFrame()
@@ -447,18 +545,27 @@ void TestThumbnail::leavesTemporaryFolderEmpty()
     QCOMPARE(run.standardError, QByteArray());
     QVERIFY(QFile::exists(out));
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    QVERIFY(QFile::remove(out));
+    const ProgramRun thumbnailer = runProgram({QStringLiteral("-s"), QStringLiteral("128"), in, out}, environment,
+                                              false, QStringLiteral(QUORVANE_THUMBNAILER));
+    QCOMPARE(thumbnailer.status, 0);
+    QCOMPARE(thumbnailer.standardError, QByteArray());
+    QVERIFY(QFile::exists(out));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
-// The dynamic loader lists every library a run loads: a thumbnail loads Qt's
-// core alone, anything else the module and Qt's graphical libraries with it.
+// The dynamic loader lists every library a run loads: the thumbnailer loads
+// Qt's core alone; the program links Qt's graphical libraries itself and
+// loads no module of its own for anything but video.
 void TestThumbnail::loadsNoGraphicalLibrary()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
     const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
     const QString out = files->path(QStringLiteral("in.png"));
-    const ProgramRun thumbnail
-        = runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, out}, environment);
+    const ProgramRun thumbnail = runProgram({QStringLiteral("-s"), QStringLiteral("64"), in, out}, environment, false,
+                                            QStringLiteral(QUORVANE_THUMBNAILER));
     QCOMPARE(thumbnail.status, 0);
     QVERIFY(thumbnail.standardError.contains("libQt6Core.so"));
     QVERIFY2(!thumbnail.standardError.contains("libQt6Gui.so"), "a thumbnail loaded Qt's graphical library");
@@ -466,33 +573,67 @@ void TestThumbnail::loadsNoGraphicalLibrary()
 
     const ProgramRun info = runProgram({QStringLiteral("--info"), in}, environment);
     QCOMPARE(info.status, 0);
-    QVERIFY(info.standardError.contains("libquorvane_gui.so"));
+    QVERIFY(!info.standardError.contains("libquorvane_"));
     QVERIFY(info.standardError.contains("libQt6Gui.so"));
 }
 
-// A copy of the program without its module still writes thumbnails, and says
-// why it cannot do anything else.
+// A copy of either executable alone, without anything beside it, does all
+// it does: the thumbnailer and the program write the same thumbnail, and the
+// program reads files.
 void TestThumbnail::programWithoutItsModule()
 {
     QVERIFY(QDir().mkpath(files->path(QStringLiteral("alone/bin"))));
     const QString program = files->path(QStringLiteral("alone/bin/quorvane"));
+    const QString thumbnailer = files->path(QStringLiteral("alone/bin/quorvane-thumbnailer"));
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_THUMBNAILER), thumbnailer));
     const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
     const QString out = files->path(QStringLiteral("alone.png"));
     const QString expected = files->path(QStringLiteral("whole.png"));
 
-    const ProgramRun thumbnail = runProgram(
-        {QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, out}, {}, false, program);
+    const ProgramRun thumbnail
+        = runProgram({QStringLiteral("-s"), QStringLiteral("64"), in, out}, {}, false, thumbnailer);
     QCOMPARE(thumbnail.status, 0);
-    QCOMPARE(
-        runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, expected}).status,
-        0);
+    QCOMPARE(runProgram({QStringLiteral("--thumbnail"), QStringLiteral("-s"), QStringLiteral("64"), in, expected}, {},
+                        false, program)
+                 .status,
+             0);
     QCOMPARE(QImage(out), QImage(expected));
 
     const ProgramRun info = runProgram({QStringLiteral("--info"), in}, {}, false, program);
-    QCOMPARE(info.status, 1);
-    QVERIFY2(info.standardError.startsWith("Quorvane cannot start: "), info.standardError.constData());
-    QVERIFY(info.standardError.contains("libquorvane_gui.so"));
+    QCOMPARE(info.status, 0);
+    QVERIFY(info.standardOutput.endsWith("1 frames, 2 points\n"));
+}
+
+void TestThumbnail::thumbnailerFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing file") << QStringList{"-s", "64", "@MISSING@", "@OUT@"} << "Cannot open '";
+    QTest::newRow("size 0") << QStringList{"-s", "0", "@IN@", "@OUT@"} << "Invalid thumbnail size: 0 (use 1 to 4096)";
+    QTest::newRow("size not a number") << QStringList{"-s", "big", "@IN@", "@OUT@"} << "Invalid thumbnail size: big";
+    QTest::newRow("no output") << QStringList{"-s", "64", "@IN@"}
+                               << "quorvane-thumbnailer needs a file and an output image: "
+                                  "quorvane-thumbnailer -s SIZE FILE OUT.png";
+    QTest::newRow("another option") << QStringList{"--info", "-s", "64", "@IN@", "@OUT@"} << "Unknown option 'info'.";
+    QTest::newRow("unwritable output") << QStringList{"-s", "64", "@IN@", "@NODIR@"} << "Cannot write '";
+}
+
+void TestThumbnail::thumbnailerFailures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString in = write(QStringLiteral("in.ild"), ildaFrame(2, false) + Ilda::eofHeader());
+    const QString out = files->path(QStringLiteral("out.png"));
+    arguments.replaceInStrings(QStringLiteral("@MISSING@"), files->path(QStringLiteral("missing.ild")));
+    arguments.replaceInStrings(QStringLiteral("@NODIR@"), files->path(QStringLiteral("no/such/folder/out.png")));
+    arguments.replaceInStrings(QStringLiteral("@IN@"), in);
+    arguments.replaceInStrings(QStringLiteral("@OUT@"), out);
+    const ProgramRun run = runProgram(arguments, {}, false, QStringLiteral(QUORVANE_THUMBNAILER));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.standardError.contains(message.toUtf8()), run.standardError.constData());
+    QVERIFY(!QFile::exists(out));
 }
 
 QTEST_MAIN(TestThumbnail)

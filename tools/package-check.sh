@@ -55,8 +55,8 @@ same_types() {
 }
 thumbnailer_entry() {
     [ "$(grep -v '^#' "packaging/$id.thumbnailer" | head -n 1)" = "[Thumbnailer Entry]" ] &&
-        [ "$(key "packaging/$id.thumbnailer" Exec)" = "quorvane --thumbnail -s %s %i %o" ] &&
-        [ "$(key "packaging/$id.thumbnailer" TryExec)" = "quorvane" ]
+        [ "$(key "packaging/$id.thumbnailer" Exec)" = "quorvane-thumbnailer -s %s %i %o" ] &&
+        [ "$(key "packaging/$id.thumbnailer" TryExec)" = "quorvane-thumbnailer" ]
 }
 check "desktop file, metainfo and icon share the id $id" same_ids
 check "MIME XML, desktop file, thumbnailer and metainfo name the same four types" same_types
@@ -101,15 +101,19 @@ configure_and_build() {
 }
 check "release build with Debian's flags" configure_and_build
 
+# The modules' folder is in the library folder GNUInstallDirs chose
+# (lib/<multiarch triplet> on Debian).
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build_dir/CMakeCache.txt" 2>/dev/null)
 expected=(
     usr/bin/quorvane
+    usr/bin/quorvane-thumbnailer
     "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml"
     "usr/share/mime/packages/$id.xml"
     "usr/share/thumbnailers/$id.thumbnailer"
-    usr/lib/quorvane/plugins/libquorvane_gui.so
-    usr/lib/quorvane/plugins/libquorvane_video.so
+    "usr/${libdir:-lib}/quorvane/plugins/libquorvane_video.so"
     usr/share/man/man1/quorvane.1.gz
+    usr/share/man/man1/quorvane-thumbnailer.1.gz
     usr/share/doc/quorvane/copyright
     usr/share/doc/quorvane/changelog.gz
 )
@@ -154,7 +158,8 @@ check "installed MIME types recognise the files" content_types
 # glance that each fits the program's GPL-3.0-or-later. A library that no
 # package provides fails.
 libraries_and_licences() {
-    local binaries=("$root/usr/bin/quorvane" "$root"/usr/lib/quorvane/plugins/*.so)
+    local binaries=("$root/usr/bin/quorvane" "$root/usr/bin/quorvane-thumbnailer"
+        "$root/usr/${libdir:-lib}"/quorvane/plugins/*.so)
     local binary needed library package licence missing=0
     for binary in "${binaries[@]}"; do
         for needed in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
@@ -192,7 +197,7 @@ thumbnail_as_file_managers_do() {
     command=${command//%s/128}
     command=${command//%i/examples/quorvane-demo.ild}
     command=${command//%o/$work/thumbnail.png}
-    command=${command/#quorvane/$root/usr/bin/quorvane}
+    command=${command/#quorvane-thumbnailer/$root/usr/bin/quorvane-thumbnailer}
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR $command || return 1
     file "$work/thumbnail.png" | tee /dev/stderr | grep -q "PNG image data, 128 x 128"
 }

@@ -339,6 +339,10 @@
         <source>Export cancelled.</source>
         <translation>Export abgebrochen.</translation>
     </message>
+    <message>
+        <source>quorvane-thumbnailer needs a file and an output image: quorvane-thumbnailer -s SIZE FILE OUT.png</source>
+        <translation>quorvane-thumbnailer braucht eine Datei und ein Ausgabebild: quorvane-thumbnailer -s SIZE FILE OUT.png</translation>
+    </message>
 </context>
 <context>
     <name>EtherDreamSession</name>

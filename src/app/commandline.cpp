@@ -14,6 +14,7 @@
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -24,9 +25,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace CommandLine {
 
@@ -105,15 +110,37 @@ Application applicationFor(int argc, char **argv)
     return needed;
 }
 
-void preparePrivateRuntimeFolder()
+std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString current = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!current.isEmpty() && QFileInfo(current).isDir())
-        return;
-    // Static: removed when the process ends, also by exit().
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quorvane-runtime-XXXXXX"));
-    if (folder.isValid())
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+        return std::make_unique<QApplication>(argc, argv);
+
+    // Runs killed while they started: their folders are empty, and their
+    // process ids are no process's.
+    const QDir temporary(QDir::tempPath());
+    static const QRegularExpression ours(QStringLiteral("^quorvane-runtime-([1-9][0-9]{0,8})-[A-Za-z0-9]{6}$"));
+    for (const QString &name : temporary.entryList({QStringLiteral("quorvane-runtime-*")}, QDir::Dirs | QDir::Hidden)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        const pid_t owner = pid_t(match.captured(1).toInt());
+        struct stat status;
+        const QByteArray path = QFile::encodeName(temporary.filePath(name));
+        if (owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH && ::lstat(path.constData(), &status) == 0
+            && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid())
+            ::rmdir(path.constData()); // only when empty
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    {
+        const QTemporaryDir folder(temporary.filePath(QStringLiteral("quorvane-runtime-%1-XXXXXX").arg(::getpid())));
+        if (folder.isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    return app;
 }
 
 Request parse(const QStringList &arguments)

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class InfoRowSink;
+class QCoreApplication;
 class QIODevice;
 
 // The command-line side of the program: inspecting a file without a window.
@@ -78,13 +81,15 @@ struct Request
 enum class Application { Widgets, OffscreenWidgets, Core };
 Application applicationFor(int argc, char **argv);
 
-// Runs that draw off screen (--render) may run where the session's runtime
-// folder is missing, as in a sandbox in which only an empty /tmp is writable
-// and must be left empty. Then a private runtime folder is made for the run
-// and removed when the process ends, instead of the one the offscreen
-// platform would make under /tmp and leave behind. Call before the
-// application object exists.
-void preparePrivateRuntimeFolder();
+// The application object of runs that draw off screen (--render): widgets
+// on the offscreen platform, the same with or without a display. They may
+// run where the session's runtime folder is missing, as in a sandbox in which
+// only an empty /tmp is writable and must be left empty, while Qt's platform
+// start-up asks for one and would make /tmp/runtime-USER and leave it. Then a
+// private one, "quorvane-runtime-PID-XXXXXX" in the temporary folder, serves
+// the start-up alone and is gone before anything else runs, so that a killed
+// run leaves none; those of killed runs that were starting are removed.
+std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **argv);
 
 // Drops debug, info and warning messages; used where the output is read by
 // scripts. Critical and fatal messages still reach standard error.

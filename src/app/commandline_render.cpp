@@ -5,6 +5,7 @@
 
 #include "export/animationencoder.h"
 #include "export/exporter.h"
+#include "export/interruption.h"
 #include "model/framestats.h"
 #include "ui/playback.h"
 
@@ -13,7 +14,6 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
-#include <csignal>
 
 namespace CommandLine {
 
@@ -22,42 +22,6 @@ namespace {
 // The rates playback offers.
 constexpr int MinFps = Playback::MinFrameRate;
 constexpr int MaxFps = Playback::MaxFrameRate;
-
-// Set by SIGINT and SIGTERM while an export runs: the export stops at the
-// next frame and removes what it has written.
-volatile std::sig_atomic_t interrupted = 0;
-
-void interrupt(int)
-{
-    interrupted = 1;
-}
-
-// Catches SIGINT and SIGTERM for its lifetime, then puts back what was there.
-class InterruptCatcher
-{
-public:
-    InterruptCatcher()
-    {
-        interrupted = 0;
-        struct sigaction action = {};
-        action.sa_handler = interrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, &m_int);
-        sigaction(SIGTERM, &action, &m_term);
-    }
-    ~InterruptCatcher()
-    {
-        sigaction(SIGINT, &m_int, nullptr);
-        sigaction(SIGTERM, &m_term, nullptr);
-    }
-    InterruptCatcher(const InterruptCatcher &) = delete;
-    InterruptCatcher &operator=(const InterruptCatcher &) = delete;
-
-private:
-    struct sigaction m_int = {};
-    struct sigaction m_term = {};
-};
 
 // The texts share the context "CommandLine" with the rest of the command
 // line; a class of its own lets lupdate file them there too.
@@ -191,8 +155,10 @@ int renderFrames(const RenderRequest &render, const QString &readFile, const Vie
     job.readFile = readFile;
     Export::Result result;
     {
-        const InterruptCatcher catcher;
-        result = Export::writeFrames(job, [](int, int) { return interrupted == 0; });
+        // Ctrl+C or the system's request to end: the export ends as a
+        // cancelled one, and so does the run.
+        const Interruption interruption;
+        result = Export::writeFrames(job, [&interruption](int, int) { return !interruption.requested(); });
     }
     if (result.outcome == Export::Outcome::Cancelled) {
         err.write(RenderText::tr("Export cancelled.").toUtf8() + '\n');

@@ -36,11 +36,11 @@ int main(int argc, char *argv[])
         if (needed == CommandLine::Application::OffscreenWidgets) {
             // The views are drawn off screen, the same with or without a
             // display and whatever the environment names.
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            CommandLine::preparePrivateRuntimeFolder();
-            app = std::make_unique<QApplication>(argc, argv);
+            app = CommandLine::makeOffscreenApplication(argc, argv);
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);
+            // No plugin is looked for or loaded.
+            QCoreApplication::setLibraryPaths({});
         }
         setIdentity();
         const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());

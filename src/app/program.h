@@ -3,9 +3,8 @@
 
 #pragma once
 
-// The program as the module libquorvane_gui.so runs it: the window, or a
-// command-line mode. The executable writes thumbnails itself and hands every
-// other run to this.
+// The program quorvane: the window, or a command-line mode; the modes that
+// need no window run on Qt's core alone.
 namespace Program {
 
 // Takes the process's arguments as main() has them; returns the exit status.

@@ -7,6 +7,7 @@
 #include "formats/outputfile.h"
 #include "model/framedocument.h"
 #include "model/inforowsink.h"
+#include "model/picturerule.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -210,12 +211,9 @@ Picture render(const Frame &frame, int size)
     // One pixel wide up to 256 pixels, then growing with the size, so that
     // the picture reads alike at every thumbnail size.
     const double width = std::max(1.0, picture.size / 256.0);
-    // The whole coordinate range spans the square, less half a line at each
-    // edge so that lines at the extremes stay whole.
-    const double scale = (picture.size - width) / 65535.0;
-    const double margin = width / 2;
-    const auto at
-        = [&](const FramePoint &p) { return QPointF(margin + (p.x + 32768) * scale, margin + (32767 - p.y) * scale); };
+    // Where the Front view of this size puts each point.
+    const PictureRule::Square square = PictureRule::square(picture.size, picture.size);
+    const auto at = [&](const FramePoint &p) { return PictureRule::position(square, p.x, p.y); };
 
     // In the order of the points, as the views draw them: a segment takes
     // the colour of the point it ends at.
@@ -224,7 +222,7 @@ Picture render(const Frame &frame, int size)
         const FramePoint &p = points[i];
         if (p.blanked)
             continue;
-        const quint32 colour = 0xff000000 | quint32(p.red) << 16 | quint32(p.green) << 8 | p.blue;
+        const quint32 colour = PictureRule::segmentColour(p);
         const QPointF to = at(p);
         if (i > 0) {
             const QPointF from = at(points[i - 1]);
@@ -310,22 +308,33 @@ QCommandLineOption sizeOption()
         QStringLiteral("size"), QStringLiteral("256"));
 }
 
-std::optional<Request> requestIn(const QStringList &arguments)
+std::optional<Request> requestIn(const QStringList &arguments, QString *problem)
 {
-    // The same parser as the full command line's, knowing only these two
-    // options: arguments it accepts mean the same to both.
+    // The options as the program's command line knows them: arguments the
+    // thumbnailer accepts mean the same to both.
     QCommandLineParser parser;
     const QCommandLineOption thumbnail = requestOption();
     const QCommandLineOption size = sizeOption();
     parser.addOption(thumbnail);
     parser.addOption(size);
-    if (!parser.parse(arguments) || !parser.isSet(thumbnail) || parser.positionalArguments().size() != 2)
+    const auto refuse = [problem](const QString &message) -> std::optional<Request> {
+        if (problem)
+            *problem = message;
         return std::nullopt;
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (parser.positionalArguments().size() != 2)
+        return refuse(QCoreApplication::translate("CommandLine",
+                                                  "quorvane-thumbnailer needs a file and an output image: "
+                                                  "quorvane-thumbnailer -s SIZE FILE OUT.png"));
     Request request;
     bool ok = false;
     request.size = parser.value(size).toInt(&ok);
     if (!ok || request.size < 1 || request.size > MaxSize)
-        return std::nullopt;
+        return refuse(QCoreApplication::translate("CommandLine", "Invalid thumbnail size: %1 (use 1 to %2)")
+                          .arg(parser.value(size))
+                          .arg(MaxSize));
     request.fileName = parser.positionalArguments().at(0);
     request.outputFile = parser.positionalArguments().at(1);
     return request;

@@ -19,9 +19,8 @@ class QIODevice;
 //
 // File managers start a process per thumbnail, so start-up is most of what a
 // thumbnail costs. Everything here needs Qt's core alone: the picture is
-// drawn by a small rasteriser of its own and written through libpng, and the
-// executable serves a thumbnail request without loading the window's
-// libraries.
+// drawn by a small rasteriser of its own and written through libpng, so that
+// quorvane-thumbnailer links none of the window's libraries.
 namespace Thumbnail {
 
 // Largest width and height of a thumbnail.
@@ -40,10 +39,11 @@ struct Picture
     quint32 pixel(int x, int y) const { return pixels[size_t(y) * size_t(size) + size_t(x)]; }
 };
 
-// The lit part of frame as the Front view shows it (X across, Y up) with the
-// whole coordinate range fitted into a size x size square on black. Lines
-// are smoothed and a little wider on large thumbnails; a lit point that no
-// lit line reaches is drawn as a dot.
+// The lit part of frame as the Front view of size x size pixels shows it at
+// zoom 1 (PictureRule: the same square, the same place for every point, the
+// same colours), on black without title or border. Lines are smoothed and a
+// little wider on large thumbnails; a lit point that no lit line reaches is
+// drawn as a dot.
 Picture render(const Frame &frame, int size);
 
 // The picture as the bytes of a PNG file (8-bit RGB); empty when it cannot
@@ -61,11 +61,11 @@ struct Request
     QString outputFile;
 };
 
-// The thumbnail that arguments (the program's name first) ask for, when they
-// are a valid thumbnail request and hold nothing else: "--thumbnail
-// [-s SIZE] FILE OUT.png". Anything else, an error included, is left to the
-// program's full command line.
-std::optional<Request> requestIn(const QStringList &arguments);
+// The thumbnail that the command line of quorvane-thumbnailer (its name
+// first) asks for: "-s SIZE FILE OUT.png", which may also carry the
+// "--thumbnail" of the program's own form. Anything else, --help included,
+// gives nothing and, when problem is given, the message that says why.
+std::optional<Request> requestIn(const QStringList &arguments, QString *problem = nullptr);
 
 // Reads fileName only as far as its first frame with a lit point and writes
 // that frame's thumbnail as a PNG image to outputFile; a file without lit

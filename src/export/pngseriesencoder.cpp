@@ -5,11 +5,14 @@
 // through the output name's number pattern, PNG or JPEG by the name's
 // ending. Every image is written under a temporary name and flushed to the
 // disk; only when all of them are does any move into place, so a cancelled
-// or failed series leaves the folder as it was.
+// or failed series leaves the folder as it was. The images wait without a
+// name while the process has handles to spare, so that a killed series
+// leaves nothing either.
 #include "export/animationencoder.h"
 #include "formats/outputfile.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImageWriter>
 
 #include <memory>
@@ -36,8 +39,11 @@ public:
             return false;
         const QString name = AnimationEncoders::numberedName(m_settings.fileName, frameNumber);
         auto image = std::make_unique<OutputFile>(name, m_settings.readFile);
-        if (!image->open())
+        // Leftovers of killed runs are looked for once per folder.
+        const bool newFolder = m_images.empty() || QFileInfo(name).absolutePath() != m_lastFolder;
+        if (!image->open(newFolder ? OutputFile::Leftovers::Remove : OutputFile::Leftovers::Keep))
             return fail(image->errorString());
+        m_lastFolder = QFileInfo(name).absolutePath();
         QImageWriter writer(&image->device(), AnimationEncoders::imageFormat(m_settings.fileName));
         if (!writer.write(picture)) {
             if (!image->errorString().isEmpty())
@@ -81,6 +87,7 @@ private:
 
     Settings m_settings;
     std::vector<std::unique_ptr<OutputFile>> m_images;
+    QString m_lastFolder;
     bool m_open = false;
     QString m_error;
 };

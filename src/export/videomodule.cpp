@@ -8,6 +8,8 @@
 // without loading them.
 #include "export/animationencoder.h"
 
+#include "quorvaneconfig.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
@@ -16,9 +18,18 @@ namespace {
 
 using CreateVideoEncoder = AnimationEncoder *(*)(const char *container);
 
-// The module's entry, or null with the reason in error. It is looked for in
-// lib/quorvane/plugins beside the program's own folder, which is where the build
-// folder and an installation both keep it; once loaded it stays.
+// The folder of the program's modules: QUORVANE_PLUGIN_PATH when set, else
+// the installation's (the build folder keeps them at the same place relative
+// to the program).
+QString moduleFolder()
+{
+    const QString chosen = qEnvironmentVariable("QUORVANE_PLUGIN_PATH");
+    if (!chosen.isEmpty())
+        return chosen;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(QUORVANE_PLUGIN_DIR_FROM_PROGRAM));
+}
+
+// The module's entry, or null with the reason in error; once loaded it stays.
 CreateVideoEncoder videoEncoderMaker(QString &error)
 {
     static CreateVideoEncoder maker = nullptr;
@@ -26,8 +37,7 @@ CreateVideoEncoder videoEncoderMaker(QString &error)
     static bool tried = false;
     if (!tried) {
         tried = true;
-        static QLibrary library(QDir(QCoreApplication::applicationDirPath())
-                                    .filePath(QStringLiteral("../lib/quorvane/plugins/libquorvane_video.so")));
+        static QLibrary library(QDir(moduleFolder()).filePath(QStringLiteral("libquorvane_video.so")));
         if (library.load())
             maker = reinterpret_cast<CreateVideoEncoder>(library.resolve("quorvaneCreateVideoEncoder"));
         if (!maker)

@@ -9,9 +9,12 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -42,6 +45,42 @@ mode_t newFileMode()
     ::umask(mask);
     return 0666 & ~mask;
 }
+
+// What marks a temporary name as ours: ".NAME" + Marker + "PID-XXXXXX".
+constexpr char Marker[] = ".quorvane-";
+// The letters mkostemp() and giveName() fill the six places with.
+constexpr char NameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// The process id in a temporary name of ours, or 0 when it is not one.
+pid_t ownerOf(const char *name)
+{
+    if (name[0] != '.')
+        return 0;
+    const size_t length = std::strlen(name);
+    // ".X" + Marker + at least one digit + "-" + six letters.
+    const size_t markerLength = sizeof Marker - 1;
+    if (length < 2 + markerLength + 1 + 1 + 6 || name[length - 7] != '-')
+        return 0;
+    for (size_t i = length - 6; i < length; ++i) {
+        if (!std::strchr(NameLetters, name[i]))
+            return 0;
+    }
+    // The id: the digits before "-XXXXXX", after the last marker.
+    size_t start = length - 7;
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
+        --start;
+    if (start == length - 7 || name[start] == '0' || length - 7 - start > 9 || start < 2 + markerLength
+        || std::strncmp(name + start - markerLength, Marker, markerLength) != 0)
+        return 0;
+    pid_t pid = 0;
+    for (size_t i = start; i < length - 7; ++i)
+        pid = pid * 10 + (name[i] - '0');
+    return pid;
+}
+
+// Handles kept free for everything else the process opens while a series
+// holds the handles of its unnamed images.
+constexpr rlim_t HandleReserve = 256;
 
 } // namespace
 
@@ -191,7 +230,7 @@ bool OutputFile::fail(const QString &reason)
     return false;
 }
 
-bool OutputFile::open()
+bool OutputFile::open(Leftovers leftovers)
 {
     discard();
     m_error.clear();
@@ -209,6 +248,8 @@ bool OutputFile::open()
     // killed while it writes leaves nothing behind; else hidden, and named
     // after the file it becomes.
     const QFileInfo final(m_finalName);
+    if (leftovers == Leftovers::Remove)
+        removeLeftovers(final.absolutePath());
 #if defined(O_TMPFILE)
     const int unnamed
         = ::open(QFile::encodeName(final.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -239,7 +280,62 @@ bool OutputFile::open()
 QString OutputFile::temporaryPattern() const
 {
     const QFileInfo final(m_finalName);
-    return final.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(final.fileName()));
+    return final.absoluteDir().filePath(
+        QStringLiteral(".%1%2%3-XXXXXX").arg(final.fileName(), QLatin1String(Marker)).arg(::getpid()));
+}
+
+QString OutputFile::folder() const
+{
+    return m_finalName.isEmpty() ? QString() : QFileInfo(m_finalName).absolutePath();
+}
+
+void OutputFile::removeLeftovers(const QString &folder)
+{
+    const int folderHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderHandle < 0)
+        return;
+    DIR *entries = ::fdopendir(folderHandle);
+    if (!entries) {
+        ::close(folderHandle);
+        return;
+    }
+    const pid_t self = ::getpid();
+    while (const dirent *entry = ::readdir(entries)) {
+        const pid_t owner = ownerOf(entry->d_name);
+        if (owner <= 0 || owner == self)
+            continue;
+        // Alive, or another user's that we may not ask about: kept.
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat status;
+        if (::fstatat(folderHandle, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
+            || status.st_uid != ::geteuid() || status.st_nlink != 1)
+            continue;
+        ::unlinkat(folderHandle, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+bool OutputFile::handleToSpare(int handle)
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return true;
+    // Handles are numbered from the lowest free one: every number below this
+    // one is in use.
+    if (rlim_t(handle) + HandleReserve >= limit.rlim_cur)
+        return false;
+    rlim_t open = 0;
+    if (DIR *handles = ::opendir("/proc/self/fd")) {
+        while (const dirent *entry = ::readdir(handles))
+            open += entry->d_name[0] != '.';
+        ::closedir(handles);
+    } else {
+        return false;
+    }
+    return open + HandleReserve < limit.rlim_cur;
 }
 
 bool OutputFile::giveName()
@@ -249,9 +345,8 @@ bool OutputFile::giveName()
     const QByteArray from = QFile::encodeName(m_temporaryName);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = QFile::encodeName(temporaryPattern());
-        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         for (qsizetype i = name.size() - 6; i < name.size(); ++i)
-            name[i] = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+            name[i] = NameLetters[QRandomGenerator::global()->bounded(int(sizeof NameLetters - 1))];
         if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
             m_temporaryName = QFile::decodeName(name);
             m_unnamed = false;
@@ -292,11 +387,13 @@ bool OutputFile::close()
     } else if (::fchmod(fd, newFileMode()) != 0) {
         return fail(systemReason(errno));
     }
+    m_closed = true;
+    if (m_unnamed && handleToSpare(fd))
+        return true;
     if (m_unnamed && !giveName())
         return false;
     if (!m_device->closeHandle())
         return fail(m_device->reason());
-    m_closed = true;
     return true;
 }
 
@@ -304,6 +401,10 @@ bool OutputFile::commit()
 {
     if (!close())
         return false;
+    if (m_unnamed && !giveName())
+        return false;
+    if (m_device->handle() >= 0 && !m_device->closeHandle())
+        return fail(m_device->reason());
     if (std::rename(QFile::encodeName(m_temporaryName).constData(), QFile::encodeName(m_finalName).constData()) != 0)
         return fail(systemReason(errno));
     m_temporaryName.clear();

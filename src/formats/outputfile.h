@@ -13,9 +13,13 @@
 // thumbnails) is written through this: as a temporary file in the folder of
 // its final name (without a name where the system allows it, so that a
 // killed process leaves nothing), every write and the final flush to the
-// disk checked, then moved into place in one step. Until commit() nothing new is under the
-// final name, and a failure at any step leaves an older file of that name as
-// it was; an uncommitted file is removed when the object goes.
+// disk checked, then moved into place in one step. Until commit() nothing new
+// is under the final name, and a failure at any step leaves an older file of
+// that name as it was; an uncommitted file is removed when the object goes.
+//
+// Where a temporary file needs a name it is hidden and says whose it is,
+// ".NAME.quorvane-PID-XXXXXX", so that what a killed process left is known
+// as such and removed by the next write into that folder.
 //
 // A name that exists is written over only when it may be (refusal()); a
 // replaced file keeps its permissions. A name that is a symbolic link writes
@@ -40,9 +44,13 @@ public:
     // itself under any of its names.
     static QString refusal(const QString &fileName, const QString &readFile = QString());
 
+    // Whether open() first removes the leftovers of killed processes from the
+    // folder: a writer of many files into one folder has it done once.
+    enum class Leftovers { Remove, Keep };
+
     // Applies refusal() and creates the temporary file; false (with
     // errorString()) when the name is refused or the folder cannot take it.
-    bool open();
+    bool open(Leftovers leftovers = Leftovers::Remove);
     // The open temporary file, buffered, for writers that write through a
     // QIODevice. A failed write fails every write after it, and
     // errorString() tells why.
@@ -52,9 +60,11 @@ public:
     // close() as well.
     QString temporaryName() const { return m_temporaryName; }
     // Flushes the written bytes to the disk and gives the file the
-    // permissions it will have; every step checked. The file stays under its
-    // temporary name: a writer of several files closes every one of them
-    // before it commits any.
+    // permissions it will have; every step checked. The file stays
+    // temporary: a writer of several files closes every one of them before
+    // it commits any. A file without a name keeps its handle open, and so no
+    // name, while the process has handles to spare; else it gets a hidden
+    // name of its own.
     bool close();
     // close() unless done, then moves the file to its final name.
     bool commit();
@@ -62,6 +72,15 @@ public:
     void discard();
 
     QString fileName() const { return m_fileName; }
+    // The folder the file is written into (that of the file a link points
+    // to), known once open() has succeeded.
+    QString folder() const;
+
+    // Removes from folder the temporary files of OutputFiles whose process
+    // is gone: regular files of this user, named as temporaryPattern() names
+    // them after a process id that no process has. Anything else, and the
+    // files of a live process, stay.
+    static void removeLeftovers(const QString &folder);
     // Why the last step or a write to device() failed, naming the file:
     // "Cannot write 'NAME': reason" with the system's reason; "" while
     // nothing has failed.
@@ -74,6 +93,8 @@ private:
     QString temporaryPattern() const;
     // Links an unnamed temporary file to a hidden name of its own.
     bool giveName();
+    // Whether a file without a name may keep its handle until commit().
+    static bool handleToSpare(int handle);
 
     QString m_fileName;
     QString m_readFile;

@@ -6,6 +6,7 @@
 #include "ui/mainwindow.h"
 
 #include "export/exporter.h"
+#include "export/interruption.h"
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
 #include "ui/exportdialog.h"
@@ -160,12 +161,20 @@ void MainWindow::fileExportAnimation()
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    const Export::Result result = Export::writeFrames(job, [&progress](int done, int total) {
+    // Ctrl+C in the terminal or the system's request to end cancels the
+    // export, which removes what it wrote, and then ends the program as the
+    // signal would have.
+    Interruption interruption;
+    const Export::Result result = Export::writeFrames(job, [&progress, &interruption](int done, int total) {
         progress.setMaximum(std::max(1, total));
         progress.setValue(done);
-        return !progress.wasCanceled();
+        return !progress.wasCanceled() && !interruption.requested();
     });
     progress.close();
+    if (interruption.requested()) {
+        interruption.passOn();
+        return;
+    }
     if (result.outcome == Export::Outcome::Failed)
         Dialogs::critical(this, tr("Quorvane"), result.message);
 }

@@ -24,32 +24,6 @@ int addPan(int pixel, float pan)
 }
 } // namespace
 
-DrawingSquare drawingSquare(int width, int height)
-{
-    DrawingSquare square;
-    int side;
-    if (height < width) {
-        side = height;
-        square.offX = (width - height) / 2 + 2;
-        square.offY = 2;
-    } else {
-        side = width;
-        square.offX = 2;
-        square.offY = (height - width) / 2 + 2;
-    }
-    square.span = side - 5;
-    return square;
-}
-
-QPoint mapToPixel(const DrawingSquare &square, int px, int py)
-{
-    const qint64 span = square.span;
-    const qint64 x = square.offX + ((qint64(px) + 32768) * span + 32768) / 65536;
-    const qint64 y = square.offY + ((32768 - qint64(py)) * span + 32768) / 65536;
-    return QPoint(int(qBound(qint64(std::numeric_limits<int>::min()), x, qint64(std::numeric_limits<int>::max()))),
-                  int(qBound(qint64(std::numeric_limits<int>::min()), y, qint64(std::numeric_limits<int>::max()))));
-}
-
 int truncate(double value)
 {
     // NaN cannot arise from the view arithmetic; the bounds can, after very

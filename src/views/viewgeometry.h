@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/framepoint.h"
+#include "model/picturerule.h"
 
 #include <QPoint>
 #include <QSize>
@@ -15,27 +16,20 @@ struct ViewState;
 // pixel or laser unit truncates toward zero.
 namespace ViewGeometry {
 
-// The square that laser space is scaled into: centred on the shorter side of
-// the widget with a two-pixel margin. S (= side - 5) is the span in pixels of
-// the full coordinate range at zoom 1.
-struct DrawingSquare
+// The square that laser space is scaled into, and the pixel of projected
+// laser units (x right, y up) in it: the picture rule the thumbnail shares
+// (PictureRule).
+using DrawingSquare = PictureRule::Square;
+
+inline DrawingSquare drawingSquare(int width, int height)
 {
-    int offX = 0;
-    int offY = 0;
-    int span = 0; // S
+    return PictureRule::square(width, height);
+}
 
-    friend bool operator==(const DrawingSquare &a, const DrawingSquare &b)
-    {
-        return a.offX == b.offX && a.offY == b.offY && a.span == b.span;
-    }
-};
-
-DrawingSquare drawingSquare(int width, int height);
-
-// Maps projected laser units (x right, y up) to a pixel of the square. The
-// arithmetic is done in 64 bits so that points far outside the widget at high
-// zoom land far outside instead of wrapping around into the picture.
-QPoint mapToPixel(const DrawingSquare &square, int px, int py);
+inline QPoint mapToPixel(const DrawingSquare &square, int px, int py)
+{
+    return PictureRule::pixel(square, px, py);
+}
 
 // Truncates toward zero, saturating at the int range instead of overflowing.
 int truncate(double value);

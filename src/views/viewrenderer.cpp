@@ -4,6 +4,7 @@
 #include "views/viewrenderer.h"
 
 #include "model/frame.h"
+#include "model/picturerule.h"
 #include "views/beamrenderer.h"
 #include "views/pixelwriter.h"
 #include "views/viewstate.h"
@@ -37,9 +38,10 @@ QRgb borderColour()
 
 namespace {
 
+// A lit segment's colour, and so that of a lit point's dot.
 QRgb colourOf(const FramePoint &point)
 {
-    return qRgb(point.red, point.green, point.blue);
+    return PictureRule::segmentColour(point);
 }
 
 // The hint in a smaller font, grey, along the bottom edge of a view of the
