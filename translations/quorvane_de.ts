@@ -341,6 +341,17 @@
     </message>
 </context>
 <context>
+    <name>DacInfo</name>
+    <message>
+        <source>Unknown kind of DAC: %1 (use etherdream://HOST[:PORT])</source>
+        <translation>Unbekannte Art von DAC: %1 (etherdream://HOST[:PORT] verwenden)</translation>
+    </message>
+    <message>
+        <source>Invalid DAC address: %1 (use etherdream://HOST[:PORT])</source>
+        <translation>Ungültige DAC-Adresse: %1 (etherdream://HOST[:PORT] verwenden)</translation>
+    </message>
+</context>
+<context>
     <name>EtherDreamSession</name>
     <message>
         <source>The DAC sent a reply the protocol does not allow.</source>
@@ -692,6 +703,334 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Projector</source>
         <translation>Projektor</translation>
+    </message>
+</context>
+<context>
+    <name>LaserController</name>
+    <message>
+        <source>&amp;Devices...</source>
+        <translation>&amp;Geräte...</translation>
+    </message>
+    <message>
+        <source>&amp;Arm Output</source>
+        <translation>&amp;Ausgabe scharf schalten</translation>
+    </message>
+    <message>
+        <source>&amp;Projector Profile...</source>
+        <translation>&amp;Projektorprofil...</translation>
+    </message>
+    <message>
+        <source>&amp;Laser</source>
+        <translation>&amp;Laser</translation>
+    </message>
+    <message>
+        <source>Laser output</source>
+        <translation>Laserausgabe</translation>
+    </message>
+    <message>
+        <source>Stop Laser</source>
+        <translation>Laser stoppen</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Neu verbinden</translation>
+    </message>
+    <message>
+        <source>%1 · not connected</source>
+        <translation>%1 · nicht verbunden</translation>
+    </message>
+    <message>
+        <source>%1 · connecting</source>
+        <translation>%1 · verbindet</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>fault</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>%1 kpps</source>
+        <translation>%1 kpps</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>dark</source>
+        <translation>dunkel</translation>
+    </message>
+    <message>
+        <source>Static beam blanked</source>
+        <translation>Stehender Strahl dunkelgetastet</translation>
+    </message>
+    <message>
+        <source>armed</source>
+        <translation>scharf</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · %3 · %4</source>
+        <translation>%1 · %2 · %3 · %4</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>nicht verbunden</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>verbindet</translation>
+    </message>
+    <message>
+        <source>%1 cannot be used: %2</source>
+        <translation>%1 kann nicht verwendet werden: %2</translation>
+    </message>
+    <message>
+        <source>DACs that announce themselves cannot be heard here (port %1 is taken); enter their address.</source>
+        <translation>DACs, die sich selbst ankündigen, sind hier nicht zu hören (Port %1 ist belegt); geben Sie ihre Adresse ein.</translation>
+    </message>
+</context>
+<context>
+    <name>LaserDevicesDialog</name>
+    <message>
+        <source>Laser Devices</source>
+        <translation>Lasergeräte</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Maximum Rate</source>
+        <translation>Höchstrate</translation>
+    </message>
+    <message>
+        <source>Buffer</source>
+        <translation>Puffer</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>HOST[:PORT]</source>
+        <translation>HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>&amp;Address:</source>
+        <translation>&amp;Adresse:</translation>
+    </message>
+    <message>
+        <source>A&amp;dd</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Use</source>
+        <translation>&amp;Verwenden</translation>
+    </message>
+    <message>
+        <source>&amp;Reconnect</source>
+        <translation>&amp;Neu verbinden</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Using</source>
+        <translation>Nicht &amp;mehr verwenden</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Leerlauf</translation>
+    </message>
+    <message>
+        <source>Prepared</source>
+        <translation>Vorbereitet</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>Spielt</translation>
+    </message>
+    <message>
+        <source>Warming up</source>
+        <translation>Wärmt auf</translation>
+    </message>
+    <message>
+        <source>Cooling down</source>
+        <translation>Kühlt ab</translation>
+    </message>
+    <message>
+        <source>Emergency stop</source>
+        <translation>Not-Aus</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>Ether Dream</source>
+        <translation>Ether Dream</translation>
+    </message>
+    <message>
+        <source>%1 points/s</source>
+        <translation>%1 Punkte/s</translation>
+    </message>
+    <message>
+        <source>%1 points</source>
+        <translation>%1 Punkte</translation>
+    </message>
+    <message>
+        <source>In use: %1</source>
+        <translation>In Gebrauch: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LaserOutput</name>
+    <message>
+        <source>Cannot reach the DAC at %1: %2</source>
+        <translation>Der DAC unter %1 ist nicht erreichbar: %2</translation>
+    </message>
+    <message>
+        <source>The DAC closed the connection.</source>
+        <translation>Der DAC hat die Verbindung geschlossen.</translation>
+    </message>
+    <message>
+        <source>The connection to the DAC failed: %1</source>
+        <translation>Die Verbindung zum DAC ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>keine Antwort</translation>
+    </message>
+</context>
+<context>
+    <name>LaserProfileDialog</name>
+    <message>
+        <source>Projector Profile - %1</source>
+        <translation>Projektorprofil - %1</translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <source>Flip &amp;X</source>
+        <translation>&amp;X spiegeln</translation>
+    </message>
+    <message>
+        <source>Flip &amp;Y</source>
+        <translation>&amp;Y spiegeln</translation>
+    </message>
+    <message>
+        <source>S&amp;wap X and Y</source>
+        <translation>X und Y &amp;tauschen</translation>
+    </message>
+    <message>
+        <source>Geometry</source>
+        <translation>Geometrie</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>&amp;Größe:</translation>
+    </message>
+    <message>
+        <source>Offset X:</source>
+        <translation>Versatz X:</translation>
+    </message>
+    <message>
+        <source>Offset Y:</source>
+        <translation>Versatz Y:</translation>
+    </message>
+    <message>
+        <source>Keystone</source>
+        <translation>Trapezkorrektur</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>Bottom left:</source>
+        <translation>Unten links:</translation>
+    </message>
+    <message>
+        <source>Bottom right:</source>
+        <translation>Unten rechts:</translation>
+    </message>
+    <message>
+        <source>Top left:</source>
+        <translation>Oben links:</translation>
+    </message>
+    <message>
+        <source>Top right:</source>
+        <translation>Oben rechts:</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Skalierung</translation>
+    </message>
+    <message>
+        <source>Minimum lit level</source>
+        <translation>Mindesthelligkeit</translation>
+    </message>
+    <message>
+        <source>Red:</source>
+        <translation>Rot:</translation>
+    </message>
+    <message>
+        <source>Green:</source>
+        <translation>Grün:</translation>
+    </message>
+    <message>
+        <source>Blue:</source>
+        <translation>Blau:</translation>
+    </message>
+    <message>
+        <source> points</source>
+        <translation> Punkte</translation>
+    </message>
+    <message>
+        <source>Colour &amp;delay:</source>
+        <translation>Farb&amp;verzögerung:</translation>
+    </message>
+    <message>
+        <source>Scanning</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source> points/s</source>
+        <translation> Punkte/s</translation>
+    </message>
+    <message>
+        <source>&amp;Maximum scan rate:</source>
+        <translation>&amp;Höchste Scanrate:</translation>
+    </message>
+    <message>
+        <source>Allow static beams</source>
+        <translation>Stehende Strahlen erlauben</translation>
+    </message>
+    <message>
+        <source>The current frame through the profile</source>
+        <translation>Der aktuelle Frame durch das Profil</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,7 @@ class AnalysisRunner;
 class AnalysisWindow;
 class FrameFiguresLabel;
 class FileWatcher;
+class LaserController;
 class QAction;
 class QLabel;
 class QMenu;
@@ -52,6 +53,8 @@ public:
     // window which frame to show.
     Playback &playback() { return *framePlayback; }
     AnalysisWindow &analysis() { return *analysisWindow; }
+    // The Laser menu, its dialogs and status-bar field, and the output.
+    LaserController &laser() { return *laserController; }
     // The scan rate of the analysis, in points per second.
     int scanRate() const { return currentScanRate; }
 
@@ -256,4 +259,5 @@ private:
     QString currentFilePath; // the file opened last, also when it failed
     bool infoWindowPlaced = false;
     bool analysisWindowPlaced = false;
+    LaserController *laserController = nullptr;
 };

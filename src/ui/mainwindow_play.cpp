@@ -9,6 +9,7 @@
 #include "model/framedocument.h"
 #include "ui/analysistablemodel.h"
 #include "ui/dialogs.h"
+#include "ui/lasercontroller.h"
 #include "ui/playback.h"
 
 #include <QAction>
@@ -150,7 +151,8 @@ void MainWindow::createPlayStatus()
 
 void MainWindow::playFrameDue(int index)
 {
-    FrameDocument::instance().setCurrentIndex(index);
+    // While a projector plays, the frame it scans.
+    FrameDocument::instance().setCurrentIndex(laserController->frameToShow(index));
     updateFrameDisplays();
     // The views paint now, when the frame is due: a requested update waits
     // for the platform's next update slot, some milliseconds later. The
