@@ -341,6 +341,17 @@
     </message>
 </context>
 <context>
+    <name>DacInfo</name>
+    <message>
+        <source>Unknown kind of DAC: %1 (use etherdream://HOST[:PORT])</source>
+        <translation>Unbekannte Art von DAC: %1 (etherdream://HOST[:PORT] verwenden)</translation>
+    </message>
+    <message>
+        <source>Invalid DAC address: %1 (use etherdream://HOST[:PORT])</source>
+        <translation>Ungültige DAC-Adresse: %1 (etherdream://HOST[:PORT] verwenden)</translation>
+    </message>
+</context>
+<context>
     <name>EtherDreamSession</name>
     <message>
         <source>The DAC sent a reply the protocol does not allow.</source>
@@ -692,6 +703,25 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Projector</source>
         <translation>Projektor</translation>
+    </message>
+</context>
+<context>
+    <name>LaserOutput</name>
+    <message>
+        <source>Cannot reach the DAC at %1: %2</source>
+        <translation>Der DAC unter %1 ist nicht erreichbar: %2</translation>
+    </message>
+    <message>
+        <source>The DAC closed the connection.</source>
+        <translation>Der DAC hat die Verbindung geschlossen.</translation>
+    </message>
+    <message>
+        <source>The connection to the DAC failed: %1</source>
+        <translation>Die Verbindung zum DAC ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>keine Antwort</translation>
     </message>
 </context>
 <context>
