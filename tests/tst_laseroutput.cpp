@@ -37,33 +37,14 @@ DacInfo largeBufferDevice(const EtherDreamStandIn &standIn)
     return device;
 }
 
-// A point as the DAC should receive it: position, and 16-bit colour with the
-// largest channel as the intensity.
 Point received(int x, int y, int r = 0, int g = 0, int b = 0)
 {
-    Point p;
-    p.x = qint16(x);
-    p.y = qint16(y);
-    p.red = quint16(r * 257);
-    p.green = quint16(g * 257);
-    p.blue = quint16(b * 257);
-    p.intensity = std::max({p.red, p.green, p.blue});
-    return p;
-}
-
-QByteArray describe(const Point &p)
-{
-    return QByteArray::number(p.control) + ' ' + QByteArray::number(p.x) + ',' + QByteArray::number(p.y) + ' '
-        + QByteArray::number(p.red) + '/' + QByteArray::number(p.green) + '/' + QByteArray::number(p.blue) + '/'
-        + QByteArray::number(p.intensity) + ' ' + QByteArray::number(p.user1) + '/' + QByteArray::number(p.user2);
+    return Point::expected(x, y, r, g, b);
 }
 
 QList<QByteArray> describe(const std::vector<Point> &points)
 {
-    QList<QByteArray> out;
-    for (const Point &p : points)
-        out.append(describe(p));
-    return out;
+    return EtherDreamStandIn::describe(points);
 }
 
 // Frames of lit vertical lines, frame k at x = k × 1000: the frame a point
@@ -90,8 +71,7 @@ ScanPlan endless(int rate = 30000)
 
 bool anyLit(const std::vector<Point> &points, size_t from = 0)
 {
-    return std::any_of(points.begin() + qsizetype(std::min(from, points.size())), points.end(),
-                       [](const Point &p) { return p.isLit(); });
+    return EtherDreamStandIn::anyLit(points, from);
 }
 
 // The index of the first command with this byte at or after `from`, -1 when none.

@@ -524,3 +524,36 @@ void EtherDreamStandIn::announceTo(quint16 port) const
     QUdpSocket socket;
     socket.writeDatagram(broadcastPacket(), QHostAddress::LocalHost, port);
 }
+
+EtherDreamStandIn::Point EtherDreamStandIn::Point::expected(int x, int y, int red, int green, int blue)
+{
+    Point p;
+    p.x = qint16(x);
+    p.y = qint16(y);
+    p.red = quint16(red * 257);
+    p.green = quint16(green * 257);
+    p.blue = quint16(blue * 257);
+    p.intensity = std::max({p.red, p.green, p.blue});
+    return p;
+}
+
+QByteArray EtherDreamStandIn::Point::text() const
+{
+    return QByteArray::number(control) + ' ' + QByteArray::number(x) + ',' + QByteArray::number(y) + ' '
+        + QByteArray::number(red) + '/' + QByteArray::number(green) + '/' + QByteArray::number(blue) + '/'
+        + QByteArray::number(intensity) + ' ' + QByteArray::number(user1) + '/' + QByteArray::number(user2);
+}
+
+QList<QByteArray> EtherDreamStandIn::describe(const std::vector<Point> &points)
+{
+    QList<QByteArray> out;
+    for (const Point &p : points)
+        out.append(p.text());
+    return out;
+}
+
+bool EtherDreamStandIn::anyLit(const std::vector<Point> &points, size_t from)
+{
+    return std::any_of(points.begin() + qsizetype(std::min(from, points.size())), points.end(),
+                       [](const Point &p) { return p.isLit(); });
+}

@@ -45,7 +45,16 @@ public:
         quint16 user1 = 0;
         quint16 user2 = 0;
         bool isLit() const { return red || green || blue || intensity; }
+
+        // A point as it should arrive: 8-bit colour channels at full scale
+        // (c × 257), the largest of them as the intensity.
+        static Point expected(int x, int y, int red = 0, int green = 0, int blue = 0);
+        // "control x,y red/green/blue/intensity user1/user2"
+        QByteArray text() const;
     };
+    // The points as text, so that a comparison shows where they differ.
+    static QList<QByteArray> describe(const std::vector<Point> &points);
+    static bool anyLit(const std::vector<Point> &points, size_t from = 0);
 
     // One command as it arrived.
     struct Command
