@@ -292,8 +292,8 @@
         <translation>-s gibt es nur zusammen mit --thumbnail.</translation>
     </message>
     <message>
-        <source>The scan rate --stats assumes, in points per second (default 30000); with --render, the rate that times an animation&apos;s frames (1000 to 100000).</source>
-        <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000); mit --render die Rate, nach der die Frames einer Animation dauern (1000 bis 100000).</translation>
+        <source>The scan rate --stats assumes, in points per second (default 30000); with --render, the rate that times an animation&apos;s frames; with --play, the rate the DAC scans at (1000 to 100000).</source>
+        <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000); mit --render die Rate, nach der die Frames einer Animation dauern; mit --play die Rate, mit der der DAC scannt (1000 bis 100000).</translation>
     </message>
     <message>
         <source>Render the lit segments as light (the beam look).</source>
@@ -324,20 +324,111 @@
         <translation>Mehrere Frames brauchen ein Nummernmuster im Ausgabenamen (etwa frame%04d.png) oder eine Animation (.gif, .mp4, .webm): %1</translation>
     </message>
     <message>
-        <source>Frames per second of an animation, from 1 to 120 (default 30). A GIF shows at most 50 frames per second and passes over the others.</source>
-        <translation>Frames pro Sekunde einer Animation, 1 bis 120 (Vorgabe 30). Ein GIF zeigt höchstens 50 Frames pro Sekunde und übergeht die übrigen.</translation>
+        <source>Frames per second of an animation or of --play, from 1 to 120 (default 30). A GIF shows at most 50 frames per second and passes over the others.</source>
+        <translation>Frames pro Sekunde einer Animation oder von --play, 1 bis 120 (Vorgabe 30). Ein GIF zeigt höchstens 50 Frames pro Sekunde und übergeht die übrigen.</translation>
     </message>
     <message>
         <source>The image --render writes (.png, .jpg or .jpeg; several frames: see --frames), or the file --convert writes.</source>
         <translation>Das Bild, das --render schreibt (.png, .jpg oder .jpeg; mehrere Frames: siehe --frames), oder die Datei, die --convert schreibt.</translation>
     </message>
     <message>
-        <source>The frames to render: all, A-B or N. Several frames need an output name with one number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; %% stands for %), or an animation (.gif, .mp4, .webm).</source>
-        <translation>Die zu zeichnenden Frames: all, A-B oder N. Mehrere Frames brauchen einen Ausgabenamen mit einem Nummernmuster, %d oder %0Nd für mindestens N Ziffern mit N von 1 bis 9 (frame%04d.png; %% steht für %), oder eine Animation (.gif, .mp4, .webm).</translation>
+        <source>The frames to render or to play (--play): all, A-B or N. Several frames need an output name with one number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; %% stands for %), or an animation (.gif, .mp4, .webm).</source>
+        <translation>Die zu zeichnenden oder abzuspielenden (--play) Frames: all, A-B oder N. Mehrere Frames brauchen einen Ausgabenamen mit einem Nummernmuster, %d oder %0Nd für mindestens N Ziffern mit N von 1 bis 9 (frame%04d.png; %% steht für %), oder eine Animation (.gif, .mp4, .webm).</translation>
     </message>
     <message>
         <source>Export cancelled.</source>
         <translation>Export abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Use --%1 alone, without --%2.</source>
+        <translation>--%1 allein verwenden, ohne --%2.</translation>
+    </message>
+    <message>
+        <source>Use only one of --play and --dacs.</source>
+        <translation>Nur eines von --play und --dacs verwenden.</translation>
+    </message>
+    <message>
+        <source>--%1 goes only with --play.</source>
+        <translation>--%1 gibt es nur zusammen mit --play.</translation>
+    </message>
+    <message>
+        <source>--dacs takes no file.</source>
+        <translation>--dacs nimmt keine Datei.</translation>
+    </message>
+    <message>
+        <source>Invalid wait: %1 (use 0 to %2 milliseconds)</source>
+        <translation>Ungültige Wartezeit: %1 (0 bis %2 Millisekunden verwenden)</translation>
+    </message>
+    <message>
+        <source>--wait goes only with --dacs.</source>
+        <translation>--wait gibt es nur zusammen mit --dacs.</translation>
+    </message>
+    <message>
+        <source>--play takes one file: --play FILE --dac etherdream://HOST[:PORT]</source>
+        <translation>--play nimmt eine Datei: --play DATEI --dac etherdream://HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>No DAC given (--dac etherdream://HOST[:PORT]).</source>
+        <translation>Kein DAC angegeben (--dac etherdream://HOST[:PORT]).</translation>
+    </message>
+    <message>
+        <source>Use only one of --scan-rate and --fps.</source>
+        <translation>Nur eines von --scan-rate und --fps verwenden.</translation>
+    </message>
+    <message>
+        <source>Use only one of --once and --loop.</source>
+        <translation>Nur eines von --once und --loop verwenden.</translation>
+    </message>
+    <message>
+        <source>Invalid loop count: %1 (use 1 or more)</source>
+        <translation>Ungültige Anzahl Durchläufe: %1 (1 oder mehr verwenden)</translation>
+    </message>
+    <message>
+        <source>List the laser DACs heard on the network (protocol, address, name, maximum rate, buffer, state) and exit.</source>
+        <translation>Die im Netz gehörten Laser-DACs auflisten (Protokoll, Adresse, Name, Höchstrate, Puffer, Zustand) und beenden.</translation>
+    </message>
+    <message>
+        <source>How long --dacs listens, in milliseconds (default 1500).</source>
+        <translation>Wie lange --dacs lauscht, in Millisekunden (Vorgabe 1500).</translation>
+    </message>
+    <message>
+        <source>Play &lt;file&gt; on a laser DAC (--dac) without a window: dark unless --arm, until the end (--once, --loop) or Ctrl+C, ending with the stop command. Exit status 0 when played, 1 on a fault of the DAC, 2 on a usage error.</source>
+        <translation>&lt;file&gt; ohne Fenster auf einem Laser-DAC (--dac) abspielen: dunkel ohne --arm, bis zum Ende (--once, --loop) oder Strg+C, zuletzt mit dem Stoppbefehl. Rückgabewert 0 nach dem Abspielen, 1 bei einem Fehler des DACs, 2 bei falscher Verwendung.</translation>
+    </message>
+    <message>
+        <source>The DAC --play plays on: etherdream://HOST[:PORT].</source>
+        <translation>Der DAC, auf dem --play abspielt: etherdream://HOST[:PORT].</translation>
+    </message>
+    <message>
+        <source>Let --play light the laser (also clears a DAC&apos;s emergency stop); without it every point goes out dark.</source>
+        <translation>--play den Laser leuchten lassen (hebt auch den Not-Halt eines DACs auf); ohne diese Option geht jeder Punkt dunkel hinaus.</translation>
+    </message>
+    <message>
+        <source>Play the frames once, then stop.</source>
+        <translation>Die Frames einmal abspielen, dann anhalten.</translation>
+    </message>
+    <message>
+        <source>Play the frames &lt;n&gt; times, then stop (default: until Ctrl+C).</source>
+        <translation>Die Frames &lt;n&gt;-mal abspielen, dann anhalten (Vorgabe: bis Strg+C).</translation>
+    </message>
+    <message>
+        <source>--%1 goes only with --play or --dacs.</source>
+        <translation>--%1 gibt es nur zusammen mit --play oder --dacs.</translation>
+    </message>
+    <message>
+        <source>Cannot listen for DACs: %1</source>
+        <translation>Kann nicht nach DACs lauschen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DacInfo</name>
+    <message>
+        <source>Unknown kind of DAC: %1 (use etherdream://HOST[:PORT])</source>
+        <translation>Unbekannte Art von DAC: %1 (etherdream://HOST[:PORT] verwenden)</translation>
+    </message>
+    <message>
+        <source>Invalid DAC address: %1 (use etherdream://HOST[:PORT])</source>
+        <translation>Ungültige DAC-Adresse: %1 (etherdream://HOST[:PORT] verwenden)</translation>
     </message>
 </context>
 <context>

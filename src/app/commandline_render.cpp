@@ -31,41 +31,15 @@ constexpr int MaxScanRate = 100000;
     std::exit(1);
 }
 
-// Set by SIGINT and SIGTERM while an export runs: the export stops at the
-// next frame and removes what it has written.
+// Set by SIGINT and SIGTERM while an export or playback runs: the export
+// stops at the next frame and removes what it has written, playback ends
+// the light.
 volatile std::sig_atomic_t interrupted = 0;
 
 void interrupt(int)
 {
     interrupted = 1;
 }
-
-// Catches SIGINT and SIGTERM for its lifetime, then puts back what was there.
-class InterruptCatcher
-{
-public:
-    InterruptCatcher()
-    {
-        interrupted = 0;
-        struct sigaction action = {};
-        action.sa_handler = interrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, &m_int);
-        sigaction(SIGTERM, &action, &m_term);
-    }
-    ~InterruptCatcher()
-    {
-        sigaction(SIGINT, &m_int, nullptr);
-        sigaction(SIGTERM, &m_term, nullptr);
-    }
-    InterruptCatcher(const InterruptCatcher &) = delete;
-    InterruptCatcher &operator=(const InterruptCatcher &) = delete;
-
-private:
-    struct sigaction m_int = {};
-    struct sigaction m_term = {};
-};
 
 // The texts share the context "CommandLine" with the rest of the command
 // line; a class of its own lets lupdate file them there too.
@@ -76,15 +50,77 @@ struct RenderText
 
 } // namespace
 
+InterruptCatcher::InterruptCatcher()
+{
+    interrupted = 0;
+    struct sigaction action = {};
+    action.sa_handler = interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &m_int);
+    sigaction(SIGTERM, &action, &m_term);
+}
+
+InterruptCatcher::~InterruptCatcher()
+{
+    sigaction(SIGINT, &m_int, nullptr);
+    sigaction(SIGTERM, &m_term, nullptr);
+}
+
+bool InterruptCatcher::caught()
+{
+    return interrupted != 0;
+}
+
+QString readFrameRange(const QString &value, int &first, int &last)
+{
+    static const QRegularExpression rangePattern(QStringLiteral("^(?:(all)|(\\d{1,9})(?:-(\\d{1,9}))?)$"));
+    const QRegularExpressionMatch match = rangePattern.match(value);
+    const QString invalid = RenderText::tr("Invalid frames: %1 (use all, A-B or N)").arg(value);
+    if (!match.hasMatch())
+        return invalid;
+    if (!match.captured(1).isEmpty()) {
+        first = 1;
+        last = 0;
+        return QString();
+    }
+    first = match.captured(2).toInt();
+    last = match.captured(3).isEmpty() ? first : match.captured(3).toInt();
+    if (first < 1 || last < first)
+        return invalid;
+    return QString();
+}
+
+QString readFps(const QString &value, int &fps)
+{
+    bool ok = false;
+    fps = value.toInt(&ok);
+    if (!ok || fps < MinFps || fps > MaxFps)
+        return RenderText::tr("Invalid frame rate: %1 (use %2 to %3)").arg(value).arg(MinFps).arg(MaxFps);
+    return QString();
+}
+
+QString readScanRate(const QString &value, int &scanRate)
+{
+    bool ok = false;
+    scanRate = value.toInt(&ok);
+    if (!ok || scanRate < MinScanRate || scanRate > MaxScanRate)
+        return RenderText::tr("Invalid scan rate: %1 (use %2 to %3)").arg(value).arg(MinScanRate).arg(MaxScanRate);
+    return QString();
+}
+
 RenderOptions::RenderOptions()
-    : m_frames(QStringLiteral("frames"),
-               RenderText::tr("The frames to render: all, A-B or N. Several frames need an output name with one "
-                              "number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; "
-                              "%% stands for %), or an animation (.gif, .mp4, .webm)."),
-               QStringLiteral("range")),
+    : m_frames(
+        QStringLiteral("frames"),
+        RenderText::tr(
+            "The frames to render or to play (--play): all, A-B or N. Several frames need an output name with one "
+            "number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; "
+            "%% stands for %), or an animation (.gif, .mp4, .webm)."),
+        QStringLiteral("range")),
       m_fps(QStringLiteral("fps"),
-            RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30). A GIF shows at most 50 "
-                           "frames per second and passes over the others."),
+            RenderText::tr(
+                "Frames per second of an animation or of --play, from 1 to 120 (default 30). A GIF shows at most 50 "
+                "frames per second and passes over the others."),
             QStringLiteral("rate"), QStringLiteral("30")),
       m_beam(QStringLiteral("beam"), RenderText::tr("Render the lit segments as light (the beam look)."))
 {
@@ -108,21 +144,10 @@ void RenderOptions::read(const QCommandLineParser &parser, bool frameGiven, cons
     if (parser.isSet(m_frames)) {
         if (frameGiven)
             usageError(RenderText::tr("Use only one of --frame and --frames."));
-        static const QRegularExpression rangePattern(QStringLiteral("^(?:(all)|(\\d{1,9})(?:-(\\d{1,9}))?)$"));
-        const QString value = parser.value(m_frames);
-        const QRegularExpressionMatch match = rangePattern.match(value);
-        if (!match.hasMatch())
-            usageError(RenderText::tr("Invalid frames: %1 (use all, A-B or N)").arg(value));
+        const QString problem = readFrameRange(parser.value(m_frames), render.frame, render.lastFrame);
+        if (!problem.isEmpty())
+            usageError(problem);
         render.frameRange = true;
-        if (!match.captured(1).isEmpty()) {
-            render.frame = 1;
-            render.lastFrame = 0;
-        } else {
-            render.frame = match.captured(2).toInt();
-            render.lastFrame = match.captured(3).isEmpty() ? render.frame : match.captured(3).toInt();
-            if (render.frame < 1 || render.lastFrame < render.frame)
-                usageError(RenderText::tr("Invalid frames: %1 (use all, A-B or N)").arg(value));
-        }
     } else if (!frameGiven && isSeveralFramesOutput(render.outputFile)) {
         // An animation or a series holds every frame unless told otherwise.
         render.frameRange = true;
@@ -131,19 +156,14 @@ void RenderOptions::read(const QCommandLineParser &parser, bool frameGiven, cons
     }
     if ((parser.isSet(m_fps) || parser.isSet(scanRate)) && !animation)
         usageError(RenderText::tr("--fps and --scan-rate go only with an animation (.gif, .mp4, .webm)."));
-    bool ok = false;
-    render.fps = parser.value(m_fps).toInt(&ok);
-    if (!ok || render.fps < MinFps || render.fps > MaxFps)
-        usageError(
-            RenderText::tr("Invalid frame rate: %1 (use %2 to %3)").arg(parser.value(m_fps)).arg(MinFps).arg(MaxFps));
+    const QString badFps = readFps(parser.value(m_fps), render.fps);
+    if (!badFps.isEmpty())
+        usageError(badFps);
     render.scanRate = 0;
     if (parser.isSet(scanRate)) {
-        render.scanRate = parser.value(scanRate).toInt(&ok);
-        if (!ok || render.scanRate < MinScanRate || render.scanRate > MaxScanRate)
-            usageError(RenderText::tr("Invalid scan rate: %1 (use %2 to %3)")
-                           .arg(parser.value(scanRate))
-                           .arg(MinScanRate)
-                           .arg(MaxScanRate));
+        const QString badRate = readScanRate(parser.value(scanRate), render.scanRate);
+        if (!badRate.isEmpty())
+            usageError(badRate);
     }
 }
 

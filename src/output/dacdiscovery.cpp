@@ -32,7 +32,7 @@ QString stateName(const EtherDream::Status &status)
     }
 }
 
-DacInfo fromBroadcast(const EtherDream::Identity &identity, const QHostAddress &sender)
+DacInfo infoOf(const EtherDream::Identity &identity, const QHostAddress &sender)
 {
     DacInfo info;
     // An IPv4 sender heard on a dual socket comes as ::ffff:a.b.c.d.
@@ -51,6 +51,15 @@ DacInfo fromBroadcast(const EtherDream::Identity &identity, const QHostAddress &
 }
 
 } // namespace
+
+std::optional<DacInfo> DacDiscovery::fromBroadcast(const QByteArray &datagram, const QHostAddress &sender)
+{
+    const std::optional<EtherDream::Identity> identity
+        = EtherDream::parseBroadcast(datagram.constData(), datagram.size());
+    if (!identity)
+        return std::nullopt;
+    return infoOf(*identity, sender);
+}
 
 DacDiscovery::DacDiscovery(QObject *parent) : QObject(parent)
 {
@@ -94,12 +103,10 @@ void DacDiscovery::readDatagrams()
     bool changed = false;
     while (m_socket && m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_socket->receiveDatagram(EtherDream::BroadcastSize + 1);
-        const QByteArray bytes = datagram.data();
-        const std::optional<EtherDream::Identity> identity
-            = EtherDream::parseBroadcast(bytes.constData(), bytes.size());
-        if (!identity)
+        const std::optional<DacInfo> heard = fromBroadcast(datagram.data(), datagram.senderAddress());
+        if (!heard)
             continue;
-        const DacInfo info = fromBroadcast(*identity, datagram.senderAddress());
+        const DacInfo &info = *heard;
         auto known
             = std::find_if(m_heard.begin(), m_heard.end(), [&](const Heard &h) { return h.info.id() == info.id(); });
         if (known == m_heard.end()) {

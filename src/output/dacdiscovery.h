@@ -36,6 +36,10 @@ public:
     // The DACs heard within the last ForgetAfterMs, in the order first heard.
     QList<DacInfo> devices() const;
 
+    // The DAC a datagram from sender announces; empty for anything that is
+    // no valid broadcast.
+    static std::optional<DacInfo> fromBroadcast(const QByteArray &datagram, const QHostAddress &sender);
+
 signals:
     // A DAC appeared, went, or changed what it says of itself.
     void devicesChanged();

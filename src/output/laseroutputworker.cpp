@@ -18,6 +18,9 @@ constexpr qint64 ConnectTimeoutUs = 3000000;
 // The longest sleep while connected: the session notices a silent DAC on
 // time, and the status is fresh.
 constexpr int LongestSleepMs = 50;
+// The longest sleep while the DAC plays: the frame it scans is known to the
+// views within a hundredth of a second.
+constexpr int LongestPlayingSleepMs = 10;
 constexpr qint64 StatusIntervalUs = 100000;
 // What the original Ether Dream advertises; newer ones say more.
 constexpr int DefaultBufferCapacity = 1799;
@@ -32,7 +35,8 @@ struct Text
 const QEvent::Type LaserOutputWorker::StopEvent = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type LaserOutputWorker::ShutdownEvent = QEvent::Type(QEvent::registerEventType());
 
-LaserOutputWorker::LaserOutputWorker(std::shared_ptr<LaserOutputShared> shared) : m_shared(std::move(shared))
+LaserOutputWorker::LaserOutputWorker(std::shared_ptr<LaserOutputShared> shared)
+    : m_shared(std::move(shared)), m_timer(this)
 {
     m_clock.start();
     m_timer.setSingleShot(true);
@@ -260,11 +264,11 @@ void LaserOutputWorker::socketFailed()
     if (!m_socket)
         return;
     if (m_link == LaserStatus::Link::Connecting)
-        fail(Text::tr("Cannot reach the DAC at %1: %2").arg(m_device.url(), m_socket->errorString()));
+        fail(Text::tr("Cannot reach the DAC at %1: %2").arg(m_device.url(), m_socket->errorString()), false);
     else if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
-        fail(Text::tr("The DAC closed the connection."));
+        fail(Text::tr("The DAC closed the connection."), false);
     else
-        fail(Text::tr("The connection to the DAC failed: %1").arg(m_socket->errorString()));
+        fail(Text::tr("The connection to the DAC failed: %1").arg(m_socket->errorString()), false);
 }
 
 void LaserOutputWorker::send(const QByteArray &bytes)
@@ -318,7 +322,7 @@ void LaserOutputWorker::tick()
         const int room = m_session->bufferCapacity() - fullness;
         const int missing = m_session->minimumBatch() - room;
         sleepMs = missing <= 0 ? 0 : int(qint64(missing) * 1000 / std::max<quint32>(m_session->rate(), 1)) + 1;
-        sleepMs = std::clamp(sleepMs, 1, LongestSleepMs);
+        sleepMs = std::clamp(sleepMs, 1, LongestPlayingSleepMs);
     }
     m_timer.start(sleepMs);
 }
@@ -355,14 +359,14 @@ void LaserOutputWorker::shutdown()
     thread()->quit();
 }
 
-void LaserOutputWorker::fail(const QString &why)
+void LaserOutputWorker::fail(const QString &why, bool connectionUsable)
 {
     m_shared->armed = false;
     m_sequencer->setArmed(false);
     if (m_socket) {
         m_socket->disconnect(this);
         // Whatever went wrong, a DAC that still listens stops playing.
-        if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        if (connectionUsable && m_socket->state() == QAbstractSocket::ConnectedState) {
             m_socket->write(EtherDream::stop());
             m_socket->flush();
             m_socket->disconnectFromHost();

@@ -82,11 +82,13 @@ private:
     void send(const QByteArray &bytes);
     void stopAtOnce();
     void shutdown();
-    void fail(const QString &why);
+    // connectionUsable: the stop command can still be sent.
+    void fail(const QString &why, bool connectionUsable = true);
     void publish(bool now);
 
     std::shared_ptr<LaserOutputShared> m_shared;
     QElapsedTimer m_clock;
+    // A child, so that it moves to the engine's thread with the worker.
     QTimer m_timer;
 
     QList<Frame> m_frames;
