@@ -9,7 +9,9 @@
 #include "model/framedocument.h"
 #include "output/dacinfo.h"
 #include "output/laseroutput.h"
+#include "support/etherdreamstandin.h"
 #include "support/framebuilding.h"
+#include "support/ildawriter.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
 #include "ui/analysiswindow.h"
@@ -35,6 +37,9 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
 
 using namespace WindowTesting;
 
@@ -71,6 +76,42 @@ quint16 closedPort()
     return server.serverPort();
 }
 
+// Frames of lit white vertical lines, frame k at x = k × 1000, so that the
+// frame a point came from shows in its position; none is a static beam.
+QByteArray lineFile(int frames, int pointsEach)
+{
+    QByteArray bytes;
+    for (int k = 0; k < frames; ++k) {
+        Ilda::HeaderFields fields;
+        fields.name = "line" + QByteArray::number(k);
+        bytes += Ilda::header(5, quint16(pointsEach), fields);
+        for (int i = 0; i < pointsEach; ++i)
+            bytes
+                += Ilda::truePoint2(qint16(k * 1000), qint16(-10000 + 20000 * i / (pointsEach - 1)), 0, 255, 255, 255);
+    }
+    return bytes + Ilda::eofHeader();
+}
+
+qint64 litPoints(const std::vector<EtherDreamStandIn::Point> &points, size_t from = 0)
+{
+    return std::count_if(points.begin() + qint64(std::min(from, points.size())), points.end(),
+                         [](const EtherDreamStandIn::Point &p) { return p.isLit(); });
+}
+
+int stopCommands(const EtherDreamStandIn &standIn)
+{
+    return int(standIn.commandLetters().count('s'));
+}
+
+// A UDP port on 127.0.0.1 that nobody listens on.
+quint16 freeUdpPort()
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::LocalHost, 0))
+        qFatal("no UDP port to be had on 127.0.0.1");
+    return socket.localPort();
+}
+
 } // namespace
 
 class TestLaserWindow : public QObject, private WindowFixture
@@ -94,16 +135,42 @@ private slots:
     void devicesDialogAddresses_data();
     void devicesDialogAddresses();
     void devicesDialogChoosesDevice();
+    void devicesDialogHearsDacs();
+    void darkUntilArmed();
+    void escDisarmsInEveryWindow_data();
+    void escDisarmsInEveryWindow();
+    void escWhileDarkSendsNothing();
+    void escLeavesFullScreenAsWell();
+    void stopLaserButton();
+    void newFileDisarms();
+    void closingTheWindowStopsTheLight();
+    void faultShownAndReconnect();
+    void staticBeamBlanked();
+    void profileReachesTheProjector();
+    void fullPlay();
+
+private:
+    // A window playing fileName to the stand-in, connected and dark.
+    MainWindow &connectedWindow(const QString &fileName);
+    bool armAndWait(MainWindow &w);
+
+    std::unique_ptr<EtherDreamStandIn> standIn;
 };
 
 void TestLaserWindow::init()
 {
     startWindowTest();
+    // A second of points at 30,000 a second: a busy machine never lets the
+    // stream run dry.
+    EtherDreamStandIn::Options options;
+    options.bufferCapacity = 30000;
+    standIn = std::make_unique<EtherDreamStandIn>(options);
 }
 
 void TestLaserWindow::cleanup()
 {
     endWindowTest();
+    standIn.reset();
 }
 
 void TestLaserWindow::laserMenu()
@@ -453,6 +520,347 @@ void TestLaserWindow::devicesDialogChoosesDevice()
     QVERIFY(!w.laser().device());
     QVERIFY(!field->isVisible());
     QVERIFY(!QSettings().contains(QStringLiteral("Laser/Device")));
+}
+
+MainWindow &TestLaserWindow::connectedWindow(const QString &fileName)
+{
+    MainWindow &w = makeWindow(fileName);
+    DacInfo device = *DacInfo::fromAddress(standIn->url());
+    device.bufferCapacity = 30000;
+    w.laser().useDevice(device);
+    if (!QTest::qWaitFor([&w] { return w.laser().status().link == LaserStatus::Link::Connected; }, 10000))
+        qWarning("the stand-in is not connected");
+    return w;
+}
+
+bool TestLaserWindow::armAndWait(MainWindow &w)
+{
+    action(w, "laserArmAction")->trigger();
+    return QTest::qWaitFor([&w] { return w.laser().isArmed(); }, 5000);
+}
+
+// The Ether Dream found by its announcement is listed with what it says of
+// itself, and using it keeps its profile under its hardware address.
+void TestLaserWindow::devicesDialogHearsDacs()
+{
+    MainWindow &w = makeWindow();
+    const quint16 port = freeUdpPort();
+    w.laser().setDiscoveryAddress(QHostAddress::LocalHost, port);
+    action(w, "laserDevicesAction")->trigger();
+    LaserDevicesDialog *dialog = w.laser().devicesDialog();
+    QVERIFY(dialog);
+    QTableWidget *table = dialog->table();
+    QCOMPARE(table->rowCount(), 0);
+    standIn->announceTo(port);
+    QTRY_COMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, LaserDevicesDialog::ProtocolColumn)->text(), QStringLiteral("Ether Dream"));
+    QVERIFY2(table->item(0, LaserDevicesDialog::NameColumn)->text().contains(QStringLiteral("1a2b3c")),
+             qPrintable(table->item(0, LaserDevicesDialog::NameColumn)->text()));
+    QCOMPARE(table->item(0, LaserDevicesDialog::FirmwareColumn)->text().isEmpty(), false);
+    QCOMPARE(table->item(0, LaserDevicesDialog::MaxRateColumn)->text(), QStringLiteral("100000 points/s"));
+    QCOMPARE(table->item(0, LaserDevicesDialog::BufferColumn)->text(), QStringLiteral("30000 points"));
+    QCOMPARE(table->item(0, LaserDevicesDialog::StateColumn)->text(), QStringLiteral("Idle"));
+
+    table->selectRow(0);
+    dialog->findChild<QPushButton *>(QStringLiteral("laserUseButton"))->click();
+    QVERIFY(w.laser().device());
+    QVERIFY2(QSettings().value(QStringLiteral("Laser/DeviceId")).toString().contains(QStringLiteral("1a:2b:3c")),
+             qPrintable(QSettings().value(QStringLiteral("Laser/DeviceId")).toString()));
+    // An announcement names no TCP port: the DAC's own, 7765, which the
+    // stand-in does not listen on here.
+    QCOMPARE(w.laser().device()->url(), QStringLiteral("etherdream://127.0.0.1:7765"));
+    QVERIFY2(table->item(0, LaserDevicesDialog::StateColumn)->text().startsWith(QStringLiteral("In use: ")),
+             qPrintable(table->item(0, LaserDevicesDialog::StateColumn)->text()));
+    QVERIFY(table->item(0, LaserDevicesDialog::StateColumn)->font().bold());
+}
+
+// The projector gets points from the moment it is used, all of them dark
+// until Arm Output; then light, until the arm is taken back, which puts the
+// stop command on the wire.
+void TestLaserWindow::darkUntilArmed()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(3, 50)));
+    QCOMPARE(w.laser().status().link, LaserStatus::Link::Connected);
+    auto *stop = w.statusBar()->findChild<QPushButton *>(QStringLiteral("stopLaserButton"));
+    auto *label = w.statusBar()->findChild<QLabel *>(QStringLiteral("laserStatusLabel"));
+    QVERIFY(stop && label);
+    QTRY_VERIFY(standIn->points().size() > 3000);
+    QCOMPARE(litPoints(standIn->points()), 0);
+    QVERIFY(!stop->isVisible());
+    QTRY_VERIFY2(w.laser().statusText().endsWith(QStringLiteral(" · dark")), qPrintable(w.laser().statusText()));
+    QVERIFY2(w.laser().statusText().contains(QStringLiteral(" kpps · ")), qPrintable(w.laser().statusText()));
+
+    QSignalSpy armed(&w.laser(), &LaserController::armedChanged);
+    const size_t before = standIn->points().size();
+    QVERIFY(armAndWait(w));
+    QVERIFY(action(w, "laserArmAction")->isChecked());
+    QVERIFY(stop->isVisible());
+    QTRY_VERIFY(litPoints(standIn->points(), before) > 100);
+    QTRY_VERIFY2(w.laser().statusText().endsWith(QStringLiteral(" · armed")), qPrintable(w.laser().statusText()));
+    QCOMPARE(label->toolTip(), w.laser().statusText());
+
+    const int stops = stopCommands(*standIn);
+    action(w, "laserArmAction")->trigger();
+    QVERIFY(!w.laser().isArmed());
+    QVERIFY(!action(w, "laserArmAction")->isChecked());
+    QVERIFY(!stop->isVisible());
+    QTRY_COMPARE(stopCommands(*standIn), stops + 1);
+    QCOMPARE(armed.size(), 2);
+    // Dark again after the stop.
+    const size_t afterStop = standIn->points().size();
+    QTRY_VERIFY(standIn->points().size() > afterStop + 1000);
+    QCOMPARE(litPoints(standIn->points(), afterStop), 0);
+}
+
+void TestLaserWindow::escDisarmsInEveryWindow_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("main window") << "main";
+    QTest::newRow("Information window") << "information";
+    QTest::newRow("Analysis window") << "analysis";
+    QTest::newRow("Devices dialog") << "devices";
+    QTest::newRow("Projector Profile dialog") << "profile";
+}
+
+// Esc ends the light whichever window of the program has the keyboard; the
+// key still does its own work there (a dialog closes).
+void TestLaserWindow::escDisarmsInEveryWindow()
+{
+    QFETCH(QString, where);
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(3, 50)));
+    QWidget *target = &w;
+    if (where == QLatin1String("information")) {
+        action(w, "optionsShowInformationAction")->trigger();
+        target = &w.information();
+    } else if (where == QLatin1String("analysis")) {
+        action(w, "optionsShowAnalysisAction")->trigger();
+        target = &w.analysis();
+    } else if (where == QLatin1String("devices")) {
+        action(w, "laserDevicesAction")->trigger();
+        target = w.laser().devicesDialog();
+    } else if (where == QLatin1String("profile")) {
+        action(w, "laserProfileAction")->trigger();
+        target = w.laser().profileDialog();
+    }
+    QVERIFY(target);
+    QVERIFY(QTest::qWaitForWindowExposed(target));
+    QVERIFY(activate(*target));
+    QVERIFY(armAndWait(w));
+    const int stops = stopCommands(*standIn);
+
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(!w.laser().isArmed());
+    QVERIFY(!action(w, "laserArmAction")->isChecked());
+    QTRY_COMPARE(stopCommands(*standIn), stops + 1);
+    if (where == QLatin1String("devices"))
+        QTRY_VERIFY(!w.laser().devicesDialog());
+    if (where == QLatin1String("profile"))
+        QTRY_VERIFY(!w.laser().profileDialog());
+
+    // Other keys never disarm.
+    QVERIFY(activate(w));
+    QVERIFY(armAndWait(w));
+    QTest::keyClick(&w, Qt::Key_Right);
+    QTest::keyClick(&w, Qt::Key_Plus);
+    QVERIFY(w.laser().isArmed());
+}
+
+// Dark, Esc is not looked at: no stop command goes out, and the key does
+// what it did before.
+void TestLaserWindow::escWhileDarkSendsNothing()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(3, 50)));
+    QTRY_VERIFY(standIn->points().size() > 1000);
+    const int stops = stopCommands(*standIn);
+    w.setWindowState(Qt::WindowFullScreen);
+    QVERIFY(activate(w));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!(w.windowState() & Qt::WindowFullScreen));
+    QTest::qWait(200);
+    QCOMPARE(stopCommands(*standIn), stops);
+}
+
+// In full screen, Esc both ends the light and leaves full screen.
+void TestLaserWindow::escLeavesFullScreenAsWell()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(3, 50)));
+    w.setWindowState(Qt::WindowFullScreen);
+    QVERIFY(activate(w));
+    QVERIFY(armAndWait(w));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.laser().isArmed());
+    QVERIFY(!(w.windowState() & Qt::WindowFullScreen));
+}
+
+void TestLaserWindow::stopLaserButton()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(3, 50)));
+    auto *stop = w.statusBar()->findChild<QPushButton *>(QStringLiteral("stopLaserButton"));
+    QVERIFY(stop);
+    QCOMPARE(stop->text(), QStringLiteral("Stop Laser"));
+    QCOMPARE(stop->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!stop->isVisible());
+    QVERIFY(armAndWait(w));
+    QVERIFY(stop->isVisible());
+    const int stops = stopCommands(*standIn);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!w.laser().isArmed());
+    QVERIFY(!stop->isVisible());
+    QTRY_COMPARE(stopCommands(*standIn), stops + 1);
+}
+
+// Every file loaded begins dark, also one that fails to load.
+void TestLaserWindow::newFileDisarms()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)));
+    QVERIFY(armAndWait(w));
+    recorder->openAnswer = files->write(QStringLiteral("b.ild"), lineFile(5, 40));
+    action(w, "fileOpenAction")->trigger();
+    QCOMPARE(FrameDocument::instance().frameCount(), 5);
+    QVERIFY(!w.laser().isArmed());
+    QVERIFY(!action(w, "laserArmAction")->isChecked());
+    const size_t loaded = standIn->points().size();
+    QTRY_VERIFY(standIn->points().size() > loaded + 1000);
+    QCOMPARE(litPoints(standIn->points(), loaded), 0);
+
+    QVERIFY(armAndWait(w));
+    recorder->openAnswer = files->write(QStringLiteral("bad.ild"), QByteArray("not a frame file"));
+    action(w, "fileOpenAction")->trigger();
+    QVERIFY(!w.laser().isArmed());
+}
+
+void TestLaserWindow::closingTheWindowStopsTheLight()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)));
+    QVERIFY(armAndWait(w));
+    const int stops = stopCommands(*standIn);
+    w.close();
+    QCOMPARE(recorder->exits, QList<int>{0});
+    QVERIFY(!w.laser().isArmed());
+    QVERIFY(!w.laser().output());
+    // On the wire before close() returned: the engine is gone.
+    QVERIFY(stopCommands(*standIn) > stops || QTest::qWaitFor([&] { return stopCommands(*standIn) > stops; }, 2000));
+    QTRY_VERIFY(!standIn->isClientConnected());
+}
+
+// A DAC that drops the connection ends the light; the field says why and
+// offers Reconnect, which connects again, dark.
+void TestLaserWindow::faultShownAndReconnect()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)));
+    QVERIFY(armAndWait(w));
+    auto *reconnect = w.statusBar()->findChild<QPushButton *>(QStringLiteral("laserReconnectButton"));
+    auto *stop = w.statusBar()->findChild<QPushButton *>(QStringLiteral("stopLaserButton"));
+    QVERIFY(reconnect && stop);
+    QVERIFY(!reconnect->isVisible());
+    standIn->resetConnection();
+    QTRY_VERIFY(!w.laser().isArmed());
+    QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Faulted);
+    QVERIFY(!w.laser().status().fault.isEmpty());
+    QVERIFY2(w.laser().statusText().endsWith(w.laser().status().fault), qPrintable(w.laser().statusText()));
+    QVERIFY(reconnect->isVisible());
+    QVERIFY(!stop->isVisible());
+    QVERIFY(!action(w, "laserArmAction")->isChecked());
+
+    QTest::mouseClick(reconnect, Qt::LeftButton);
+    QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Connected);
+    QCOMPARE(standIn->connections(), 2);
+    QVERIFY(!w.laser().isArmed());
+    QVERIFY(!reconnect->isVisible());
+}
+
+// A frame that would hold the beam still goes out dark, and the field says so.
+void TestLaserWindow::staticBeamBlanked()
+{
+    QByteArray bytes = Ilda::header(5, 30);
+    for (int i = 0; i < 30; ++i)
+        bytes += Ilda::truePoint2(qint16(100 + i % 3), 200, 0, 255, 255, 255);
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("still.ild"), bytes + Ilda::eofHeader()));
+    const size_t before = standIn->points().size();
+    QVERIFY(armAndWait(w));
+    QTRY_VERIFY2(w.laser().statusText().endsWith(QStringLiteral(" · Static beam blanked")),
+                 qPrintable(w.laser().statusText()));
+    QTRY_VERIFY(standIn->points().size() > before + 3000);
+    QCOMPARE(litPoints(standIn->points(), before), 0);
+}
+
+// The profile's edits reach the points at once.
+void TestLaserWindow::profileReachesTheProjector()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)));
+    QVERIFY(armAndWait(w));
+    action(w, "laserProfileAction")->trigger();
+    LaserProfileDialog *dialog = w.laser().profileDialog();
+    QVERIFY(dialog);
+    dialog->findChild<QCheckBox *>(QStringLiteral("flipYCheck"))->setChecked(true);
+    dialog->findChild<QSpinBox *>(QStringLiteral("offsetXSpin"))->setValue(5000);
+    // Frame 0's line at x = 0, y from -10000 to 10000: now at x = 5000,
+    // its first point at the top.
+    const size_t before = standIn->points().size();
+    QTRY_VERIFY(QTest::qWaitFor(
+        [&] {
+            const std::vector<EtherDreamStandIn::Point> points = standIn->points();
+            for (size_t i = before; i < points.size(); ++i) {
+                if (points[i].isLit() && points[i].x == 5000 && points[i].y == 10000)
+                    return true;
+            }
+            return false;
+        },
+        100));
+    dialog->accept();
+}
+
+// A whole play from the window: dark until armed, every frame of the file
+// in turn on the projector, the views showing the frame being scanned, and
+// Esc putting the stop command on the wire.
+void TestLaserWindow::fullPlay()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(4, 600)));
+    w.playback().setTiming(Playback::Timing::ScanRate);
+    w.playback().setScanRate(30000);
+    QVERIFY(activate(w));
+    action(w, "playPlayPauseAction")->trigger();
+    QVERIFY(w.playback().isPlaying());
+    QTest::qWait(300);
+    QCOMPARE(litPoints(standIn->points()), 0);
+
+    const size_t armedAt = standIn->points().size();
+    QVERIFY(armAndWait(w));
+    // Each frame lasts 20 ms: within half a second the projector drew them all.
+    QTRY_VERIFY(QTest::qWaitFor(
+        [&] {
+            bool seen[4] = {};
+            const std::vector<EtherDreamStandIn::Point> points = standIn->points();
+            for (size_t i = armedAt; i < points.size(); ++i) {
+                if (points[i].isLit() && points[i].x % 1000 == 0 && points[i].x >= 0 && points[i].x < 4000)
+                    seen[points[i].x / 1000] = true;
+            }
+            return seen[0] && seen[1] && seen[2] && seen[3];
+        },
+        100));
+
+    // The window shows the frame the projector scans, give or take one.
+    const FrameDocument &document = FrameDocument::instance();
+    int followed = 0;
+    for (int sample = 0; sample < 20; ++sample) {
+        QTest::qWait(15);
+        const int scanning = w.laser().output()->scanningFrame();
+        const int shown = document.currentIndex();
+        const int apart = std::min((scanning - shown + 4) % 4, (shown - scanning + 4) % 4);
+        QVERIFY2(apart <= 1, qPrintable(QStringLiteral("shown %1, scanning %2").arg(shown).arg(scanning)));
+        followed += apart == 0;
+    }
+    QVERIFY(followed > 0);
+
+    const int stops = stopCommands(*standIn);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.laser().isArmed());
+    QTRY_COMPARE(stopCommands(*standIn), stops + 1);
+    // Playing goes on, dark.
+    QVERIFY(w.playback().isPlaying());
+    const size_t stoppedAt = standIn->points().size();
+    QTRY_VERIFY(standIn->points().size() > stoppedAt + 3000);
+    QCOMPARE(litPoints(standIn->points(), stoppedAt), 0);
 }
 
 QTEST_MAIN(TestLaserWindow)

@@ -432,17 +432,6 @@
     </message>
 </context>
 <context>
-    <name>DacInfo</name>
-    <message>
-        <source>Unknown kind of DAC: %1 (use etherdream://HOST[:PORT])</source>
-        <translation>Unbekannte Art von DAC: %1 (etherdream://HOST[:PORT] verwenden)</translation>
-    </message>
-    <message>
-        <source>Invalid DAC address: %1 (use etherdream://HOST[:PORT])</source>
-        <translation>Ungültige DAC-Adresse: %1 (etherdream://HOST[:PORT] verwenden)</translation>
-    </message>
-</context>
-<context>
     <name>EtherDreamSession</name>
     <message>
         <source>The DAC sent a reply the protocol does not allow.</source>
