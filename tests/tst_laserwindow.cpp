@@ -733,14 +733,19 @@ void TestLaserWindow::closingTheWindowStopsTheLight()
 {
     MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)));
     QVERIFY(armAndWait(w));
-    const int stops = stopCommands(*standIn);
+    const size_t before = standIn->points().size();
     w.close();
     QCOMPARE(recorder->exits, QList<int>{0});
+    // The engine ended the light and is gone before close() returned: the
+    // DAC is stopped and let go, and gets nothing more.
     QVERIFY(!w.laser().isArmed());
     QVERIFY(!w.laser().output());
-    // On the wire before close() returned: the engine is gone.
-    QVERIFY(stopCommands(*standIn) > stops || QTest::qWaitFor([&] { return stopCommands(*standIn) > stops; }, 2000));
     QTRY_VERIFY(!standIn->isClientConnected());
+    QVERIFY(!standIn->isPlaying());
+    const size_t after = standIn->points().size();
+    QVERIFY(after >= before);
+    QTest::qWait(100);
+    QCOMPARE(standIn->points().size(), after);
 }
 
 // A DAC that drops the connection ends the light; the field says why and
@@ -815,7 +820,7 @@ void TestLaserWindow::profileReachesTheProjector()
 // Esc putting the stop command on the wire.
 void TestLaserWindow::fullPlay()
 {
-    MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(4, 600)));
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(4, 1500)));
     w.playback().setTiming(Playback::Timing::ScanRate);
     w.playback().setScanRate(30000);
     QVERIFY(activate(w));
@@ -826,7 +831,7 @@ void TestLaserWindow::fullPlay()
 
     const size_t armedAt = standIn->points().size();
     QVERIFY(armAndWait(w));
-    // Each frame lasts 20 ms: within half a second the projector drew them all.
+    // Each frame lasts 50 ms: soon the projector drew them all.
     QTRY_VERIFY(QTest::qWaitFor(
         [&] {
             bool seen[4] = {};
