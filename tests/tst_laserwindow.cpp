@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -148,6 +149,8 @@ private slots:
     void staticBeamBlanked();
     void profileReachesTheProjector();
     void fullPlay();
+    void outputFollowsPlayback_data();
+    void outputFollowsPlayback();
 
 private:
     // A window playing fileName to the stand-in, connected and dark.
@@ -866,6 +869,60 @@ void TestLaserWindow::fullPlay()
     const size_t stoppedAt = standIn->points().size();
     QTRY_VERIFY(standIn->points().size() > stoppedAt + 3000);
     QCOMPARE(litPoints(standIn->points(), stoppedAt), 0);
+}
+
+void TestLaserWindow::outputFollowsPlayback_data()
+{
+    QTest::addColumn<QString>("timing");  // "stopped", "frame rate", "scan rate"
+    QTest::addColumn<int>("maxScanRate"); // the profile's cap
+    QTest::addColumn<int>("expectedRate");
+    QTest::addColumn<QList<int>>("framesLit");
+    QTest::newRow("stopped on frame 2") << "stopped" << 30000 << 30000 << QList<int>{2};
+    QTest::newRow("by frame rate") << "frame rate" << 30000 << 30000 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("by scan rate") << "scan rate" << 30000 << 30000 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("capped by the profile") << "stopped" << 20000 << 20000 << QList<int>{2};
+}
+
+// What the projector draws follows the window: the frame on show while
+// stopped, every frame in turn while playing, at the window's scan rate
+// capped by the profile's maximum.
+void TestLaserWindow::outputFollowsPlayback()
+{
+    QFETCH(QString, timing);
+    QFETCH(int, maxScanRate);
+    QFETCH(int, expectedRate);
+    QFETCH(QList<int>, framesLit);
+    ProjectorProfile profile;
+    profile.maxScanRate = maxScanRate;
+    {
+        QSettings settings;
+        DacInfo device = *DacInfo::fromAddress(standIn->url());
+        LaserProfiles::write(settings, device.id(), profile);
+    }
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(4, 300)));
+    w.playback().setScanRate(30000);
+    w.playback().setFrameRate(20);
+    if (timing == QLatin1String("stopped")) {
+        action(w, "frameNextAction")->trigger();
+        action(w, "frameNextAction")->trigger();
+    } else {
+        w.playback().setTiming(timing == QLatin1String("scan rate") ? Playback::Timing::ScanRate
+                                                                    : Playback::Timing::FrameRate);
+        action(w, "playPlayPauseAction")->trigger();
+    }
+    QVERIFY(armAndWait(w));
+    const size_t from = standIn->points().size();
+    QTRY_COMPARE(w.laser().status().scanRate, expectedRate);
+    QTRY_VERIFY(standIn->points().size() > from + 15000);
+    QSet<int> lit;
+    const std::vector<EtherDreamStandIn::Point> points = standIn->points();
+    for (size_t i = from; i < points.size(); ++i) {
+        if (points[i].isLit())
+            lit.insert(points[i].x / 1000);
+    }
+    QList<int> seen = lit.values();
+    std::sort(seen.begin(), seen.end());
+    QCOMPARE(seen, framesLit);
 }
 
 QTEST_MAIN(TestLaserWindow)
