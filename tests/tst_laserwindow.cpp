@@ -717,11 +717,13 @@ void TestLaserWindow::newFileDisarms()
 {
     MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)));
     QVERIFY(armAndWait(w));
+    const int stops = stopCommands(*standIn);
     recorder->openAnswer = files->write(QStringLiteral("b.ild"), lineFile(5, 40));
     action(w, "fileOpenAction")->trigger();
     QCOMPARE(FrameDocument::instance().frameCount(), 5);
     QVERIFY(!w.laser().isArmed());
     QVERIFY(!action(w, "laserArmAction")->isChecked());
+    QTRY_COMPARE(stopCommands(*standIn), stops + 1);
     const size_t loaded = standIn->points().size();
     QTRY_VERIFY(standIn->points().size() > loaded + 1000);
     QCOMPARE(litPoints(standIn->points(), loaded), 0);
@@ -772,7 +774,7 @@ void TestLaserWindow::faultShownAndReconnect()
 
     QTest::mouseClick(reconnect, Qt::LeftButton);
     QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Connected);
-    QCOMPARE(standIn->connections(), 2);
+    QTRY_COMPARE(standIn->connections(), 2);
     QVERIFY(!w.laser().isArmed());
     QVERIFY(!reconnect->isVisible());
 }
@@ -784,11 +786,12 @@ void TestLaserWindow::staticBeamBlanked()
     for (int i = 0; i < 30; ++i)
         bytes += Ilda::truePoint2(qint16(100 + i % 3), 200, 0, 255, 255, 255);
     MainWindow &w = connectedWindow(files->write(QStringLiteral("still.ild"), bytes + Ilda::eofHeader()));
-    const size_t before = standIn->points().size();
     QVERIFY(armAndWait(w));
     QTRY_VERIFY2(w.laser().statusText().endsWith(QStringLiteral(" · Static beam blanked")),
                  qPrintable(w.laser().statusText()));
-    QTRY_VERIFY(standIn->points().size() > before + 3000);
+    // More than the DAC's buffer: points made since the arm among them.
+    const size_t before = standIn->points().size();
+    QTRY_VERIFY_WITH_TIMEOUT(standIn->points().size() > before + 35000, 10000);
     QCOMPARE(litPoints(standIn->points(), before), 0);
 }
 
@@ -913,10 +916,17 @@ void TestLaserWindow::outputFollowsPlayback()
     QVERIFY(armAndWait(w));
     const size_t from = standIn->points().size();
     QTRY_COMPARE(w.laser().status().scanRate, expectedRate);
-    QTRY_VERIFY(standIn->points().size() > from + 15000);
+    // From the first light on (points sent before the arm may still be
+    // arriving), half a second of points.
+    QTRY_VERIFY(litPoints(standIn->points(), from) > 0);
+    std::vector<EtherDreamStandIn::Point> points = standIn->points();
+    size_t start = from;
+    while (!points[start].isLit())
+        ++start;
+    QTRY_VERIFY(standIn->points().size() > start + 15000);
+    points = standIn->points();
     QSet<int> lit;
-    const std::vector<EtherDreamStandIn::Point> points = standIn->points();
-    for (size_t i = from; i < points.size(); ++i) {
+    for (size_t i = start; i < start + 15000; ++i) {
         if (points[i].isLit())
             lit.insert(points[i].x / 1000);
     }
