@@ -50,6 +50,7 @@ private slots:
     void playsOnTheStandIn();
     void playFaults_data();
     void playFaults();
+    void playRefusesAFileWithoutFrames();
     void playUsageErrors_data();
     void playUsageErrors();
     void interruptEndsTheLightFirst_data();
@@ -578,6 +579,16 @@ void TestCommandLine::playFaults()
     QCOMPARE(run.status, status);
     QCOMPARE(standIn.commandLetters().contains('c'), arm);
     QCOMPARE(EtherDreamStandIn::anyLit(standIn.points()), status == 0);
+}
+
+void TestCommandLine::playRefusesAFileWithoutFrames()
+{
+    EtherDreamStandIn standIn;
+    const QString palette = files.write(QStringLiteral("palette.ild"), header(2, 1) + colour(1, 2, 3) + eofHeader());
+    const ProgramRun run = runProgram({"--play", palette, "--dac", standIn.url(), "--arm"});
+    QCOMPARE(run.standardError, QByteArray("The file has no frames to play.\n"));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(standIn.connections(), 0);
 }
 
 void TestCommandLine::playUsageErrors_data()

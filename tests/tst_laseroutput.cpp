@@ -92,6 +92,7 @@ class TestLaserOutput : public QObject
 
 private slots:
     void aShortFileArrivesPointForPoint();
+    void theProfileShapesWhatIsSent();
     void darkUntilArmed();
     void disarmPutsTheStopOnTheWire();
     void newFramesDisarm();
@@ -138,6 +139,30 @@ void TestLaserOutput::aShortFileArrivesPointForPoint()
     QCOMPARE(commands[2].rate, 30000u);
     QVERIFY(!output.isArmed());
     QCOMPARE(output.status().link, LaserStatus::Link::Disconnected);
+}
+
+void TestLaserOutput::theProfileShapesWhatIsSent()
+{
+    EtherDreamStandIn standIn;
+    LaserOutput output;
+    QSignalSpy finished(&output, &LaserOutput::finished);
+    ProjectorProfile profile;
+    profile.flipX = true;
+    profile.colourScalePercent = {100, 0, 100}; // no green
+    profile.maxScanRate = 20000;
+    output.setProfile(profile);
+    output.setFrames({makeFrame({lit(100, 200, qRgb(255, 255, 0)), lit(-20000, 15000, qRgb(0, 0, 128))})});
+    ScanPlan plan = endless(30000);
+    plan.passes = 1;
+    output.setPlan(plan);
+    output.connectTo(standInDevice(standIn));
+    output.arm();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QCOMPARE(describe(standIn.points()), describe({received(-100, 200, 255, 0, 0), received(20000, 15000, 0, 0, 128)}));
+    // The profile's maximum bounds the plan's rate.
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    QCOMPARE(standIn.commandLetters(), QByteArray("p d b s"));
+    QCOMPARE(commands[2].rate, 20000u);
 }
 
 void TestLaserOutput::darkUntilArmed()

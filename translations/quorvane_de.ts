@@ -419,6 +419,10 @@
         <source>Cannot listen for DACs: %1</source>
         <translation>Kann nicht nach DACs lauschen: %1</translation>
     </message>
+    <message>
+        <source>The file has no frames to play.</source>
+        <translation>Die Datei hat keine Frames zum Abspielen.</translation>
+    </message>
 </context>
 <context>
     <name>DacInfo</name>

@@ -61,6 +61,10 @@ int playFile(const QString &fileName, const PlayRequest &play, QIODevice &err)
         return 1;
     const QList<Frame> frames = FrameDocument::instance().frames();
     const int count = int(frames.size());
+    if (count == 0) {
+        err.write(escapeText(QCoreApplication::translate("CommandLine", "The file has no frames to play.")) + '\n');
+        return 1;
+    }
     const int last = play.last > 0 ? play.last : count;
     for (int frame : {play.first, last}) {
         if (frame < 1 || frame > count) {
