@@ -10,6 +10,8 @@
 #include "export/exporter.h"
 #include "model/framedocument.h"
 #include "model/framestats.h"
+#include "output/laseroutput.h"
+#include "support/etherdreamstandin.h"
 #include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -77,7 +80,8 @@ int usage()
         "       | load FILE [shown] | floor FILE POINTS | paint REPEATS | step FILE | open FILE [analysis]\n"
         "       | analyze FILE REPEATS | play FILE FPS SECONDS | play-path FPS SECONDS\n"
         "       | play-scan FILE POINTS_PER_SECOND | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n"
-        "       | beam REPEATS | export FILE OUT [WxH [all]] | gif-colour-error OUT.gif PNG_PATTERN\n",
+        "       | beam REPEATS | export FILE OUT [WxH [all]] | gif-colour-error OUT.gif PNG_PATTERN\n"
+        "       | laser SECONDS [POINTS_PER_SECOND]\n",
         stderr);
     return 2;
 }
@@ -536,6 +540,112 @@ int playPath(int fps, int seconds)
     return playFor(window, fps, seconds);
 }
 
+// Processor time of this process's thread of that name, in nanoseconds; -1
+// when there is none. A thread's processor clock is reachable through its
+// id (the kernel's encoding of a per-thread scheduler clock).
+qint64 threadCpuNs(const QByteArray &name)
+{
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        const clockid_t clock = clockid_t((~unsigned(task.toInt()) << 3) | 6);
+        timespec time = {};
+        if (clock_gettime(clock, &time) != 0)
+            return -1;
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    }
+    return -1;
+}
+
+// The laser output at pointsPerSecond to the DAC stand-in (the original
+// Ether Dream's buffer of 1,799 points: 18 ms at 100,000 points per second)
+// while the window plays the 32768-point laser path at 60 fps in the beam
+// look at 1300 x 1300. Twice a second the output is armed or disarmed, as a
+// user's Esc would: the time from disarm() to the stop command's arrival.
+// Prints the underflows, the engine thread's processor time per 10,000
+// points per second, and the stop latencies.
+int laser(int seconds, int pointsPerSecond)
+{
+    MainWindow::setExitHandler([](int) {});
+    MainWindow window{QString()};
+    FrameDocument &document = FrameDocument::instance();
+    document.setShowBlankedLines(true);
+    document.setShowDots(true);
+    for (quint32 seed = 0; seed < 30; ++seed)
+        document.addFrame(BenchFiles::pathFrame(100 + seed));
+    QMetaObject::invokeMethod(&window, "frameFirst", Qt::DirectConnection);
+    window.resize(1300, 1300);
+    ViewRenderer::setBeamLook(true);
+    QCoreApplication::processEvents();
+
+    EtherDreamStandIn standIn;
+    LaserOutput output;
+    int faults = 0;
+    QObject::connect(&output, &LaserOutput::faulted, [&faults](const QString &why) {
+        ++faults;
+        std::printf("laser_fault %s\n", qUtf8Printable(why));
+    });
+    ProjectorProfile profile;
+    profile.maxScanRate = pointsPerSecond;
+    output.setProfile(profile);
+    output.setFrames(document.frames());
+    ScanPlan plan;
+    plan.timing = ScanPlan::Timing::ScanRate;
+    plan.scanRate = pointsPerSecond;
+    output.setPlan(plan);
+    DacInfo dac = *DacInfo::fromAddress(standIn.url());
+    dac.maxRate = quint32(pointsPerSecond);
+    output.connectTo(dac);
+    output.arm();
+    runEventLoopFor(500);
+
+    std::vector<qint64> disarmedAt;
+    QTimer toggle;
+    QObject::connect(&toggle, &QTimer::timeout, [&] {
+        if (output.isArmed()) {
+            disarmedAt.push_back(EtherDreamStandIn::nowNs());
+            output.disarm();
+        } else {
+            output.arm();
+        }
+    });
+    toggle.start(500);
+    const qint64 playedBefore = standIn.pointsPlayed();
+    const qint64 cpuBefore = threadCpuNs("Laser output");
+    QElapsedTimer wall;
+    wall.start();
+    playFor(window, 60, seconds);
+    const double wallSeconds = wall.nsecsElapsed() / 1e9;
+    const qint64 cpu = threadCpuNs("Laser output") - cpuBefore;
+    toggle.stop();
+    const qint64 played = standIn.pointsPlayed() - playedBefore;
+    ViewRenderer::setBeamLook(false);
+
+    std::vector<qint64> latencies;
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    for (const qint64 at : disarmedAt) {
+        for (const EtherDreamStandIn::Command &command : commands) {
+            if (command.byte == 's' && command.atNs >= at) {
+                latencies.push_back(command.atNs - at);
+                break;
+            }
+        }
+    }
+    const double loadPer10k = double(cpu) / 1e9 / wallSeconds / (pointsPerSecond / 10000.0);
+    std::printf("laser_points_per_second %d\n", pointsPerSecond);
+    std::printf("laser_seconds %.1f\n", wallSeconds);
+    std::printf("laser_points_played %lld\n", played);
+    std::printf("laser_underflows %d\n", standIn.underflows());
+    std::printf("laser_faults %d\n", faults);
+    std::printf("laser_engine_cpu_percent_per_10k_pps %.3f\n", loadPer10k * 100);
+    std::printf("laser_stops %zu of %zu\n", latencies.size(), disarmedAt.size());
+    std::printf("laser_stop_median_ms %.3f\n", percentile(latencies, 50) / 1e6);
+    std::printf("laser_stop_max_ms %.3f\n", percentile(latencies, 100) / 1e6);
+    return 0;
+}
+
 // Plays the whole file once by scan rate and compares the time it took with
 // the sum of the frame durations.
 int playScan(const QString &fileName, int pointsPerSecond)
@@ -885,6 +995,8 @@ int main(int argc, char *argv[])
         return playPath(std::atoi(argv[2]), std::atoi(argv[3]));
     if (command == "play-scan" && argc == 4)
         return playScan(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (command == "laser" && (argc == 3 || argc == 4))
+        return laser(std::max(1, std::atoi(argv[2])), argc == 4 ? std::atoi(argv[3]) : 100000);
     if (command == "beam" && argc == 3)
         return paintBeam(std::max(1, std::atoi(argv[2])));
     if (command == "export" && argc >= 4 && argc <= 6) {

@@ -211,3 +211,13 @@ awk -v w="$(echo "$process" | field process_wall_ms)" -v c="$(echo "$process" | 
     -v i="$(median <"$work/thumbnail_inside")" -v bw="$(echo "$baseline" | field process_wall_ms)" \
     -v bc="$(echo "$baseline" | field process_cpu_ms)" -v b="$bytes" 'BEGIN {
     printf "Thumbnail of the %.0f MB ILDA file at 256 x 256: %.1f ms per process (%.1f ms processor time; target 50 ms), %.1f ms of it loading, drawing and writing; quorvane --version, which loads the graphical libraries: %.1f ms (%.1f ms processor time)\n", b / 1e6, w, c, i, bw, bc }'
+
+# 14: the laser output, 100,000 points per second to the DAC stand-in (the
+# original Ether Dream's 1,799-point buffer) for 60 s while the window plays
+# the laser path at 60 fps in the beam look; armed and disarmed twice a
+# second: underflows (goal 0), the engine thread's processor time per 10,000
+# points per second, and disarm() to the stop command's arrival (goal 5 ms).
+out=$("$bench" laser 60 100000 2>/dev/null)
+awk -v u="$(echo "$out" | field laser_underflows)" -v c="$(echo "$out" | field laser_engine_cpu_percent_per_10k_pps)" \
+    -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" 'BEGIN {
+    printf "Laser output, 100000 pps for 60 s while the window plays in the beam look: %d underflows (goal 0); engine %.2f%% of a processor per 10000 pps; disarm to stop on the wire %.2f ms median, %.2f ms at most (goal 5 ms)\n", u, c, m, x }'

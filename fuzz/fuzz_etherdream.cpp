@@ -5,10 +5,14 @@
 // stream of 22-byte responses would be, and every prefix length is tried as
 // a broadcast, a status and a version reply. What must hold: a block is taken
 // only at its exact size, and what is taken holds only values the protocol
-// allows, with every field read from its own bytes.
+// allows, with every field read from its own bytes; discovery takes exactly
+// the broadcasts the parser takes.
 #include "fuzzsupport.h"
 
+#include "output/dacdiscovery.h"
 #include "output/etherdreamprotocol.h"
+
+#include <QHostAddress>
 
 #include <QtEndian>
 
@@ -48,6 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t length)
             Fuzz::fail("a block of the wrong size was taken");
         if (identity && identity->mac != QByteArray(data, 6))
             Fuzz::fail("the broadcast's address was read from the wrong place");
+        if (identity
+            && (identity->bufferCapacity != qFromLittleEndian<quint16>(data + 10)
+                || identity->maxPointRate != qFromLittleEndian<quint32>(data + 12)))
+            Fuzz::fail("a broadcast field was read from the wrong place");
+        // What discovery makes of it: a DAC exactly when the broadcast is valid.
+        const auto dac = DacDiscovery::fromBroadcast(QByteArray(data, prefix), QHostAddress(QHostAddress::LocalHost));
+        if (bool(dac) != bool(identity))
+            Fuzz::fail("discovery took a datagram the parser refused, or the other way round");
+        if (dac
+            && (dac->bufferCapacity != identity->bufferCapacity || dac->maxRate != identity->maxPointRate
+                || dac->mac.size() != 17 || dac->state.isEmpty()))
+            Fuzz::fail("discovery's DAC differs from the broadcast");
         if (version && (version->size() > EtherDream::VersionSize || version->contains('\0')))
             Fuzz::fail("a version reply ran past its block or kept a zero byte");
     }

@@ -91,6 +91,10 @@ void etherDreamSeeds(const QString &dir)
     const QByteArray status = QByteArray::fromHex("0100020000000100000010073075000040e20100");
     write(dir, QStringLiteral("responses"), "ad" + status + "!c" + status);
     write(dir, QStringLiteral("broadcast"), QByteArray::fromHex("0011223344aa020009000707a0860100") + status);
+    // A DAC in its emergency stop announcing a larger buffer.
+    write(dir, QStringLiteral("broadcast-estop"),
+          QByteArray::fromHex("0211223344bb03000a00b80ba0860100")
+              + QByteArray::fromHex("0003000000000400000000000000000000000000"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "app/commandline.h"
 #include "support/controllerwriter.h"
+#include "support/etherdreamstandin.h"
 #include "support/ildawriter.h"
 #include "support/programrun.h"
 #include "support/testfiles.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -44,8 +46,22 @@ private slots:
     void specialFilesFailAtOnce();
     void corpus_data();
     void corpus();
+    void playsOnTheStandIn_data();
+    void playsOnTheStandIn();
+    void playFaults_data();
+    void playFaults();
+    void playRefusesAFileWithoutFrames();
+    void playUsageErrors_data();
+    void playUsageErrors();
+    void interruptEndsTheLightFirst_data();
+    void interruptEndsTheLightFirst();
+    void dacsListsWhatItHears_data();
+    void dacsListsWhatItHears();
 
 private:
+    // Two frames: lit, blanked and dim points, and a move between them.
+    QString twoFrames();
+
     TestFiles files;
 };
 
@@ -485,6 +501,217 @@ void TestCommandLine::corpus()
         QCOMPARE(status, 1);
         QCOMPARE(err.data().trimmed(), errFile.readAll().trimmed());
     }
+}
+
+QString TestCommandLine::twoFrames()
+{
+    return files.write(QStringLiteral("two.ild"),
+                       header(5, 3) + truePoint2(100, 200, 0, 255, 0, 0) + truePoint2(-300, 400, 0x40, 9, 9, 9)
+                           + truePoint2(5000, -5000, 0x80, 1, 2, 128) + header(5, 2)
+                           + truePoint2(5000, -1000, 0, 0, 255, 0) + truePoint2(6000, 3000, 0x80, 255, 255, 255)
+                           + eofHeader(5));
+}
+
+void TestCommandLine::playsOnTheStandIn_data()
+{
+    QTest::addColumn<bool>("arm");
+    QTest::newRow("dark") << false;
+    QTest::newRow("armed") << true;
+}
+
+void TestCommandLine::playsOnTheStandIn()
+{
+    QFETCH(bool, arm);
+    EtherDreamStandIn standIn;
+    QStringList arguments{"--play", twoFrames(), "--dac", standIn.url(), "--once"};
+    if (arm)
+        arguments << "--arm";
+    const ProgramRun run = runProgram(arguments);
+    QCOMPARE(run.standardError, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.standardOutput, QByteArray());
+    // The second frame is reached by a dark move; without --arm every point
+    // is dark, and the scanner moves all the same.
+    const auto point = [arm](int x, int y, int r = 0, int g = 0, int b = 0) {
+        return arm ? EtherDreamStandIn::Point::expected(x, y, r, g, b) : EtherDreamStandIn::Point::expected(x, y);
+    };
+    const std::vector<EtherDreamStandIn::Point> expected = {
+        point(100, 200, 255, 0, 0),
+        point(-300, 400),
+        point(5000, -5000, 1, 2, 128),
+        point(5000, -5000),
+        point(5000, -3000),
+        point(5000, -1000),
+        point(5000, -1000),
+        point(5000, -1000),
+        point(5000, -1000, 0, 255, 0),
+        point(6000, 3000, 255, 255, 255),
+    };
+    QCOMPARE(EtherDreamStandIn::describe(standIn.points()), EtherDreamStandIn::describe(expected));
+    QCOMPARE(standIn.commandLetters(), QByteArray("p d b s"));
+}
+
+void TestCommandLine::playFaults_data()
+{
+    QTest::addColumn<bool>("arm");
+    QTest::addColumn<bool>("holdStopInput");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("emergency stop") << false << false << 1 << QByteArray("The DAC reports an emergency stop.\n");
+    QTest::newRow("emergency stop, cleared by --arm") << true << false << 0 << QByteArray();
+    QTest::newRow("emergency stop input held")
+        << true << true << 1 << QByteArray("The DAC reports an emergency stop.\n");
+}
+
+void TestCommandLine::playFaults()
+{
+    QFETCH(bool, arm);
+    QFETCH(bool, holdStopInput);
+    QFETCH(int, status);
+    QFETCH(QByteArray, message);
+    EtherDreamStandIn standIn;
+    standIn.pressEmergencyStop(holdStopInput);
+    QStringList arguments{"--play", twoFrames(), "--dac", standIn.url(), "--loop", "2"};
+    if (arm)
+        arguments << "--arm";
+    const ProgramRun run = runProgram(arguments);
+    QCOMPARE(run.standardError, message);
+    QCOMPARE(run.status, status);
+    QCOMPARE(standIn.commandLetters().contains('c'), arm);
+    QCOMPARE(EtherDreamStandIn::anyLit(standIn.points()), status == 0);
+}
+
+void TestCommandLine::playRefusesAFileWithoutFrames()
+{
+    EtherDreamStandIn standIn;
+    const QString palette = files.write(QStringLiteral("palette.ild"), header(2, 1) + colour(1, 2, 3) + eofHeader());
+    const ProgramRun run = runProgram({"--play", palette, "--dac", standIn.url(), "--arm"});
+    QCOMPARE(run.standardError, QByteArray("The file has no frames to play.\n"));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(standIn.connections(), 0);
+}
+
+void TestCommandLine::playUsageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    const QString file = files.write(QStringLiteral("usage.ild"), header(5, 1) + truePoint2(1, 1, 0, 1, 1, 1));
+    const QString dac = QStringLiteral("etherdream://127.0.0.1:9");
+    QTest::newRow("no DAC") << QStringList{"--play", file}
+                            << QByteArray("No DAC given (--dac etherdream://HOST[:PORT]).\n");
+    QTest::newRow("other kind of DAC") << QStringList{"--play", file, "--dac", "idn://10.0.0.1"}
+                                       << QByteArray(
+                                              "Unknown kind of DAC: idn://10.0.0.1 (use etherdream://HOST[:PORT])\n");
+    QTest::newRow("bad port") << QStringList{"--play", file, "--dac", "10.0.0.1:99999"}
+                              << QByteArray("Invalid DAC address: 10.0.0.1:99999 (use etherdream://HOST[:PORT])\n");
+    QTest::newRow("rate and fps") << QStringList{"--play", file, "--dac", dac, "--scan-rate", "20000", "--fps", "30"}
+                                  << QByteArray("Use only one of --scan-rate and --fps.\n");
+    QTest::newRow("rate too high") << QStringList{"--play", file, "--dac", dac, "--scan-rate", "100001"}
+                                   << QByteArray("Invalid scan rate: 100001 (use 1000 to 100000)\n");
+    QTest::newRow("fps too low") << QStringList{"--play", file, "--dac", dac, "--fps", "0"}
+                                 << QByteArray("Invalid frame rate: 0 (use 1 to 120)\n");
+    QTest::newRow("bad range") << QStringList{"--play", file, "--dac", dac, "--frames", "3-2"}
+                               << QByteArray("Invalid frames: 3-2 (use all, A-B or N)\n");
+    QTest::newRow("range beyond the file") << QStringList{"--play", file, "--dac", dac, "--frames", "2"}
+                                           << QByteArray("Frame 2 is out of range: the file has 1 frame(s).\n");
+    QTest::newRow("once and loop") << QStringList{"--play", file, "--dac", dac, "--once", "--loop", "2"}
+                                   << QByteArray("Use only one of --once and --loop.\n");
+    QTest::newRow("loop 0") << QStringList{"--play", file, "--dac", dac, "--loop", "0"}
+                            << QByteArray("Invalid loop count: 0 (use 1 or more)\n");
+    QTest::newRow("unknown option") << QStringList{"--play", file, "--dac", dac, "--bogus"}
+                                    << QByteArray("Unknown option 'bogus'.\n");
+    QTest::newRow("with another mode") << QStringList{"--play", file, "--dac", dac, "--info", file}
+                                       << QByteArray("Use --play alone, without --info.\n");
+    QTest::newRow("render option") << QStringList{"--play", file, "--dac", dac, "--beam"}
+                                   << QByteArray("Use --play alone, without --beam.\n");
+    QTest::newRow("DAC without play") << QStringList{"--dac", dac, file}
+                                      << QByteArray("--dac goes only with --play or --dacs.\n");
+    QTest::newRow("arm with dacs") << QStringList{"--dacs", "--arm"} << QByteArray("--arm goes only with --play.\n");
+    QTest::newRow("bad wait") << QStringList{"--dacs", "--wait", "-1"}
+                              << QByteArray("Invalid wait: -1 (use 0 to 60000 milliseconds)\n");
+    QTest::newRow("wait with play") << QStringList{"--play", file, "--dac", dac, "--wait", "5"}
+                                    << QByteArray("--wait goes only with --dacs.\n");
+}
+
+void TestCommandLine::playUsageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    const ProgramRun run = runProgram(arguments);
+    QCOMPARE(run.standardError, message);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.standardOutput, QByteArray());
+}
+
+void TestCommandLine::interruptEndsTheLightFirst_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestCommandLine::interruptEndsTheLightFirst()
+{
+    QFETCH(int, signal);
+    EtherDreamStandIn standIn;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(environment);
+    // Without --once it plays until interrupted.
+    program.start(QStringLiteral(QUORVANE_BINARY), {"--play", twoFrames(), "--dac", standIn.url(), "--arm"});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(EtherDreamStandIn::anyLit(standIn.points()) && standIn.isPlaying(), 10000);
+    ::kill(pid_t(program.processId()), signal);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+    QTRY_VERIFY(!standIn.isClientConnected());
+    QCOMPARE(standIn.commands().constLast().byte, 's');
+    QVERIFY(!standIn.isPlaying());
+}
+
+void TestCommandLine::dacsListsWhatItHears_data()
+{
+    QTest::addColumn<bool>("announce");
+    QTest::addColumn<QByteArray>("output");
+    const QByteArray head = "protocol\taddress\tname\tmax-rate\tbuffer\tstate\n";
+    QTest::newRow("one DAC") << true << head + "etherdream\t127.0.0.1\tEther Dream 1a2b3c\t100000\t1799\tidle\n";
+    QTest::newRow("none") << false << head;
+}
+
+// The program listens inside a network namespace of its own, where the
+// stand-in's broadcast comes by unicast to 127.0.0.1: nothing reaches or
+// leaves the machine's real interfaces.
+void TestCommandLine::dacsListsWhatItHears()
+{
+    QFETCH(bool, announce);
+    QFETCH(QByteArray, output);
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {"-n", "ip", "link", "set", "lo", "up"});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        QSKIP("No network namespace of our own here (unshare -n needs the right to make one)");
+
+    EtherDreamStandIn standIn;
+    QByteArray packet;
+    for (const char byte : standIn.broadcastPacket())
+        packet += "\\x" + QByteArray::number(uchar(byte), 16).rightJustified(2, '0');
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PACKET"), QString::fromLatin1(packet));
+    environment.insert(QStringLiteral("ANNOUNCE"), announce ? QStringLiteral("1") : QString());
+    environment.insert(QStringLiteral("QUORVANE"), QStringLiteral(QUORVANE_BINARY));
+    const QString script
+        = QStringLiteral("ip link set lo up || exit 3\n"
+                         "if [ -n \"$ANNOUNCE\" ]; then\n"
+                         "  (for i in $(seq 20); do sleep 0.1; printf \"$PACKET\" >/dev/udp/127.0.0.1/7654; done) &\n"
+                         "fi\n"
+                         "exec \"$QUORVANE\" --dacs --wait 1500\n");
+    const ProgramRun run = runProgram({"-n", "bash", "-c", script}, environment, false, QStringLiteral("unshare"));
+    QCOMPARE(run.standardError, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.standardOutput, output);
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -185,6 +185,8 @@ void TestEtherDreamSession::faults_data()
 
     QTest::newRow("underflow") << reply('a', 'd', Idle, 0, EtherDream::Underflow) << qint64(0)
                                << "The DAC ran out of points (underflow).";
+    QTest::newRow("underflow, late data refused")
+        << reply('I', 'd', Idle, 0, EtherDream::Underflow) << qint64(0) << "The DAC ran out of points (underflow).";
     QTest::newRow("emergency stop") << reply('!', 'd', Idle, 0, EtherDream::EmergencyStopped, EStop) << qint64(0)
                                     << "The DAC reports an emergency stop.";
     QTest::newRow("refused") << reply('I', 'd', Playing, 0) << qint64(0) << "The DAC refused the command 'd'.";

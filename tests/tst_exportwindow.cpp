@@ -116,7 +116,7 @@ void TestExportWindow::accessKeysDistinctInEveryMenu()
             keys.insert(key, text);
         }
     }
-    QCOMPARE(titles, (QStringList{"&File", "&View", "&Frame", "&Play", "&Options", "&Help"}));
+    QCOMPARE(titles, (QStringList{"&File", "&View", "&Frame", "&Play", "&Laser", "&Options", "&Help"}));
 }
 
 void TestExportWindow::exportImage_data()

@@ -142,7 +142,7 @@ void TestPlayWindow::playMenu()
     QStringList titles;
     for (QAction *menu : w.menuBar()->actions())
         titles << menu->text();
-    QCOMPARE(titles, (QStringList{"&File", "&View", "&Frame", "&Play", "&Options", "&Help"}));
+    QCOMPARE(titles, (QStringList{"&File", "&View", "&Frame", "&Play", "&Laser", "&Options", "&Help"}));
     const QStringList entries = visibleMenuEntries(w, QStringLiteral("&Play"));
     QCOMPARE(entries,
              (QStringList{"&Play", "-", "By &Frame Rate", "By &Scan Rate", "-", "Frame &Rate...", "Scan R&ate...",

@@ -145,7 +145,7 @@ void TestTranslation::germanMenusAndShortcuts()
     QStringList titles;
     for (QAction *menu : window->menuBar()->actions())
         titles << menu->text();
-    QCOMPARE(titles, (QStringList{"&Datei", "&Ansicht", "&Frame", "Abs&pielen", "&Optionen", "&Hilfe"}));
+    QCOMPARE(titles, (QStringList{"&Datei", "&Ansicht", "&Frame", "Abs&pielen", "&Laser", "&Optionen", "&Hilfe"}));
     QCOMPARE(window->windowTitle(), QStringLiteral("Quorvane"));
 
     QAction *open = action(*window, "fileOpenAction");

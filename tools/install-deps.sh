@@ -9,7 +9,8 @@ set -euo pipefail
 # holds Qt's own German texts, which the program loads beside its own.
 # giflib and FFmpeg's libraries write (and the tests read) animations,
 # libimagequant reduces the colours of GIF images, libpng writes the
-# thumbnails.
+# thumbnails. qt6-base-dev also brings Qt's network module, which the laser output
+# talks to the DACs with.
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
           pkg-config libpng-dev libgif-dev libimagequant-dev libavformat-dev libavcodec-dev libswscale-dev
           libavutil-dev "$@")

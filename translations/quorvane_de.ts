@@ -272,7 +272,7 @@
         <translation>Das Vorschaubild von &lt;file&gt; (ihr erster Frame mit sichtbaren Punkten, von vorne gesehen) als PNG-Bild nach &lt;image&gt; schreiben und beenden; Aufruf: --thumbnail -s &lt;size&gt; &lt;file&gt; &lt;image&gt;.</translation>
     </message>
     <message>
-        <source>The thumbnail&apos;s width and height in pixels (default 256).</source>
+        <source>The thumbnail's width and height in pixels (default 256).</source>
         <translation>Breite und Höhe des Vorschaubilds in Pixeln (Vorgabe 256).</translation>
     </message>
     <message>
@@ -290,10 +290,6 @@
     <message>
         <source>-s goes only with --thumbnail.</source>
         <translation>-s gibt es nur zusammen mit --thumbnail.</translation>
-    </message>
-    <message>
-        <source>The scan rate --stats assumes, in points per second (default 30000); with --render, the rate that times an animation&apos;s frames (1000 to 100000).</source>
-        <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000); mit --render die Rate, nach der die Frames einer Animation dauern (1000 bis 100000).</translation>
     </message>
     <message>
         <source>Render the lit segments as light (the beam look).</source>
@@ -324,16 +320,8 @@
         <translation>Mehrere Frames brauchen ein Nummernmuster im Ausgabenamen (etwa frame%04d.png) oder eine Animation (.gif, .mp4, .webm): %1</translation>
     </message>
     <message>
-        <source>Frames per second of an animation, from 1 to 120 (default 30). A GIF shows at most 50 frames per second and passes over the others.</source>
-        <translation>Frames pro Sekunde einer Animation, 1 bis 120 (Vorgabe 30). Ein GIF zeigt höchstens 50 Frames pro Sekunde und übergeht die übrigen.</translation>
-    </message>
-    <message>
         <source>The image --render writes (.png, .jpg or .jpeg; several frames: see --frames), or the file --convert writes.</source>
         <translation>Das Bild, das --render schreibt (.png, .jpg oder .jpeg; mehrere Frames: siehe --frames), oder die Datei, die --convert schreibt.</translation>
-    </message>
-    <message>
-        <source>The frames to render: all, A-B or N. Several frames need an output name with one number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; %% stands for %), or an animation (.gif, .mp4, .webm).</source>
-        <translation>Die zu zeichnenden Frames: all, A-B oder N. Mehrere Frames brauchen einen Ausgabenamen mit einem Nummernmuster, %d oder %0Nd für mindestens N Ziffern mit N von 1 bis 9 (frame%04d.png; %% steht für %), oder eine Animation (.gif, .mp4, .webm).</translation>
     </message>
     <message>
         <source>Export cancelled.</source>
@@ -342,6 +330,113 @@
     <message>
         <source>quorvane-thumbnailer needs a file and an output image: quorvane-thumbnailer -s SIZE FILE OUT.png</source>
         <translation>quorvane-thumbnailer braucht eine Datei und ein Ausgabebild: quorvane-thumbnailer -s SIZE FILE OUT.png</translation>
+    </message>
+    <message>
+        <source>Use --%1 alone, without --%2.</source>
+        <translation>--%1 allein verwenden, ohne --%2.</translation>
+    </message>
+    <message>
+        <source>Use only one of --play and --dacs.</source>
+        <translation>Nur eines von --play und --dacs verwenden.</translation>
+    </message>
+    <message>
+        <source>--%1 goes only with --play.</source>
+        <translation>--%1 gibt es nur zusammen mit --play.</translation>
+    </message>
+    <message>
+        <source>--dacs takes no file.</source>
+        <translation>--dacs nimmt keine Datei.</translation>
+    </message>
+    <message>
+        <source>Invalid wait: %1 (use 0 to %2 milliseconds)</source>
+        <translation>Ungültige Wartezeit: %1 (0 bis %2 Millisekunden verwenden)</translation>
+    </message>
+    <message>
+        <source>--wait goes only with --dacs.</source>
+        <translation>--wait gibt es nur zusammen mit --dacs.</translation>
+    </message>
+    <message>
+        <source>--play takes one file: --play FILE --dac etherdream://HOST[:PORT]</source>
+        <translation>--play nimmt eine Datei: --play DATEI --dac etherdream://HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>No DAC given (--dac etherdream://HOST[:PORT]).</source>
+        <translation>Kein DAC angegeben (--dac etherdream://HOST[:PORT]).</translation>
+    </message>
+    <message>
+        <source>Use only one of --scan-rate and --fps.</source>
+        <translation>Nur eines von --scan-rate und --fps verwenden.</translation>
+    </message>
+    <message>
+        <source>Use only one of --once and --loop.</source>
+        <translation>Nur eines von --once und --loop verwenden.</translation>
+    </message>
+    <message>
+        <source>Invalid loop count: %1 (use 1 or more)</source>
+        <translation>Ungültige Anzahl Durchläufe: %1 (1 oder mehr verwenden)</translation>
+    </message>
+    <message>
+        <source>The scan rate --stats assumes, in points per second (default 30000); with --render, the rate that times an animation's frames; with --play, the rate the DAC scans at (1000 to 100000).</source>
+        <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000); mit --render die Rate, nach der die Frames einer Animation dauern; mit --play die Rate, mit der der DAC scannt (1000 bis 100000).</translation>
+    </message>
+    <message>
+        <source>List the laser DACs heard on the network (protocol, address, name, maximum rate, buffer, state) and exit.</source>
+        <translation>Die im Netz gehörten Laser-DACs auflisten (Protokoll, Adresse, Name, Höchstrate, Puffer, Zustand) und beenden.</translation>
+    </message>
+    <message>
+        <source>How long --dacs listens, in milliseconds (default 1500).</source>
+        <translation>Wie lange --dacs lauscht, in Millisekunden (Vorgabe 1500).</translation>
+    </message>
+    <message>
+        <source>Play &lt;file&gt; on a laser DAC (--dac) without a window: dark unless --arm, until the end (--once, --loop) or Ctrl+C, ending with the stop command. Exit status 0 when played, 1 on a fault of the DAC, 2 on a usage error.</source>
+        <translation>&lt;file&gt; ohne Fenster auf einem Laser-DAC (--dac) abspielen: dunkel ohne --arm, bis zum Ende (--once, --loop) oder Strg+C, zuletzt mit dem Stoppbefehl. Rückgabewert 0 nach dem Abspielen, 1 bei einem Fehler des DACs, 2 bei falscher Verwendung.</translation>
+    </message>
+    <message>
+        <source>The DAC --play plays on: etherdream://HOST[:PORT].</source>
+        <translation>Der DAC, auf dem --play abspielt: etherdream://HOST[:PORT].</translation>
+    </message>
+    <message>
+        <source>Let --play light the laser (also clears a DAC's emergency stop); without it every point goes out dark.</source>
+        <translation>--play den Laser leuchten lassen (hebt auch den Not-Halt eines DACs auf); ohne diese Option geht jeder Punkt dunkel hinaus.</translation>
+    </message>
+    <message>
+        <source>Play the frames once, then stop.</source>
+        <translation>Die Frames einmal abspielen, dann anhalten.</translation>
+    </message>
+    <message>
+        <source>Play the frames &lt;n&gt; times, then stop (default: until Ctrl+C).</source>
+        <translation>Die Frames &lt;n&gt;-mal abspielen, dann anhalten (Vorgabe: bis Strg+C).</translation>
+    </message>
+    <message>
+        <source>--%1 goes only with --play or --dacs.</source>
+        <translation>--%1 gibt es nur zusammen mit --play oder --dacs.</translation>
+    </message>
+    <message>
+        <source>The frames to render or to play (--play): all, A-B or N. Several frames need an output name with one number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; %% stands for %), or an animation (.gif, .mp4, .webm).</source>
+        <translation>Die zu zeichnenden oder abzuspielenden (--play) Frames: all, A-B oder N. Mehrere Frames brauchen einen Ausgabenamen mit einem Nummernmuster, %d oder %0Nd für mindestens N Ziffern mit N von 1 bis 9 (frame%04d.png; %% steht für %), oder eine Animation (.gif, .mp4, .webm).</translation>
+    </message>
+    <message>
+        <source>Frames per second of an animation or of --play, from 1 to 120 (default 30). A GIF shows at most 50 frames per second and passes over the others.</source>
+        <translation>Frames pro Sekunde einer Animation oder von --play, 1 bis 120 (Vorgabe 30). Ein GIF zeigt höchstens 50 Frames pro Sekunde und übergeht die übrigen.</translation>
+    </message>
+    <message>
+        <source>Cannot listen for DACs: %1</source>
+        <translation>Kann nicht nach DACs lauschen: %1</translation>
+    </message>
+    <message>
+        <source>The file has no frames to play.</source>
+        <translation>Die Datei hat keine Frames zum Abspielen.</translation>
+    </message>
+</context>
+<context>
+    <name>DacInfo</name>
+    <message>
+        <source>Unknown kind of DAC: %1 (use etherdream://HOST[:PORT])</source>
+        <translation>Unbekannte Art von DAC: %1 (etherdream://HOST[:PORT] verwenden)</translation>
+    </message>
+    <message>
+        <source>Invalid DAC address: %1 (use etherdream://HOST[:PORT])</source>
+        <translation>Ungültige DAC-Adresse: %1 (etherdream://HOST[:PORT] verwenden)</translation>
     </message>
 </context>
 <context>
@@ -355,8 +450,8 @@
         <translation>Der DAC meldet einen Not-Aus.</translation>
     </message>
     <message>
-        <source>The DAC refused the command &apos;%1&apos;.</source>
-        <translation>Der DAC hat den Befehl &apos;%1&apos; abgelehnt.</translation>
+        <source>The DAC refused the command '%1'.</source>
+        <translation>Der DAC hat den Befehl '%1' abgelehnt.</translation>
     </message>
     <message>
         <source>The DAC ran out of points (underflow).</source>
@@ -513,7 +608,7 @@ Soll die Datei ersetzt werden?</translation>
         <translation>, bei %1 Punkten dieses Frames</translation>
     </message>
     <message>
-        <source>last-point bit (status bit 7) set on point %1 of %2, before the frame&apos;s last point</source>
+        <source>last-point bit (status bit 7) set on point %1 of %2, before the frame's last point</source>
         <translation>Letzter-Punkt-Bit (Statusbit 7) bei Punkt %1 von %2 gesetzt, vor dem letzten Punkt des Frames</translation>
     </message>
     <message>
@@ -525,7 +620,7 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Farbindex %1 liegt über 63, ohne Palettenabschnitt für Projektor %2: Die Standardpaletten der Leseprogramme unterscheiden sich über 63</translation>
     </message>
     <message>
-        <source>last-point bit (status bit 7) missing on the frame&apos;s last point</source>
+        <source>last-point bit (status bit 7) missing on the frame's last point</source>
         <translation>Letzter-Punkt-Bit (Statusbit 7) fehlt beim letzten Punkt des Frames</translation>
     </message>
     <message>
@@ -537,7 +632,7 @@ Soll die Datei ersetzt werden?</translation>
         <translation> (%1 Frames mit falscher Gesamtzahl)</translation>
     </message>
     <message>
-        <source>no &quot;ILDA&quot; signature where a section header must begin: the file is empty</source>
+        <source>no "ILDA" signature where a section header must begin: the file is empty</source>
         <translation>keine „ILDA“-Signatur, wo ein Abschnittskopf beginnen muss: Die Datei ist leer</translation>
     </message>
     <message>
@@ -545,11 +640,11 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Abschnittskopf abgeschnitten: Die Datei endet nach %1 seiner 32 Bytes</translation>
     </message>
     <message>
-        <source>no &quot;ILDA&quot; signature where a section header must begin (found %1)</source>
+        <source>no "ILDA" signature where a section header must begin (found %1)</source>
         <translation>keine „ILDA“-Signatur, wo ein Abschnittskopf beginnen muss (gefunden: %1)</translation>
     </message>
     <message>
-        <source>reserved bytes 4 to 6 of the header are not zero (%1): readers must not test them, but this program&apos;s own reader reads the format code as 32 bits over bytes 4 to 7 and will refuse the file</source>
+        <source>reserved bytes 4 to 6 of the header are not zero (%1): readers must not test them, but this program's own reader reads the format code as 32 bits over bytes 4 to 7 and will refuse the file</source>
         <translation>reservierte Bytes 4 bis 6 des Kopfes sind nicht null (%1): Leseprogramme dürfen sie nicht prüfen, aber der Leser dieses Programms liest den Formatcode als 32 Bit über die Bytes 4 bis 7 und wird die Datei ablehnen</translation>
     </message>
     <message>
@@ -593,8 +688,8 @@ Soll die Datei ersetzt werden?</translation>
         <translation>kein Dateiende-Abschnitt (ein Kopf mit 0 Datensätzen) am Ende der Datei</translation>
     </message>
     <message>
-        <source>Cannot open &apos;%1&apos;: %2</source>
-        <translation>&apos;%1&apos; kann nicht geöffnet werden: %2</translation>
+        <source>Cannot open '%1': %2</source>
+        <translation>'%1' kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
         <source>error</source>
@@ -700,6 +795,334 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Projector</source>
         <translation>Projektor</translation>
+    </message>
+</context>
+<context>
+    <name>LaserController</name>
+    <message>
+        <source>&amp;Devices...</source>
+        <translation>&amp;Geräte...</translation>
+    </message>
+    <message>
+        <source>&amp;Arm Output</source>
+        <translation>&amp;Ausgabe scharf schalten</translation>
+    </message>
+    <message>
+        <source>&amp;Projector Profile...</source>
+        <translation>&amp;Projektorprofil...</translation>
+    </message>
+    <message>
+        <source>&amp;Laser</source>
+        <translation>&amp;Laser</translation>
+    </message>
+    <message>
+        <source>Laser output</source>
+        <translation>Laserausgabe</translation>
+    </message>
+    <message>
+        <source>Stop Laser</source>
+        <translation>Laser stoppen</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Neu verbinden</translation>
+    </message>
+    <message>
+        <source>%1 · not connected</source>
+        <translation>%1 · nicht verbunden</translation>
+    </message>
+    <message>
+        <source>%1 · connecting</source>
+        <translation>%1 · verbindet</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>fault</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>%1 kpps</source>
+        <translation>%1 kpps</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>dark</source>
+        <translation>dunkel</translation>
+    </message>
+    <message>
+        <source>Static beam blanked</source>
+        <translation>Stehender Strahl dunkelgetastet</translation>
+    </message>
+    <message>
+        <source>armed</source>
+        <translation>scharf</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · %3 · %4</source>
+        <translation>%1 · %2 · %3 · %4</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>nicht verbunden</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>verbindet</translation>
+    </message>
+    <message>
+        <source>%1 cannot be used: %2</source>
+        <translation>%1 kann nicht verwendet werden: %2</translation>
+    </message>
+    <message>
+        <source>DACs that announce themselves cannot be heard here (port %1 is taken); enter their address.</source>
+        <translation>DACs, die sich selbst ankündigen, sind hier nicht zu hören (Port %1 ist belegt); geben Sie ihre Adresse ein.</translation>
+    </message>
+</context>
+<context>
+    <name>LaserDevicesDialog</name>
+    <message>
+        <source>Laser Devices</source>
+        <translation>Lasergeräte</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Maximum Rate</source>
+        <translation>Höchstrate</translation>
+    </message>
+    <message>
+        <source>Buffer</source>
+        <translation>Puffer</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>HOST[:PORT]</source>
+        <translation>HOST[:PORT]</translation>
+    </message>
+    <message>
+        <source>&amp;Address:</source>
+        <translation>&amp;Adresse:</translation>
+    </message>
+    <message>
+        <source>A&amp;dd</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Use</source>
+        <translation>&amp;Verwenden</translation>
+    </message>
+    <message>
+        <source>&amp;Reconnect</source>
+        <translation>&amp;Neu verbinden</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Using</source>
+        <translation>Nicht &amp;mehr verwenden</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Leerlauf</translation>
+    </message>
+    <message>
+        <source>Prepared</source>
+        <translation>Vorbereitet</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>Spielt</translation>
+    </message>
+    <message>
+        <source>Warming up</source>
+        <translation>Wärmt auf</translation>
+    </message>
+    <message>
+        <source>Cooling down</source>
+        <translation>Kühlt ab</translation>
+    </message>
+    <message>
+        <source>Emergency stop</source>
+        <translation>Not-Aus</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>Ether Dream</source>
+        <translation>Ether Dream</translation>
+    </message>
+    <message>
+        <source>%1 points/s</source>
+        <translation>%1 Punkte/s</translation>
+    </message>
+    <message>
+        <source>%1 points</source>
+        <translation>%1 Punkte</translation>
+    </message>
+    <message>
+        <source>In use: %1</source>
+        <translation>In Gebrauch: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LaserOutput</name>
+    <message>
+        <source>Cannot reach the DAC at %1: %2</source>
+        <translation>Der DAC unter %1 ist nicht erreichbar: %2</translation>
+    </message>
+    <message>
+        <source>The DAC closed the connection.</source>
+        <translation>Der DAC hat die Verbindung geschlossen.</translation>
+    </message>
+    <message>
+        <source>The connection to the DAC failed: %1</source>
+        <translation>Die Verbindung zum DAC ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>keine Antwort</translation>
+    </message>
+</context>
+<context>
+    <name>LaserProfileDialog</name>
+    <message>
+        <source>Projector Profile - %1</source>
+        <translation>Projektorprofil - %1</translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <source>Flip &amp;X</source>
+        <translation>&amp;X spiegeln</translation>
+    </message>
+    <message>
+        <source>Flip &amp;Y</source>
+        <translation>&amp;Y spiegeln</translation>
+    </message>
+    <message>
+        <source>S&amp;wap X and Y</source>
+        <translation>X und Y &amp;tauschen</translation>
+    </message>
+    <message>
+        <source>Geometry</source>
+        <translation>Geometrie</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>&amp;Größe:</translation>
+    </message>
+    <message>
+        <source>Offset X:</source>
+        <translation>Versatz X:</translation>
+    </message>
+    <message>
+        <source>Offset Y:</source>
+        <translation>Versatz Y:</translation>
+    </message>
+    <message>
+        <source>Keystone</source>
+        <translation>Trapezkorrektur</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>Bottom left:</source>
+        <translation>Unten links:</translation>
+    </message>
+    <message>
+        <source>Bottom right:</source>
+        <translation>Unten rechts:</translation>
+    </message>
+    <message>
+        <source>Top left:</source>
+        <translation>Oben links:</translation>
+    </message>
+    <message>
+        <source>Top right:</source>
+        <translation>Oben rechts:</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Skalierung</translation>
+    </message>
+    <message>
+        <source>Minimum lit level</source>
+        <translation>Mindesthelligkeit</translation>
+    </message>
+    <message>
+        <source>Red:</source>
+        <translation>Rot:</translation>
+    </message>
+    <message>
+        <source>Green:</source>
+        <translation>Grün:</translation>
+    </message>
+    <message>
+        <source>Blue:</source>
+        <translation>Blau:</translation>
+    </message>
+    <message>
+        <source> points</source>
+        <translation> Punkte</translation>
+    </message>
+    <message>
+        <source>Colour &amp;delay:</source>
+        <translation>Farb&amp;verzögerung:</translation>
+    </message>
+    <message>
+        <source>Scanning</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source> points/s</source>
+        <translation> Punkte/s</translation>
+    </message>
+    <message>
+        <source>&amp;Maximum scan rate:</source>
+        <translation>&amp;Höchste Scanrate:</translation>
+    </message>
+    <message>
+        <source>Allow static beams</source>
+        <translation>Stehende Strahlen erlauben</translation>
+    </message>
+    <message>
+        <source>The current frame through the profile</source>
+        <translation>Der aktuelle Frame durch das Profil</translation>
     </message>
 </context>
 <context>
@@ -1137,20 +1560,20 @@ Soll die Datei ersetzt werden?</translation>
 <context>
     <name>OutputFile</name>
     <message>
-        <source>&apos;%1&apos; is the file being read.</source>
-        <translation>&apos;%1&apos; ist die Datei, die gelesen wird.</translation>
+        <source>'%1' is the file being read.</source>
+        <translation>'%1' ist die Datei, die gelesen wird.</translation>
     </message>
     <message>
-        <source>Cannot write &apos;%1&apos;: it is not a regular file.</source>
-        <translation>&apos;%1&apos; kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
+        <source>Cannot write '%1': it is not a regular file.</source>
+        <translation>'%1' kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
-        <source>Cannot write &apos;%1&apos;: it is read-only.</source>
-        <translation>&apos;%1&apos; kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
+        <source>Cannot write '%1': it is read-only.</source>
+        <translation>'%1' kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
     </message>
     <message>
-        <source>Cannot write &apos;%1&apos;: %2</source>
-        <translation>&apos;%1&apos; kann nicht geschrieben werden: %2</translation>
+        <source>Cannot write '%1': %2</source>
+        <translation>'%1' kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
@@ -1160,8 +1583,8 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Keine Datei angegeben!</translation>
     </message>
     <message>
-        <source>Cannot open &apos;%1&apos;!</source>
-        <translation>&apos;%1&apos; kann nicht geöffnet werden!</translation>
+        <source>Cannot open '%1'!</source>
+        <translation>'%1' kann nicht geöffnet werden!</translation>
     </message>
     <message>
         <source>Unknown file version!</source>
@@ -1236,8 +1659,8 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Unbekanntes Format (%1)!</translation>
     </message>
     <message>
-        <source>Not enough memory to load &apos;%1&apos;!</source>
-        <translation>Nicht genug Speicher, um &apos;%1&apos; zu laden!</translation>
+        <source>Not enough memory to load '%1'!</source>
+        <translation>Nicht genug Speicher, um '%1' zu laden!</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "model/framedocument.h"
 #include "model/framestats.h"
 #include "model/inforowsink.h"
+#include "output/dacinfo.h"
 #include "views/viewgrid.h"
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
@@ -39,11 +40,29 @@ namespace {
 
 // Modes that need no GUI application object, and so no display. A
 // thumbnail draws into an image without text, which needs no platform.
-const char *const coreOptions[] = {"--info", "--dump", "--stats",    "--convert", "--check", "--thumbnail",
-                                   "--help", "-h",     "--help-all", "--version", "-v"};
+const char *const coreOptions[]
+    = {"--info",    "--dump", "--stats", "--convert", "--check", "--thumbnail", "--help", "-h",     "--help-all",
+       "--version", "-v",     "--play",  "--dacs",    "--dac",   "--arm",       "--once", "--loop", "--wait"};
 
 // Largest width or height --render accepts: keeps the image within memory.
 constexpr int MaxRenderSide = 8192;
+
+// The longest --dacs listens.
+constexpr int MaxDacsWaitMs = 60000;
+
+// Whether the arguments ask for --play or --dacs, whose usage errors end
+// with their own status.
+bool asksForOutput(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == QLatin1String("--dacs") || argument == QLatin1String("--play")
+            || argument.startsWith(QLatin1String("--play=")))
+            return true;
+    }
+    return false;
+}
 
 // The views --render knows, by the names given to --view.
 bool renderLayout(const QString &name, ViewRenderer::Layout &layout)
@@ -83,12 +102,96 @@ void appendNumber(QByteArray &out, int value)
         out.append(digits[--n]);
 }
 
+// The options of --dacs and --play, and those they share with --render.
+struct OutputOptions
+{
+    const QCommandLineOption &dacs;
+    const QCommandLineOption &wait;
+    const QCommandLineOption &play;
+    const QCommandLineOption &dac;
+    const QCommandLineOption &arm;
+    const QCommandLineOption &once;
+    const QCommandLineOption &loop;
+    const QCommandLineOption &scanRate;
+    const RenderOptions &render;
+};
+
+Request parseOutput(const QCommandLineParser &parser, const OutputOptions &o,
+                    std::initializer_list<const QCommandLineOption *> others)
+{
+    const auto refuse = [](const QString &message) { usageError(message, UsageErrorStatus); };
+    for (const QCommandLineOption *other : others) {
+        if (parser.isSet(*other))
+            refuse(QCoreApplication::translate("CommandLine", "Use --%1 alone, without --%2.")
+                       .arg(parser.isSet(o.play) ? QStringLiteral("play") : QStringLiteral("dacs"),
+                            other->names().constLast()));
+    }
+    if (parser.isSet(o.play) && parser.isSet(o.dacs))
+        refuse(QCoreApplication::translate("CommandLine", "Use only one of --play and --dacs."));
+    Request request;
+    if (parser.isSet(o.dacs)) {
+        for (const QCommandLineOption *playOnly :
+             {&o.dac, &o.arm, &o.once, &o.loop, &o.scanRate, &o.render.framesOption(), &o.render.fpsOption()}) {
+            if (parser.isSet(*playOnly))
+                refuse(QCoreApplication::translate("CommandLine", "--%1 goes only with --play.")
+                           .arg(playOnly->names().constLast()));
+        }
+        if (!parser.positionalArguments().isEmpty())
+            refuse(QCoreApplication::translate("CommandLine", "--dacs takes no file."));
+        bool ok = false;
+        request.dacsWaitMs = parser.value(o.wait).toInt(&ok);
+        if (!ok || request.dacsWaitMs < 0 || request.dacsWaitMs > MaxDacsWaitMs)
+            refuse(QCoreApplication::translate("CommandLine", "Invalid wait: %1 (use 0 to %2 milliseconds)")
+                       .arg(parser.value(o.wait))
+                       .arg(MaxDacsWaitMs));
+        request.mode = Mode::Dacs;
+        return request;
+    }
+    if (parser.isSet(o.wait))
+        refuse(QCoreApplication::translate("CommandLine", "--wait goes only with --dacs."));
+    request.mode = Mode::Play;
+    request.fileName = parser.value(o.play);
+    if (request.fileName.isEmpty() || !parser.positionalArguments().isEmpty())
+        refuse(QCoreApplication::translate("CommandLine",
+                                           "--play takes one file: --play FILE --dac etherdream://HOST[:PORT]"));
+    PlayRequest &play = request.play;
+    play.dac = parser.value(o.dac);
+    if (play.dac.isEmpty())
+        refuse(QCoreApplication::translate("CommandLine", "No DAC given (--dac etherdream://HOST[:PORT])."));
+    QString problem;
+    if (!DacInfo::fromAddress(play.dac, &problem))
+        refuse(problem);
+    play.arm = parser.isSet(o.arm);
+    if (parser.isSet(o.scanRate) && parser.isSet(o.render.fpsOption()))
+        refuse(QCoreApplication::translate("CommandLine", "Use only one of --scan-rate and --fps."));
+    if (parser.isSet(o.scanRate))
+        problem = readScanRate(parser.value(o.scanRate), play.scanRate);
+    else if (parser.isSet(o.render.fpsOption()))
+        problem = readFps(parser.value(o.render.fpsOption()), play.fps);
+    if (problem.isEmpty() && parser.isSet(o.render.framesOption()))
+        problem = readFrameRange(parser.value(o.render.framesOption()), play.first, play.last);
+    if (!problem.isEmpty())
+        refuse(problem);
+    if (parser.isSet(o.once) && parser.isSet(o.loop))
+        refuse(QCoreApplication::translate("CommandLine", "Use only one of --once and --loop."));
+    if (parser.isSet(o.once))
+        play.passes = 1;
+    if (parser.isSet(o.loop)) {
+        bool ok = false;
+        play.passes = parser.value(o.loop).toInt(&ok);
+        if (!ok || play.passes < 1)
+            refuse(QCoreApplication::translate("CommandLine", "Invalid loop count: %1 (use 1 or more)")
+                       .arg(parser.value(o.loop)));
+    }
+    return request;
+}
+
 } // namespace
 
-void usageError(const QString &message)
+void usageError(const QString &message, int status)
 {
     std::fputs((escapeText(message) + '\n').constData(), stderr);
-    std::exit(1);
+    std::exit(status);
 }
 
 Application applicationFor(int argc, char **argv)
@@ -167,7 +270,7 @@ Request parse(const QStringList &arguments)
         QCoreApplication::translate("CommandLine",
                                     "The scan rate --stats assumes, in points per second (default "
                                     "30000); with --render, the rate that times an animation's "
-                                    "frames (1000 to 100000)."),
+                                    "frames; with --play, the rate the DAC scans at (1000 to 100000)."),
         QStringLiteral("pps"), QString::number(FrameStats::DefaultScanRate));
     const QCommandLineOption render(
         QStringLiteral("render"),
@@ -232,9 +335,59 @@ Request parse(const QStringList &arguments)
     parser.addOption(thumbnail);
     parser.addOption(thumbnailSize);
     renderOptions.addTo(parser);
+    const QCommandLineOption dacs(
+        QStringLiteral("dacs"),
+        QCoreApplication::translate("CommandLine",
+                                    "List the laser DACs heard on the network (protocol, address, name, maximum "
+                                    "rate, buffer, state) and exit."));
+    const QCommandLineOption wait(
+        QStringLiteral("wait"),
+        QCoreApplication::translate("CommandLine", "How long --dacs listens, in milliseconds (default 1500)."),
+        QStringLiteral("ms"), QStringLiteral("1500"));
+    const QCommandLineOption play(
+        QStringLiteral("play"),
+        QCoreApplication::translate("CommandLine",
+                                    "Play <file> on a laser DAC (--dac) without a window: dark unless --arm, "
+                                    "until the end (--once, --loop) or Ctrl+C, ending with the stop command. "
+                                    "Exit status 0 when played, 1 on a fault of the DAC, 2 on a usage error."),
+        QStringLiteral("file"));
+    const QCommandLineOption dac(
+        QStringLiteral("dac"),
+        QCoreApplication::translate("CommandLine", "The DAC --play plays on: etherdream://HOST[:PORT]."),
+        QStringLiteral("url"));
+    const QCommandLineOption arm(
+        QStringLiteral("arm"),
+        QCoreApplication::translate("CommandLine",
+                                    "Let --play light the laser (also clears a DAC's emergency stop); without it "
+                                    "every point goes out dark."));
+    const QCommandLineOption once(QStringLiteral("once"),
+                                  QCoreApplication::translate("CommandLine", "Play the frames once, then stop."));
+    const QCommandLineOption loop(
+        QStringLiteral("loop"),
+        QCoreApplication::translate("CommandLine", "Play the frames <n> times, then stop (default: until Ctrl+C)."),
+        QStringLiteral("n"));
+    for (const QCommandLineOption *option : {&dacs, &wait, &play, &dac, &arm, &once, &loop})
+        parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QCoreApplication::translate("CommandLine", "The file to open."));
+    if (asksForOutput(arguments)) {
+        if (!parser.parse(arguments))
+            usageError(parser.errorText(), UsageErrorStatus);
+        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))
+            || parser.isSet(QStringLiteral("help-all")))
+            parser.process(arguments);
+        const OutputOptions options{dacs, wait, play, dac, arm, once, loop, scanRate, renderOptions};
+        return parseOutput(parser, options,
+                           {&info, &dump, &stats, &render, &convert, &check, &thumbnail, &output, &frame, &view, &size,
+                            &blanked, &noDots, &format, &thumbnailSize, &renderOptions.beamOption()});
+    }
     parser.process(arguments);
+    for (const QCommandLineOption *option : {&wait, &dac, &arm, &once, &loop}) {
+        if (parser.isSet(*option))
+            usageError(QCoreApplication::translate("CommandLine", "--%1 goes only with --play or --dacs.")
+                           .arg(option->names().constLast()),
+                       UsageErrorStatus);
+    }
 
     Request request;
     request.fileName = parser.positionalArguments().value(0);
@@ -512,6 +665,10 @@ int run(const Request &request)
         return checkFile(request.fileName, out, err);
     case Mode::Thumbnail:
         return Thumbnail::write(request.fileName, request.render.size.width(), request.render.outputFile, err);
+    case Mode::Dacs:
+        return listDacs(request.dacsWaitMs, out, err);
+    case Mode::Play:
+        return playFile(request.fileName, request.play, err);
     case Mode::Window:
         break;
     }

@@ -32,11 +32,16 @@ class QIODevice;
 //   quorvane --check FILE  the file's departures from the ILDA standard
 //   quorvane --thumbnail -s SIZE FILE OUT.png
 //                          the thumbnail of a file for file managers
+//   quorvane --dacs [--wait MS]
+//                          the DACs heard on the network, one line each
+//   quorvane --play FILE --dac etherdream://HOST[:PORT] [--arm] [--scan-rate PPS | --fps R]
+//            [--frames RANGE] [--once | --loop N]
+//                          the frames played on a DAC, dark unless --arm
 //
 // A bare FILE argument is the file to open in the window.
 namespace CommandLine {
 
-enum class Mode { Window, Info, Dump, Render, Stats, Convert, Check, Thumbnail };
+enum class Mode { Window, Info, Dump, Render, Stats, Convert, Check, Thumbnail, Dacs, Play };
 
 // What --render draws and where.
 struct RenderRequest
@@ -64,6 +69,21 @@ struct ConvertRequest
     int format = -1; // 0, 1, 4 or 5; -1: 4 when any point has a z other than 0, else 5
 };
 
+// What --play plays and where.
+struct PlayRequest
+{
+    QString dac;      // etherdream://HOST[:PORT] as given
+    bool arm = false; // light; without it every point goes out dark
+    int scanRate = 0; // points per second; 0: the default rate
+    int fps = 0;      // frames per second (each frame scanned whole until its time is up); 0: by scan rate
+    int first = 1;    // the range, 1-based; last 0 means up to the file's last frame
+    int last = 0;
+    int passes = 0; // times the range is played; 0: until interrupted
+};
+
+// Status of a run that was used wrongly (--play, --dacs).
+constexpr int UsageErrorStatus = 2;
+
 struct Request
 {
     Mode mode = Mode::Window;
@@ -71,6 +91,8 @@ struct Request
     RenderRequest render;                       // also the output image and size of a thumbnail
     int scanRate = FrameStats::DefaultScanRate; // points per second, for --stats
     ConvertRequest convert;
+    PlayRequest play;
+    int dacsWaitMs = 1500; // --dacs: how long to listen
 };
 
 // The application object a run needs, judged from argv before any exists:
@@ -103,8 +125,9 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext &context, cons
 QByteArray escapeText(const QString &text);
 
 // Writes message (escaped) and a line end to standard error and ends the
-// program with status 1: a command line it cannot run.
-[[noreturn]] void usageError(const QString &message);
+// program with status (1, or 2 for the laser output's modes): a command
+// line it cannot run.
+[[noreturn]] void usageError(const QString &message, int status = 1);
 
 // Parses the application's arguments. Handles --help, --version and usage
 // errors itself (they print and exit the process).
@@ -135,6 +158,17 @@ int convertFile(const QString &fileName, const ConvertRequest &convert, QIODevic
 // 0 without errors, 1 with errors, 2 when the file cannot be read (the
 // reason on err).
 int checkFile(const QString &fileName, QIODevice &out, QIODevice &err);
+
+// Listens for DACs for waitMs and lists those heard on out, tab-separated
+// after a header line: protocol, address, name, max-rate, buffer, state.
+int listDacs(int waitMs, QIODevice &out, QIODevice &err);
+
+// Loads fileName and plays it on the DAC play names until the range has
+// been played as often as asked, a fault, or SIGINT or SIGTERM; the light
+// ends with the stop command in every case. Returns 0 when played to the end
+// or interrupted, 1 on a fault or a file that cannot be read (the reason on
+// err), 2 for a range the file does not have.
+int playFile(const QString &fileName, const PlayRequest &play, QIODevice &err);
 
 // Runs a non-window request against standard output and standard error.
 int run(const Request &request);

@@ -14,7 +14,6 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
-
 namespace CommandLine {
 
 namespace {
@@ -32,15 +31,58 @@ struct RenderText
 
 } // namespace
 
+QString readFrameRange(const QString &value, int &first, int &last)
+{
+    static const QRegularExpression rangePattern(QStringLiteral("^(?:(all)|(\\d{1,9})(?:-(\\d{1,9}))?)$"));
+    const QRegularExpressionMatch match = rangePattern.match(value);
+    const QString invalid = RenderText::tr("Invalid frames: %1 (use all, A-B or N)").arg(value);
+    if (!match.hasMatch())
+        return invalid;
+    if (!match.captured(1).isEmpty()) {
+        first = 1;
+        last = 0;
+        return QString();
+    }
+    first = match.captured(2).toInt();
+    last = match.captured(3).isEmpty() ? first : match.captured(3).toInt();
+    if (first < 1 || last < first)
+        return invalid;
+    return QString();
+}
+
+QString readFps(const QString &value, int &fps)
+{
+    bool ok = false;
+    fps = value.toInt(&ok);
+    if (!ok || fps < MinFps || fps > MaxFps)
+        return RenderText::tr("Invalid frame rate: %1 (use %2 to %3)").arg(value).arg(MinFps).arg(MaxFps);
+    return QString();
+}
+
+QString readScanRate(const QString &value, int &scanRate)
+{
+    bool ok = false;
+    scanRate = value.toInt(&ok);
+    if (!ok || !FrameStats::isValidScanRate(scanRate))
+        return RenderText::tr("Invalid scan rate: %1 (use %2 to %3)")
+            .arg(value)
+            .arg(FrameStats::MinScanRate)
+            .arg(FrameStats::MaxScanRate);
+    return QString();
+}
+
 RenderOptions::RenderOptions()
-    : m_frames(QStringLiteral("frames"),
-               RenderText::tr("The frames to render: all, A-B or N. Several frames need an output name with one "
-                              "number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; "
-                              "%% stands for %), or an animation (.gif, .mp4, .webm)."),
-               QStringLiteral("range")),
+    : m_frames(
+        QStringLiteral("frames"),
+        RenderText::tr(
+            "The frames to render or to play (--play): all, A-B or N. Several frames need an output name with one "
+            "number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; "
+            "%% stands for %), or an animation (.gif, .mp4, .webm)."),
+        QStringLiteral("range")),
       m_fps(QStringLiteral("fps"),
-            RenderText::tr("Frames per second of an animation, from 1 to 120 (default 30). A GIF shows at most 50 "
-                           "frames per second and passes over the others."),
+            RenderText::tr(
+                "Frames per second of an animation or of --play, from 1 to 120 (default 30). A GIF shows at most 50 "
+                "frames per second and passes over the others."),
             QStringLiteral("rate"), QStringLiteral("30")),
       m_beam(QStringLiteral("beam"), RenderText::tr("Render the lit segments as light (the beam look)."))
 {
@@ -64,21 +106,10 @@ void RenderOptions::read(const QCommandLineParser &parser, bool frameGiven, cons
     if (parser.isSet(m_frames)) {
         if (frameGiven)
             usageError(RenderText::tr("Use only one of --frame and --frames."));
-        static const QRegularExpression rangePattern(QStringLiteral("^(?:(all)|(\\d{1,9})(?:-(\\d{1,9}))?)$"));
-        const QString value = parser.value(m_frames);
-        const QRegularExpressionMatch match = rangePattern.match(value);
-        if (!match.hasMatch())
-            usageError(RenderText::tr("Invalid frames: %1 (use all, A-B or N)").arg(value));
+        const QString problem = readFrameRange(parser.value(m_frames), render.frame, render.lastFrame);
+        if (!problem.isEmpty())
+            usageError(problem);
         render.frameRange = true;
-        if (!match.captured(1).isEmpty()) {
-            render.frame = 1;
-            render.lastFrame = 0;
-        } else {
-            render.frame = match.captured(2).toInt();
-            render.lastFrame = match.captured(3).isEmpty() ? render.frame : match.captured(3).toInt();
-            if (render.frame < 1 || render.lastFrame < render.frame)
-                usageError(RenderText::tr("Invalid frames: %1 (use all, A-B or N)").arg(value));
-        }
     } else if (!frameGiven && isSeveralFramesOutput(render.outputFile)) {
         // An animation or a series holds every frame unless told otherwise.
         render.frameRange = true;
@@ -87,19 +118,14 @@ void RenderOptions::read(const QCommandLineParser &parser, bool frameGiven, cons
     }
     if ((parser.isSet(m_fps) || parser.isSet(scanRate)) && !animation)
         usageError(RenderText::tr("--fps and --scan-rate go only with an animation (.gif, .mp4, .webm)."));
-    bool ok = false;
-    render.fps = parser.value(m_fps).toInt(&ok);
-    if (!ok || render.fps < MinFps || render.fps > MaxFps)
-        usageError(
-            RenderText::tr("Invalid frame rate: %1 (use %2 to %3)").arg(parser.value(m_fps)).arg(MinFps).arg(MaxFps));
+    const QString badFps = readFps(parser.value(m_fps), render.fps);
+    if (!badFps.isEmpty())
+        usageError(badFps);
     render.scanRate = 0;
     if (parser.isSet(scanRate)) {
-        render.scanRate = parser.value(scanRate).toInt(&ok);
-        if (!ok || !FrameStats::isValidScanRate(render.scanRate))
-            usageError(RenderText::tr("Invalid scan rate: %1 (use %2 to %3)")
-                           .arg(parser.value(scanRate))
-                           .arg(FrameStats::MinScanRate)
-                           .arg(FrameStats::MaxScanRate));
+        const QString badRate = readScanRate(parser.value(scanRate), render.scanRate);
+        if (!badRate.isEmpty())
+            usageError(badRate);
     }
 }
 

@@ -12,7 +12,8 @@ class QCommandLineParser;
 class QIODevice;
 
 // --render beyond one frame: --frames, --fps, --scan-rate and --beam, and
-// the writing of series and animations.
+// the writing of series and animations; the options and the interruption
+// that --play shares with it.
 namespace CommandLine {
 
 class RenderOptions
@@ -29,6 +30,11 @@ public:
     // is refused by the caller, as it goes with --stats too).
     void refuseWithout(const QCommandLineParser &parser) const;
 
+    // --frames and --fps, which --play shares.
+    const QCommandLineOption &framesOption() const { return m_frames; }
+    const QCommandLineOption &fpsOption() const { return m_fps; }
+    const QCommandLineOption &beamOption() const { return m_beam; }
+
 private:
     QCommandLineOption m_frames;
     QCommandLineOption m_fps;
@@ -37,6 +43,15 @@ private:
 
 // True for output names that hold several frames: an animation or a series.
 bool isSeveralFramesOutput(const QString &fileName);
+
+// The values --render and --play share, each read into its variable; the
+// usage error's message when the value is no good, else empty.
+// --frames: all, A-B or N, 1-based; last 0 means up to the last frame.
+QString readFrameRange(const QString &value, int &first, int &last);
+// --fps: frames per second, as playback offers them.
+QString readFps(const QString &value, int &fps);
+// --scan-rate: points per second, as playback offers them.
+QString readScanRate(const QString &value, int &scanRate);
 
 // The 1-based range render asks for in a file of frameCount frames; false
 // (with the message on err) when it is out of range or does not fit the

@@ -4,6 +4,7 @@
 #include "model/frame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,6 +19,18 @@ std::shared_ptr<FramePoint> allocateStorage(int capacity)
     if (!memory)
         throw std::bad_alloc();
     return std::shared_ptr<FramePoint>(static_cast<FramePoint *>(memory), [](FramePoint *p) { std::free(p); });
+}
+
+// Whether other frames hold the points too. Copies of a frame may live on
+// other threads (the laser output streams its own copies): when the count
+// read here is one, the fence orders the writes that follow after the last
+// reads of the copy that was dropped elsewhere.
+bool sharedWithOthers(const std::shared_ptr<FramePoint> &points)
+{
+    if (points.use_count() > 1)
+        return true;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return false;
 }
 
 } // namespace
@@ -48,7 +61,7 @@ void Frame::addPoint(const FramePoint &p)
         ++m_droppedPoints;
         return;
     }
-    if (m_count == m_capacity || m_points.use_count() > 1)
+    if (m_count == m_capacity || sharedWithOthers(m_points))
         detach(m_count == m_capacity ? std::max(16, m_capacity * 2) : m_capacity);
     m_points.get()[m_count++] = p;
 }
@@ -56,7 +69,7 @@ void Frame::addPoint(const FramePoint &p)
 void Frame::reserve(int count)
 {
     count = std::min(count, MaxPoints);
-    if (count > m_capacity || (m_points && m_points.use_count() > 1))
+    if (count > m_capacity || (m_points && sharedWithOthers(m_points)))
         detach(std::max(count, m_capacity));
 }
 

@@ -3,6 +3,7 @@
 
 #include "model/pointarena.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -95,6 +96,9 @@ void PointArena::reset()
     std::vector<std::shared_ptr<Block>> kept;
     for (std::shared_ptr<Block> &block : m_blocks) {
         if (block.use_count() == 1) {
+            // Frames on other threads (the laser output's) may have held
+            // the block: their reads come before the points written next.
+            std::atomic_thread_fence(std::memory_order_acquire);
             block->used = 0;
             kept.push_back(std::move(block));
         }

@@ -36,6 +36,11 @@ void EtherDreamSession::failWithBadReply()
     failWith(QCoreApplication::translate("EtherDreamSession", "The DAC sent a reply the protocol does not allow."));
 }
 
+void EtherDreamSession::failWithUnderflow()
+{
+    failWith(QCoreApplication::translate("EtherDreamSession", "The DAC ran out of points (underflow)."));
+}
+
 QByteArray EtherDreamSession::command(const QByteArray &bytes, qint64 nowUs)
 {
     if (m_awaiting.empty())
@@ -99,6 +104,12 @@ void EtherDreamSession::takeReply(const Response &response, qint64 nowUs)
         if (response.reply == Reply::BufferFull)
             m_sent -= points;
     }
+    // A DAC that ran dry refuses the data that came too late: the underflow
+    // is the fault to name.
+    if (m_state == State::Playing && response.status.underflowed()) {
+        failWithUnderflow();
+        return;
+    }
     if (response.reply == Reply::Invalid) {
         failWith(QCoreApplication::translate("EtherDreamSession", "The DAC refused the command '%1'.")
                      .arg(QLatin1Char(response.command)));
@@ -136,7 +147,7 @@ void EtherDreamSession::takeReply(const Response &response, qint64 nowUs)
 
     // A stream that ran dry leaves the DAC idle: the light may be anywhere.
     if (m_state == State::Playing && (response.status.underflowed() || response.status.playback != Playback::Playing)) {
-        failWith(QCoreApplication::translate("EtherDreamSession", "The DAC ran out of points (underflow)."));
+        failWithUnderflow();
     }
 }
 

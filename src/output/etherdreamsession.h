@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -66,6 +67,12 @@ public:
     QByteArray stopNow(qint64 nowUs);
     // The stop command as the last thing sent; nothing more follows.
     QByteArray end();
+    // The rate of the next stream: takes effect when playback begins again,
+    // so it goes with stopNow() on a stream that plays.
+    void setRate(quint32 rate) { m_settings.rate = std::max<quint32>(rate, 1); }
+    quint32 rate() const { return m_settings.rate; }
+    int bufferCapacity() const { return m_settings.bufferCapacity; }
+    int minimumBatch() const { return m_settings.minimumBatch; }
 
     State state() const { return m_state; }
     // Why the session is at fault, for the user ("The DAC reports an emergency stop.").
@@ -82,6 +89,7 @@ private:
     void takeReply(const EtherDream::Response &response, qint64 nowUs);
     void failWith(const QString &why);
     void failWithBadReply();
+    void failWithUnderflow();
     QByteArray dataCommand(int room, qint64 nowUs);
 
     Settings m_settings;

@@ -8,6 +8,7 @@
 #include "model/framedocument.h"
 #include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
+#include "ui/lasercontroller.h"
 #include "views/ildaview.h"
 #include "views/viewgrid.h"
 #include "views/viewstate.h"
@@ -78,6 +79,7 @@ MainWindow::MainWindow(const QString &fileName) : QMainWindow(nullptr)
     createShortcuts();
     createStatusBar();
     createPlayStatus();
+    laserController->setStatusBar(statusBar());
     createAnalysis();
     createDesktopParts();
     updateFrameActions();
@@ -193,6 +195,7 @@ void MainWindow::createActions()
     helpAboutAction = make("helpAboutAction", tr("&About Quorvane..."), &MainWindow::helpAbout);
 
     createPlayActions();
+    laserController = new LaserController(this, *framePlayback);
 }
 
 void MainWindow::createMenus()
@@ -230,6 +233,7 @@ void MainWindow::createMenus()
     frame->addAction(frameLastAction);
 
     createPlayMenu();
+    menuBar()->addMenu(laserController->menu());
 
     QMenu *options = menuBar()->addMenu(tr("&Options"));
     options->addAction(optionsShowBlankedLinesAction);
@@ -399,6 +403,8 @@ void MainWindow::wheelEvent(QWheelEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The light ends first, whatever follows.
+    laserController->shutdown();
     {
         QSettings settings;
         const int kind = viewState().activeView;

@@ -18,6 +18,7 @@ class AnalysisWindow;
 class ElidedLabel;
 class FrameFiguresLabel;
 class FileWatcher;
+class LaserController;
 class PositionLabel;
 class QAction;
 class QLabel;
@@ -55,6 +56,8 @@ public:
     // window which frame to show.
     Playback &playback() { return *framePlayback; }
     AnalysisWindow &analysis() { return *analysisWindow; }
+    // The Laser menu, its dialogs and status-bar field, and the output.
+    LaserController &laser() { return *laserController; }
     // The scan rate of the analysis, in points per second.
     int scanRate() const { return currentScanRate; }
 
@@ -270,4 +273,5 @@ private:
     QString currentFilePath; // the file opened last, also when it failed
     bool infoWindowPlaced = false;
     bool analysisWindowPlaced = false;
+    LaserController *laserController = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "ui/elidedlabel.h"
 #include "ui/filewatcher.h"
 #include "ui/infotablemodel.h"
+#include "ui/lasercontroller.h"
 #include "ui/loadprogress.h"
 #include "ui/positionlabel.h"
 #include "ui/siblingfiles.h"
@@ -255,6 +256,7 @@ void MainWindow::reloadFile()
         document.setCurrentIndex(index);
         setFileStatus(tr("%1 could not be read again: %2 The views show it as last read.").arg(name, message));
     }
+    laserController->setFrames(document.frames());
     startAnalysis();
     updateFrameDisplays();
 }

@@ -6,6 +6,7 @@
 
 #include "model/framedocument.h"
 #include "ui/dialogs.h"
+#include "ui/lasercontroller.h"
 #include "ui/loadprogress.h"
 #include "ui/playback.h"
 #include "views/viewstate.h"
@@ -55,6 +56,7 @@ void MainWindow::openFile(const QString &fileName)
     // The recent list keeps full paths: a name given relative to the working
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
+    laserController->setFrames(FrameDocument::instance().frames());
     startAnalysis();
     followFile(QFileInfo(fileName).absoluteFilePath(), loaded);
 

@@ -6,6 +6,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/lasercontroller.h"
 #include "ui/positionlabel.h"
 
 #include <QAction>
@@ -109,6 +110,7 @@ void MainWindow::updateFrameDisplays(FrameChangeSource source)
     if (source != FrameChangeSource::InfoWindow)
         updateInfoWindowSelection();
     updatePlayback();
+    laserController->frameShown(FrameDocument::instance().currentIndex());
     updateBeamPersistence();
     repaintAll();
 }

@@ -10,6 +10,7 @@
 #include "ui/analysistablemodel.h"
 #include "ui/dialogs.h"
 #include "ui/elidedlabel.h"
+#include "ui/lasercontroller.h"
 #include "ui/playback.h"
 
 #include <QAction>
@@ -159,7 +160,8 @@ void MainWindow::createPlayStatus()
 
 void MainWindow::playFrameDue(int index)
 {
-    FrameDocument::instance().setCurrentIndex(index);
+    // While a projector plays, the frame it scans.
+    FrameDocument::instance().setCurrentIndex(laserController->frameToShow(index));
     updateFrameDisplays();
     // The views paint now, when the frame is due: a requested update waits
     // for the platform's next update slot, some milliseconds later. The

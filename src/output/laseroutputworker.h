@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
+#pragma once
+
+#include "output/etherdreamsession.h"
+#include "output/laseroutput.h"
+#include "output/projectorprofile.h"
+#include "output/scansequencer.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMutex>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QTcpSocket;
+
+// What the engine's two sides share: the flags the caller's thread reads or
+// drops at once, and the last status.
+struct LaserOutputShared
+{
+    std::atomic<bool> armed{false};
+    // Counts disarms, so that an arm() overtaken by a later disarm() (which
+    // jumps the queue) is dropped.
+    std::atomic<quint64> disarms{0};
+    std::atomic<int> scanningFrame{-1};
+    mutable QMutex mutex;
+    LaserStatus status;
+};
+
+// The streaming side of LaserOutput, living on the engine's thread: one
+// connection at a time, its socket, session, sequencer and profile stage.
+// It sleeps on a timer until the DAC's buffer has room for a batch, or until
+// the DAC answers; it never waits in a loop.
+class LaserOutputWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Posted at high priority so that they overtake everything queued.
+    static const QEvent::Type StopEvent;
+    static const QEvent::Type ShutdownEvent;
+
+    explicit LaserOutputWorker(std::shared_ptr<LaserOutputShared> shared);
+    ~LaserOutputWorker() override;
+
+    // Called on the engine's thread, queued from LaserOutput.
+    void setFrames(const QList<Frame> &frames);
+    void setPlan(const ScanPlan &plan);
+    void hold(int frame);
+    void setProfile(const ProjectorProfile &profile);
+    void connectTo(const DacInfo &device);
+    void disconnectFromDevice();
+    void arm(quint64 disarmsSeen);
+
+signals:
+    void statusChanged(const LaserStatus &status);
+    void faulted(const QString &why);
+    void finished();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    qint64 nowUs() const { return m_clock.nsecsElapsed() / 1000; }
+    int effectiveRate() const;
+    void rebuildSequencer();
+    int fillPoints(DacPoint *out, int count);
+
+    void openConnection(bool clearEmergencyStop);
+    // Sends the stop command if anything of ours may be playing, then closes.
+    void closeConnection();
+    void connected();
+    void readReplies();
+    void socketFailed();
+    void tick();
+    void send(const QByteArray &bytes);
+    void stopAtOnce();
+    void shutdown();
+    // connectionUsable: the stop command can still be sent.
+    void fail(const QString &why, bool connectionUsable = true);
+    void publish(bool now);
+
+    std::shared_ptr<LaserOutputShared> m_shared;
+    QElapsedTimer m_clock;
+    // A child, so that it moves to the engine's thread with the worker.
+    QTimer m_timer;
+
+    QList<Frame> m_frames;
+    ScanPlan m_plan;
+    ProjectorProfile m_profile;
+    std::unique_ptr<ScanSequencer> m_sequencer;
+    std::unique_ptr<ProfileStage> m_stage;
+    // A new sequencer starts where the stream is not: the dark move there
+    // goes out first.
+    bool m_bridge = false;
+    std::vector<DacPoint> m_pending;
+    size_t m_pendingAt = 0;
+    DacPoint m_lastPoint;
+    bool m_anySent = false;
+
+    bool m_hasDevice = false;
+    DacInfo m_device;
+    LaserStatus::Link m_link = LaserStatus::Link::Disconnected;
+    QString m_fault;
+    QTcpSocket *m_socket = nullptr;
+    std::unique_ptr<EtherDreamSession> m_session;
+    bool m_clearEmergencyStop = false;
+    qint64 m_connectingSinceUs = 0;
+    bool m_finishedSent = false;
+
+    LaserStatus m_published;
+    qint64 m_publishedAtUs = -1;
+};

@@ -1,0 +1,559 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
+#include "support/etherdreamstandin.h"
+
+#include <QHostAddress>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include <algorithm>
+#include <chrono>
+
+#include <sys/socket.h>
+
+namespace {
+
+enum Playback : quint8 { Idle = 0, Prepared = 1, Playing = 2 };
+constexpr quint8 LightReady = 0;
+constexpr quint8 LightEmergencyStop = 3;
+constexpr quint16 FlagShutterOpen = 1, FlagUnderflow = 2, FlagEmergencyStop = 4;
+
+void putU16(QByteArray &out, quint16 value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 2);
+}
+
+void putU32(QByteArray &out, quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+} // namespace
+
+class EtherDreamStandIn::Server : public QObject
+{
+public:
+    explicit Server(const Options &options) : m_options(options) { }
+
+    // On the stand-in's thread.
+    void start()
+    {
+        m_server = new QTcpServer(this);
+        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+        m_server->listen(QHostAddress::LocalHost, 0);
+        m_port = m_server->serverPort();
+        m_tick = new QTimer(this);
+        m_tick->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_tick, &QTimer::timeout, this, [this] {
+            QMutexLocker lock(&mutex);
+            play(nowNs());
+        });
+        m_tick->start(2);
+    }
+    void stopServing()
+    {
+        if (m_socket)
+            m_socket->abort();
+        delete m_server;
+        m_server = nullptr;
+    }
+
+    QByteArray status() const
+    {
+        QByteArray out;
+        out += char(0); // protocol
+        out += char(m_emergencyStop ? LightEmergencyStop : LightReady);
+        out += char(m_playback);
+        out += char(0); // source: the network stream
+        putU16(out, 0);
+        quint16 flags = m_flags;
+        if (m_playback == Playing)
+            flags |= FlagShutterOpen;
+        if (m_emergencyStop)
+            flags |= FlagEmergencyStop;
+        putU16(out, flags);
+        putU16(out, 0);
+        putU16(out, quint16(bufferFullness()));
+        putU32(out, m_playback == Playing ? m_rate : 0);
+        putU32(out, quint32(m_played));
+        return out;
+    }
+
+    QByteArray broadcast() const
+    {
+        QByteArray out = m_options.mac.left(6).leftJustified(6, '\0');
+        putU16(out, m_options.hardwareRevision);
+        putU16(out, m_options.softwareRevision);
+        putU16(out, quint16(m_options.bufferCapacity));
+        putU32(out, m_options.maxRate);
+        return out + status();
+    }
+
+    int bufferFullness() const { return int(qint64(m_points.size()) - m_bufferStart); }
+
+    // Plays what is due at time now; a buffer that cannot cover it runs dry.
+    void play(qint64 now)
+    {
+        if (m_playback != Playing || m_stalled)
+            return;
+        const qint64 due = m_playedAtAnchor + (now - m_anchorNs) * qint64(m_rate) / 1000000000 - m_played;
+        if (due <= 0)
+            return;
+        if (due > bufferFullness()) {
+            m_played += bufferFullness();
+            runDry();
+            return;
+        }
+        m_played += due;
+        m_bufferStart += due;
+    }
+
+    void runDry()
+    {
+        ++m_underflows;
+        m_flags |= FlagUnderflow;
+        m_playback = Idle;
+        m_bufferStart = qint64(m_points.size());
+    }
+
+    void send(char reply, char command)
+    {
+        if (!m_socket)
+            return;
+        if (m_garbageNext) {
+            m_garbageNext = false;
+            m_socket->write(QByteArray(22, 'x'));
+            return;
+        }
+        QByteArray out;
+        out += reply;
+        out += command;
+        m_socket->write(out + status());
+        m_socket->flush();
+    }
+
+    void accept()
+    {
+        QTcpSocket *next = m_server->nextPendingConnection();
+        QMutexLocker lock(&mutex);
+        if (m_socket) {
+            m_socket->disconnect(this);
+            m_socket->abort();
+            m_socket->deleteLater();
+        }
+        m_socket = next;
+        // Each reply goes out as it is made, not held back until the last
+        // one is acknowledged.
+        next->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        ++m_connections;
+        m_stalled = false;
+        m_input.clear();
+        // A DAC whose host went stops playing.
+        m_playback = Idle;
+        m_bufferStart = qint64(m_points.size());
+        QObject::connect(next, &QTcpSocket::readyRead, this, [this] { readCommands(); });
+        QObject::connect(next, &QTcpSocket::disconnected, this, [this, next] {
+            QMutexLocker lock(&mutex);
+            if (m_socket != next)
+                return;
+            m_socket = nullptr;
+            m_playback = Idle;
+            m_bufferStart = qint64(m_points.size());
+            next->deleteLater();
+        });
+        send('a', '?');
+    }
+
+    void readCommands()
+    {
+        QMutexLocker lock(&mutex);
+        if (!m_socket)
+            return;
+        m_input += m_socket->readAll();
+        qsizetype at = 0;
+        while (at < m_input.size() && m_socket && !m_stalled) {
+            const char c = m_input.at(at);
+            qsizetype size = 1;
+            if (c == 'b')
+                size = 7;
+            else if (c == 'q')
+                size = 5;
+            else if (c == 'd') {
+                if (m_input.size() - at < 3)
+                    break;
+                size = 3 + qsizetype(qFromLittleEndian<quint16>(m_input.constData() + at + 1)) * 18;
+            }
+            if (m_input.size() - at < size)
+                break;
+            handle(m_input.constData() + at);
+            at += size;
+        }
+        m_input.remove(0, at);
+    }
+
+    void handle(const char *bytes)
+    {
+        const qint64 now = nowNs();
+        play(now);
+        Command command;
+        command.byte = bytes[0];
+        command.atNs = now;
+        command.connection = m_connections;
+        const char c = bytes[0];
+        char reply = 'a';
+        if (c == 'b' || c == 'q')
+            command.rate = qFromLittleEndian<quint32>(bytes + (c == 'b' ? 3 : 1));
+        if (c == 'd') {
+            command.count = qFromLittleEndian<quint16>(bytes + 1);
+            command.firstPoint = qint64(m_points.size());
+        }
+        const bool known = QByteArray("pbqdsc?v").contains(c) || c == '\0' || c == '\xFF';
+        if (!known) {
+            // The DAC drops a connection on a byte it does not know.
+            m_commands.append(command);
+            m_socket->abort();
+            return;
+        }
+        if (m_refuse == c) {
+            m_refuse = 0;
+            reply = 'I';
+        } else if (c == 'v') {
+            command.reply = 0;
+            m_commands.append(command);
+            m_socket->write(QByteArray("quorvane stand-in").leftJustified(32, '\0'));
+            return;
+        } else if (c == '\0' || c == '\xFF') {
+            pressEmergencyStop(false);
+            reply = '!';
+        } else if (m_emergencyStop && c != '?' && c != 'c') {
+            reply = '!';
+        } else {
+            switch (c) {
+            case 'p':
+                if (m_playback != Idle) {
+                    reply = 'I';
+                    break;
+                }
+                m_playback = Prepared;
+                m_flags &= ~FlagUnderflow;
+                m_bufferStart = qint64(m_points.size());
+                break;
+            case 'b':
+                if (m_playback != Prepared) {
+                    reply = 'I';
+                    break;
+                }
+                m_playback = Playing;
+                m_rate = command.rate;
+                m_anchorNs = now;
+                m_playedAtAnchor = m_played;
+                break;
+            case 'q':
+                if (m_playback == Idle)
+                    reply = 'I';
+                break;
+            case 'd': {
+                if (m_playback == Idle) {
+                    reply = 'I';
+                    break;
+                }
+                if (bufferFullness() + command.count > m_options.bufferCapacity) {
+                    reply = 'F';
+                    break;
+                }
+                for (int i = 0; i < command.count; ++i) {
+                    const char *p = bytes + 3 + i * 18;
+                    const auto u16 = [p](int field) { return qFromLittleEndian<quint16>(p + 2 * field); };
+                    Point point;
+                    point.control = u16(0);
+                    point.x = qint16(u16(1));
+                    point.y = qint16(u16(2));
+                    point.red = u16(3);
+                    point.green = u16(4);
+                    point.blue = u16(5);
+                    point.intensity = u16(6);
+                    point.user1 = u16(7);
+                    point.user2 = u16(8);
+                    m_points.push_back(point);
+                }
+                break;
+            }
+            case 's':
+                if (m_playback == Idle) {
+                    reply = 'I';
+                    break;
+                }
+                m_playback = Idle;
+                m_bufferStart = qint64(m_points.size());
+                break;
+            case 'c':
+                if (m_emergencyStopHeld) {
+                    reply = '!';
+                    break;
+                }
+                m_emergencyStop = false;
+                m_flags &= ~FlagUnderflow;
+                break;
+            default:
+                break;
+            }
+        }
+        command.reply = reply;
+        m_commands.append(command);
+        send(reply, c);
+    }
+
+    void pressEmergencyStop(bool hold)
+    {
+        m_emergencyStop = true;
+        m_emergencyStopHeld = hold;
+        m_playback = Idle;
+        m_bufferStart = qint64(m_points.size());
+    }
+
+    void resetConnection()
+    {
+        if (!m_socket)
+            return;
+        // Closing with a zero linger time sends a reset, not a goodbye.
+        const struct linger now = {1, 0};
+        ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        m_playback = Idle;
+        m_bufferStart = qint64(m_points.size());
+    }
+
+    // Recursive: a socket may report its end from within a call made under it.
+    mutable QRecursiveMutex mutex;
+    Options m_options;
+    QTcpServer *m_server = nullptr;
+    QTimer *m_tick = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    quint16 m_port = 0;
+    QByteArray m_input;
+
+    quint8 m_playback = Idle;
+    quint16 m_flags = 0;
+    bool m_emergencyStop = false;
+    bool m_emergencyStopHeld = false;
+    quint32 m_rate = 0;
+    qint64 m_anchorNs = 0;
+    qint64 m_playedAtAnchor = 0;
+    qint64 m_played = 0;
+    qint64 m_bufferStart = 0; // index in m_points of the first point still buffered
+
+    bool m_stalled = false;
+    bool m_garbageNext = false;
+    char m_refuse = 0;
+
+    QList<Command> m_commands;
+    std::vector<Point> m_points;
+    int m_underflows = 0;
+    int m_connections = 0;
+};
+
+EtherDreamStandIn::EtherDreamStandIn() : EtherDreamStandIn(Options())
+{
+}
+
+EtherDreamStandIn::EtherDreamStandIn(const Options &options) : m_server(new Server(options))
+{
+    m_server->moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        m_server, [s = m_server] { s->start(); }, Qt::BlockingQueuedConnection);
+}
+
+EtherDreamStandIn::~EtherDreamStandIn()
+{
+    QMetaObject::invokeMethod(
+        m_server, [s = m_server] { s->stopServing(); }, Qt::BlockingQueuedConnection);
+    QObject::connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+qint64 EtherDreamStandIn::nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+quint16 EtherDreamStandIn::port() const
+{
+    return m_server->m_port;
+}
+
+QString EtherDreamStandIn::url() const
+{
+    return QStringLiteral("etherdream://127.0.0.1:%1").arg(port());
+}
+
+QList<EtherDreamStandIn::Command> EtherDreamStandIn::commands() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    return m_server->m_commands;
+}
+
+QByteArray EtherDreamStandIn::commandLetters() const
+{
+    QByteArray out;
+    for (const Command &command : commands()) {
+        if (!out.isEmpty())
+            out += ' ';
+        out += command.byte == '\xFF' ? '!' : command.byte;
+    }
+    return out;
+}
+
+std::vector<EtherDreamStandIn::Point> EtherDreamStandIn::points() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    return m_server->m_points;
+}
+
+qint64 EtherDreamStandIn::pointsPlayed() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->play(nowNs());
+    return m_server->m_played;
+}
+
+int EtherDreamStandIn::bufferFullness() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->play(nowNs());
+    return m_server->bufferFullness();
+}
+
+int EtherDreamStandIn::underflows() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->play(nowNs());
+    return m_server->m_underflows;
+}
+
+int EtherDreamStandIn::connections() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    return m_server->m_connections;
+}
+
+bool EtherDreamStandIn::isPlaying() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->play(nowNs());
+    return m_server->m_playback == Playing;
+}
+
+bool EtherDreamStandIn::isClientConnected() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    return m_server->m_socket != nullptr;
+}
+
+void EtherDreamStandIn::refuseNext(char command)
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->m_refuse = command;
+}
+
+void EtherDreamStandIn::stall()
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->m_stalled = true;
+}
+
+void EtherDreamStandIn::resetConnection()
+{
+    QMetaObject::invokeMethod(
+        m_server,
+        [s = m_server] {
+            QMutexLocker lock(&s->mutex);
+            s->resetConnection();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void EtherDreamStandIn::pressEmergencyStop(bool holdInput)
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->pressEmergencyStop(holdInput);
+}
+
+void EtherDreamStandIn::releaseEmergencyStopInput()
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->m_emergencyStopHeld = false;
+}
+
+void EtherDreamStandIn::answerGarbageNext()
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->m_garbageNext = true;
+}
+
+void EtherDreamStandIn::runDry()
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->play(nowNs());
+    if (m_server->m_playback == Playing)
+        m_server->runDry();
+}
+
+QByteArray EtherDreamStandIn::broadcastPacket() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    return m_server->broadcast();
+}
+
+void EtherDreamStandIn::announceTo(quint16 port) const
+{
+    QUdpSocket socket;
+    socket.writeDatagram(broadcastPacket(), QHostAddress::LocalHost, port);
+}
+
+EtherDreamStandIn::Point EtherDreamStandIn::Point::expected(int x, int y, int red, int green, int blue)
+{
+    Point p;
+    p.x = qint16(x);
+    p.y = qint16(y);
+    p.red = quint16(red * 257);
+    p.green = quint16(green * 257);
+    p.blue = quint16(blue * 257);
+    p.intensity = std::max({p.red, p.green, p.blue});
+    return p;
+}
+
+QByteArray EtherDreamStandIn::Point::text() const
+{
+    return QByteArray::number(control) + ' ' + QByteArray::number(x) + ',' + QByteArray::number(y) + ' '
+        + QByteArray::number(red) + '/' + QByteArray::number(green) + '/' + QByteArray::number(blue) + '/'
+        + QByteArray::number(intensity) + ' ' + QByteArray::number(user1) + '/' + QByteArray::number(user2);
+}
+
+QList<QByteArray> EtherDreamStandIn::describe(const std::vector<Point> &points)
+{
+    QList<QByteArray> out;
+    for (const Point &p : points)
+        out.append(p.text());
+    return out;
+}
+
+bool EtherDreamStandIn::anyLit(const std::vector<Point> &points, size_t from)
+{
+    return std::any_of(points.begin() + qsizetype(std::min(from, points.size())), points.end(),
+                       [](const Point &p) { return p.isLit(); });
+}

@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
+#include "output/laseroutput.h"
+#include "support/etherdreamstandin.h"
+#include "support/framebuilding.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace FrameBuilding;
+using Point = EtherDreamStandIn::Point;
+
+namespace {
+
+DacInfo standInDevice(const EtherDreamStandIn &standIn)
+{
+    return *DacInfo::fromAddress(standIn.url());
+}
+
+// A DAC with a buffer of a second at 30,000 points per second, as newer ones
+// have: streams that must not run dry keep going on a busy machine.
+EtherDreamStandIn::Options largeBuffer()
+{
+    EtherDreamStandIn::Options options;
+    options.bufferCapacity = 30000;
+    return options;
+}
+
+DacInfo largeBufferDevice(const EtherDreamStandIn &standIn)
+{
+    DacInfo device = standInDevice(standIn);
+    device.bufferCapacity = 30000;
+    return device;
+}
+
+Point received(int x, int y, int r = 0, int g = 0, int b = 0)
+{
+    return Point::expected(x, y, r, g, b);
+}
+
+QList<QByteArray> describe(const std::vector<Point> &points)
+{
+    return EtherDreamStandIn::describe(points);
+}
+
+// Frames of lit vertical lines, frame k at x = k × 1000: the frame a point
+// belongs to shows in its position.
+QList<Frame> lines(int frames, int pointsEach)
+{
+    QList<Frame> out;
+    for (int k = 0; k < frames; ++k) {
+        QList<FramePoint> points;
+        for (int i = 0; i < pointsEach; ++i)
+            points.append(lit(k * 1000, -10000 + 20000 * i / std::max(pointsEach - 1, 1), qRgb(0, 0, 255)));
+        out.append(makeFrame(points));
+    }
+    return out;
+}
+
+ScanPlan endless(int rate = 30000)
+{
+    ScanPlan plan;
+    plan.timing = ScanPlan::Timing::ScanRate;
+    plan.scanRate = rate;
+    return plan;
+}
+
+bool anyLit(const std::vector<Point> &points, size_t from = 0)
+{
+    return EtherDreamStandIn::anyLit(points, from);
+}
+
+// The index of the first command with this byte at or after `from`, -1 when none.
+int indexOf(const QList<EtherDreamStandIn::Command> &commands, char byte, int from = 0)
+{
+    for (int i = from; i < commands.size(); ++i) {
+        if (commands[i].byte == byte)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestLaserOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aShortFileArrivesPointForPoint();
+    void theProfileShapesWhatIsSent();
+    void darkUntilArmed();
+    void disarmPutsTheStopOnTheWire();
+    void newFramesDisarm();
+    void emergencyStopIsClearedOnlyByArming();
+    void faults_data();
+    void faults();
+    void aDacThatIsNotThereIsAFault();
+    void reconnectingAfterAFault();
+    void scanningFrameFollowsTheDac();
+    void destructorEndsTheLight();
+};
+
+void TestLaserOutput::aShortFileArrivesPointForPoint()
+{
+    EtherDreamStandIn standIn;
+    LaserOutput output;
+    QSignalSpy finished(&output, &LaserOutput::finished);
+    output.setFrames({makeFrame({lit(100, 200, qRgb(255, 0, 0)), blank(-300, 400), lit(5000, -5000, qRgb(1, 2, 128))}),
+                      makeFrame({lit(5000, -1000, qRgb(0, 255, 0)), lit(6000, 3000, qRgb(255, 255, 255))})});
+    ScanPlan plan = endless();
+    plan.passes = 1;
+    output.setPlan(plan);
+    output.connectTo(standInDevice(standIn));
+    output.arm();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+
+    // The second frame is reached by a dark move: off where the first ends,
+    // a step along the way, three points to settle where the second begins.
+    const std::vector<Point> expected = {
+        received(100, 200, 255, 0, 0),
+        received(-300, 400),
+        received(5000, -5000, 1, 2, 128),
+        received(5000, -5000),
+        received(5000, -3000),
+        received(5000, -1000),
+        received(5000, -1000),
+        received(5000, -1000),
+        received(5000, -1000, 0, 255, 0),
+        received(6000, 3000, 255, 255, 255),
+    };
+    QCOMPARE(describe(standIn.points()), describe(expected));
+    QCOMPARE(standIn.commandLetters(), QByteArray("p d b s"));
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    QCOMPARE(commands[2].rate, 30000u);
+    QVERIFY(!output.isArmed());
+    QCOMPARE(output.status().link, LaserStatus::Link::Disconnected);
+}
+
+void TestLaserOutput::theProfileShapesWhatIsSent()
+{
+    EtherDreamStandIn standIn;
+    LaserOutput output;
+    QSignalSpy finished(&output, &LaserOutput::finished);
+    ProjectorProfile profile;
+    profile.flipX = true;
+    profile.colourScalePercent = {100, 0, 100}; // no green
+    profile.maxScanRate = 20000;
+    output.setProfile(profile);
+    output.setFrames({makeFrame({lit(100, 200, qRgb(255, 255, 0)), lit(-20000, 15000, qRgb(0, 0, 128))})});
+    ScanPlan plan = endless(30000);
+    plan.passes = 1;
+    output.setPlan(plan);
+    output.connectTo(standInDevice(standIn));
+    output.arm();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QCOMPARE(describe(standIn.points()), describe({received(-100, 200, 255, 0, 0), received(20000, 15000, 0, 0, 128)}));
+    // The profile's maximum bounds the plan's rate.
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    QCOMPARE(standIn.commandLetters(), QByteArray("p d b s"));
+    QCOMPARE(commands[2].rate, 20000u);
+}
+
+void TestLaserOutput::darkUntilArmed()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn));
+    QTRY_VERIFY(standIn.isPlaying());
+    QTRY_VERIFY(standIn.points().size() > 3000);
+    const std::vector<Point> dark = standIn.points();
+    QVERIFY(!anyLit(dark));
+    // The scanner moves all the same: the points follow the frames.
+    QVERIFY(std::any_of(dark.begin(), dark.end(), [](const Point &p) { return p.x == 1000; }));
+    QVERIFY(!output.isArmed());
+
+    output.arm();
+    QTRY_VERIFY(output.isArmed());
+    QTRY_VERIFY(anyLit(standIn.points(), dark.size()));
+    QCOMPARE(output.status().armed, true);
+    QCOMPARE(standIn.underflows(), 0);
+}
+
+void TestLaserOutput::disarmPutsTheStopOnTheWire()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn));
+    output.arm();
+    QTRY_VERIFY(anyLit(standIn.points()));
+    QTRY_VERIFY(standIn.isPlaying());
+    const int before = int(standIn.commands().size());
+
+    output.disarm();
+    QVERIFY(!output.isArmed());
+    QTRY_VERIFY(indexOf(standIn.commands(), 's', before) >= 0);
+    // After the stop the stream is prepared again, and stays dark.
+    QTRY_VERIFY(standIn.isPlaying());
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    const int stop = indexOf(commands, 's', before);
+    const int prepare = indexOf(commands, 'p', stop);
+    QVERIFY(prepare > stop);
+    const int data = indexOf(commands, 'd', prepare);
+    QVERIFY(data > prepare);
+    QTRY_VERIFY(standIn.points().size() > size_t(commands[data].firstPoint) + 2000);
+    QVERIFY(!anyLit(standIn.points(), size_t(commands[data].firstPoint)));
+    QVERIFY(standIn.underflows() == 0);
+}
+
+void TestLaserOutput::newFramesDisarm()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn));
+    output.arm();
+    QTRY_VERIFY(anyLit(standIn.points()));
+    const int before = int(standIn.commands().size());
+    output.setFrames(lines(3, 100));
+    QVERIFY(!output.isArmed());
+    QTRY_VERIFY(indexOf(standIn.commands(), 's', before) >= 0);
+    // A new connection is disarmed too.
+    output.arm();
+    QTRY_VERIFY(output.isArmed());
+    output.connectTo(largeBufferDevice(standIn));
+    QVERIFY(!output.isArmed());
+    QTRY_COMPARE(standIn.connections(), 2);
+    QTRY_VERIFY(standIn.isPlaying());
+    const size_t from = standIn.points().size();
+    QTRY_VERIFY(standIn.points().size() > from + 2000);
+    QVERIFY(!anyLit(standIn.points(), from));
+}
+
+void TestLaserOutput::emergencyStopIsClearedOnlyByArming()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    standIn.pressEmergencyStop(true);
+    LaserOutput output;
+    QSignalSpy faulted(&output, &LaserOutput::faulted);
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn));
+    QTRY_COMPARE(faulted.count(), 1);
+    QCOMPARE(faulted.at(0).at(0).toString(), QStringLiteral("The DAC reports an emergency stop."));
+    // Connecting again is no act of arming: the stop stays.
+    output.connectTo(largeBufferDevice(standIn));
+    QTRY_COMPARE(faulted.count(), 2);
+    QCOMPARE(indexOf(standIn.commands(), 'c'), -1);
+    QCOMPARE(output.status().link, LaserStatus::Link::Faulted);
+
+    // Arming tries to clear it; while the input is held the DAC refuses.
+    output.arm();
+    QTRY_COMPARE(faulted.count(), 3);
+    QVERIFY(indexOf(standIn.commands(), 'c') >= 0);
+    QVERIFY(!output.isArmed());
+    QVERIFY(standIn.points().empty());
+
+    standIn.releaseEmergencyStopInput();
+    output.arm();
+    QTRY_VERIFY(anyLit(standIn.points()));
+    QVERIFY(output.isArmed());
+    QCOMPARE(faulted.count(), 3);
+    QCOMPARE(output.status().fault, QString());
+}
+
+void TestLaserOutput::faults_data()
+{
+    QTest::addColumn<std::function<void(std::unique_ptr<EtherDreamStandIn> &)>>("fault");
+    QTest::addColumn<QString>("message");
+    using Act = std::function<void(std::unique_ptr<EtherDreamStandIn> &)>;
+
+    QTest::newRow("vanishes") << Act([](auto &s) { s.reset(); }) << "The DAC closed the connection.";
+    QTest::newRow("resets the connection")
+        << Act([](auto &s) { s->resetConnection(); }) << "The DAC closed the connection.";
+    QTest::newRow("silent for a second") << Act([](auto &s) { s->stall(); }) << "The DAC stopped answering.";
+    QTest::newRow("underflow") << Act([](auto &s) { s->runDry(); }) << "The DAC ran out of points (underflow).";
+    QTest::newRow("emergency stop") << Act([](auto &s) { s->pressEmergencyStop(); })
+                                    << "The DAC reports an emergency stop.";
+    QTest::newRow("garbage") << Act([](auto &s) { s->answerGarbageNext(); })
+                             << "The DAC sent a reply the protocol does not allow.";
+    QTest::newRow("refusal") << Act([](auto &s) { s->refuseNext('d'); }) << "The DAC refused the command 'd'.";
+}
+
+void TestLaserOutput::faults()
+{
+    QFETCH(std::function<void(std::unique_ptr<EtherDreamStandIn> &)>, fault);
+    QFETCH(QString, message);
+    auto standIn = std::make_unique<EtherDreamStandIn>(largeBuffer());
+    LaserOutput output;
+    QSignalSpy faulted(&output, &LaserOutput::faulted);
+    QSignalSpy statuses(&output, &LaserOutput::statusChanged);
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(*standIn));
+    output.arm();
+    QTRY_VERIFY(standIn->isPlaying());
+    QTRY_VERIFY(output.isArmed());
+
+    fault(standIn);
+    QTRY_COMPARE_WITH_TIMEOUT(faulted.count(), 1, 3000);
+    QCOMPARE(faulted.at(0).at(0).toString(), message);
+    QVERIFY(!output.isArmed());
+    const LaserStatus status = output.status();
+    QCOMPARE(status.link, LaserStatus::Link::Faulted);
+    QCOMPARE(status.fault, message);
+    QVERIFY(!status.armed);
+    QTRY_VERIFY(!statuses.isEmpty() && statuses.constLast().at(0).value<LaserStatus>().fault == message);
+    // Nothing more comes, and nothing hangs.
+    QTest::qWait(100);
+    QCOMPARE(faulted.count(), 1);
+}
+
+void TestLaserOutput::aDacThatIsNotThereIsAFault()
+{
+    quint16 port = 0;
+    {
+        EtherDreamStandIn gone;
+        port = gone.port();
+    }
+    LaserOutput output;
+    QSignalSpy faulted(&output, &LaserOutput::faulted);
+    output.connectTo(*DacInfo::fromAddress(QStringLiteral("127.0.0.1:%1").arg(port)));
+    QTRY_COMPARE_WITH_TIMEOUT(faulted.count(), 1, 5000);
+    QVERIFY(faulted.at(0).at(0).toString().startsWith(
+        QStringLiteral("Cannot reach the DAC at etherdream://127.0.0.1:%1: ").arg(port)));
+}
+
+void TestLaserOutput::reconnectingAfterAFault()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    QSignalSpy faulted(&output, &LaserOutput::faulted);
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn));
+    QTRY_VERIFY(standIn.isPlaying());
+    standIn.resetConnection();
+    QTRY_COMPARE(faulted.count(), 1);
+
+    // One action: connecting again (dark), or arming (lit).
+    output.connectTo(largeBufferDevice(standIn));
+    QTRY_COMPARE(output.status().link, LaserStatus::Link::Connected);
+    QTRY_VERIFY(standIn.isPlaying());
+    QCOMPARE(standIn.connections(), 2);
+    standIn.runDry();
+    QTRY_COMPARE(faulted.count(), 2);
+    const size_t before = standIn.points().size();
+    output.arm();
+    QTRY_VERIFY(anyLit(standIn.points(), before));
+    QCOMPARE(standIn.connections(), 3);
+}
+
+void TestLaserOutput::scanningFrameFollowsTheDac()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    // 1,500 points at 30,000 a second: 50 ms a frame.
+    output.setFrames(lines(8, 1500));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn));
+    QTRY_VERIFY(standIn.pointsPlayed() > 3000);
+    for (int sample = 0; sample < 20; ++sample) {
+        const int engine = output.scanningFrame();
+        const std::vector<Point> points = standIn.points();
+        const qint64 played = standIn.pointsPlayed();
+        QVERIFY(played > 0 && size_t(played) <= points.size());
+        const int dac = points[size_t(played - 1)].x / 1000;
+        const int apart = std::min((engine - dac + 8) % 8, (dac - engine + 8) % 8);
+        QVERIFY2(apart <= 1, qPrintable(QStringLiteral("engine %1, DAC %2").arg(engine).arg(dac)));
+        QTest::qWait(37);
+    }
+    QCOMPARE(standIn.underflows(), 0);
+}
+
+void TestLaserOutput::destructorEndsTheLight()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    {
+        LaserOutput output;
+        output.setFrames(lines(2, 200));
+        output.setPlan(endless());
+        output.connectTo(largeBufferDevice(standIn));
+        output.arm();
+        QTRY_VERIFY(anyLit(standIn.points()));
+    }
+    QTRY_VERIFY(!standIn.isClientConnected());
+    QCOMPARE(standIn.commands().constLast().byte, 's');
+    QVERIFY(!standIn.isPlaying());
+}
+
+QTEST_GUILESS_MAIN(TestLaserOutput)
+#include "tst_laseroutput.moc"
