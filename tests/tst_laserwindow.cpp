@@ -739,14 +739,18 @@ void TestLaserWindow::closingTheWindowStopsTheLight()
     MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)));
     QVERIFY(armAndWait(w));
     const size_t before = standIn->points().size();
+    const int stops = stopCommands(*standIn);
     w.close();
     QCOMPARE(recorder->exits, QList<int>{0});
     // The engine ended the light and is gone before close() returned: the
-    // DAC is stopped and let go, and gets nothing more.
+    // DAC got the stop command (no reset threw it away), is let go, and gets
+    // nothing more.
     QVERIFY(!w.laser().isArmed());
     QVERIFY(!w.laser().output());
     QTRY_VERIFY(!standIn->isClientConnected());
     QVERIFY(!standIn->isPlaying());
+    QVERIFY(stopCommands(*standIn) > stops);
+    QVERIFY(standIn->commandLetters().endsWith('s'));
     const size_t after = standIn->points().size();
     QVERIFY(after >= before);
     QTest::qWait(100);
