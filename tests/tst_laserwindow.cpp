@@ -46,19 +46,6 @@ using namespace WindowTesting;
 
 namespace {
 
-// The letter after the single "&" of a text, lower case.
-QChar accessKey(const QString &text)
-{
-    for (int i = 0; i + 1 < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('&'))
-            continue;
-        if (text.at(i + 1) != QLatin1Char('&'))
-            return text.at(i + 1).toLower();
-        ++i;
-    }
-    return QChar();
-}
-
 DacInfo deviceAt(quint16 port)
 {
     QString error;

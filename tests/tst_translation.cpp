@@ -45,19 +45,6 @@ using namespace WindowTesting;
 
 namespace {
 
-// The letter after the single "&" of a text, lower case; none for "&&" only.
-QChar accessKey(const QString &text)
-{
-    for (int i = 0; i + 1 < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('&'))
-            continue;
-        if (text.at(i + 1) != QLatin1Char('&'))
-            return text.at(i + 1).toLower();
-        ++i;
-    }
-    return QChar();
-}
-
 // The problems of a .ts file: entries without a finished translation, and
 // entries lupdate has marked as gone from the sources. Empty when complete.
 QStringList unfinishedEntries(const QString &tsFile)

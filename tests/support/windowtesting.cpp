@@ -57,6 +57,18 @@ QAction *action(QMainWindow &window, const char *objectName)
     return window.findChild<QAction *>(QLatin1String(objectName));
 }
 
+QChar accessKey(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return QChar();
+}
+
 QStringList visibleMenuEntries(QMainWindow &window, const QString &menuTitle)
 {
     QStringList entries;

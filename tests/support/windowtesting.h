@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QChar>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -33,6 +34,8 @@ QAction *action(QMainWindow &window, const char *objectName);
 // The texts of the visible entries of a menu of the menu bar; separators are
 // "-" (adjacent ones collapse, as the menu shows them).
 QStringList visibleMenuEntries(QMainWindow &window, const QString &menuTitle);
+// The letter after the single "&" of a text, lower case; none for "&&" only.
+QChar accessKey(const QString &text);
 
 // Records what the window asks of the modal dialogs and of the process exit
 // while the object lives, and answers the Open dialog with openAnswer.
