@@ -99,15 +99,23 @@ QString writeImage(const QImage &image, const QString &fileName, const QByteArra
     OutputFile file(fileName, readFile);
     if (!file.open())
         return file.errorString();
-    QImageWriter writer(&file.device(), format);
-    if (!writer.write(image)) {
-        if (!file.errorString().isEmpty())
-            return file.errorString();
-        return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(fileName, writer.errorString());
-    }
+    const QString failure = writeImageInto(file, image, format);
+    if (!failure.isEmpty())
+        return failure;
     if (!file.commit())
         return file.errorString();
     return QString();
+}
+
+QString writeImageInto(OutputFile &file, const QImage &image, const QByteArray &format)
+{
+    QImageWriter writer(&file.device(), format);
+    if (writer.write(image))
+        return QString();
+    // The system's reason for a failed write, where there is one.
+    if (!file.errorString().isEmpty())
+        return file.errorString();
+    return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(file.fileName(), writer.errorString());
 }
 
 } // namespace Export

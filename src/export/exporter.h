@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QString>
 
+class OutputFile;
+
 #include <functional>
 
 // Writing the document's frames as pictures: a range of frames as an
@@ -57,5 +59,8 @@ Result writeFrames(const Job &job, const Progress &progress = Progress());
 // and on the disk. Returns an empty text on success, else the reason.
 QString writeImage(const QImage &image, const QString &fileName, const QByteArray &format,
                    const QString &readFile = QString());
+// Writes image in format into file, which is open; the file is neither
+// closed nor committed. Returns an empty text on success, else the reason.
+QString writeImageInto(OutputFile &file, const QImage &image, const QByteArray &format);
 
 } // namespace Export

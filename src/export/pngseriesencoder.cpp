@@ -9,11 +9,10 @@
 // name while the process has handles to spare, so that a killed series
 // leaves nothing either.
 #include "export/animationencoder.h"
+#include "export/exporter.h"
 #include "formats/outputfile.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageWriter>
 
 #include <memory>
 #include <vector>
@@ -44,12 +43,10 @@ public:
         if (!image->open(newFolder ? OutputFile::Leftovers::Remove : OutputFile::Leftovers::Keep))
             return fail(image->errorString());
         m_lastFolder = QFileInfo(name).absolutePath();
-        QImageWriter writer(&image->device(), AnimationEncoders::imageFormat(m_settings.fileName));
-        if (!writer.write(picture)) {
-            if (!image->errorString().isEmpty())
-                return fail(image->errorString());
-            return fail(QCoreApplication::translate("Export", "Cannot write %1: %2").arg(name, writer.errorString()));
-        }
+        const QString failure
+            = Export::writeImageInto(*image, picture, AnimationEncoders::imageFormat(m_settings.fileName));
+        if (!failure.isEmpty())
+            return fail(failure);
         if (!image->close())
             return fail(image->errorString());
         m_images.push_back(std::move(image));
