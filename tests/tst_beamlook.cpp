@@ -49,12 +49,12 @@ ViewPaintOptions options(bool beam, bool blanked = false, bool dots = false)
 QImage render(const Frame &frame, const ViewPaintOptions &o, ViewRenderer::Layout layout = ViewRenderer::Layout::Front,
               QSize size = ViewSize)
 {
-    ViewRenderer::RenderSpec spec;
-    spec.layout = layout;
-    spec.size = size;
-    spec.options = o;
-    spec.navigation = viewState();
-    ViewRenderer::FrameRenderer renderer(spec);
+    ViewRenderer::Scene scene;
+    scene.layout = layout;
+    scene.size = size;
+    scene.options = o;
+    scene.navigation = viewState();
+    ViewRenderer::FrameRenderer renderer(scene);
     return renderer.render(frame).copy();
 }
 

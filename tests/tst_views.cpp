@@ -253,7 +253,7 @@ private slots:
     void farEndsMatchLiteralDrawing();
     void pointsAtIntLimitsDrawNothing();
     void viewsInGridMatchLiteralDrawing();
-    void pictureDrawnFromItsSpecAlone();
+    void pictureDrawnFromItsSceneAlone();
     void borderMarksActiveView();
     void titles();
 
@@ -724,10 +724,10 @@ void TestViews::viewsInGridMatchLiteralDrawing()
         image);
 }
 
-// A picture is drawn from its spec alone: no widget is made, the window's
+// A picture is drawn from its scene alone: no widget is made, the window's
 // navigation and display options stay as they are, and the picture is the
-// one the window's grid shows under the spec's navigation.
-void TestViews::pictureDrawnFromItsSpecAlone()
+// one the window's grid shows under the scene's navigation.
+void TestViews::pictureDrawnFromItsSceneAlone()
 {
     const Frame frame = busyFrame(2000);
     showFrame(frame, false, true);
@@ -739,12 +739,12 @@ void TestViews::pictureDrawnFromItsSpecAlone()
     rebuildRotation();
     const ViewState before = state;
 
-    ViewRenderer::RenderSpec spec = ViewRenderer::freshSpec(ViewRenderer::Layout::All, QSize(533, 401));
-    spec.navigation.pitch = 20;
-    spec.navigation.zoom = 0.5;
-    spec.options.showBlankedLines = true;
+    ViewRenderer::Scene scene = ViewRenderer::freshScene(ViewRenderer::Layout::All, QSize(533, 401));
+    scene.navigation.pitch = 20;
+    scene.navigation.zoom = 0.5;
+    scene.options.showBlankedLines = true;
     const qsizetype widgets = QApplication::allWidgets().size();
-    const QImage picture = ViewRenderer::render(frame, spec);
+    const QImage picture = ViewRenderer::render(frame, scene);
     QCOMPARE(QApplication::allWidgets().size(), widgets);
     const ViewState &after = viewState();
     QCOMPARE(after.activeView, before.activeView);
@@ -754,12 +754,12 @@ void TestViews::pictureDrawnFromItsSpecAlone()
     QCOMPARE(after.pitch, before.pitch);
     QVERIFY(!FrameDocument::instance().showBlankedLines());
 
-    // The window's grid under the spec's navigation and options.
-    state = spec.navigation;
+    // The window's grid under the scene's navigation and options.
+    state = scene.navigation;
     rebuildRotation();
     showFrame(frame, true, true);
     std::unique_ptr<QWidget> grid(createViewGrid());
-    grid->resize(spec.size);
+    grid->resize(scene.size);
     grid->layout()->activate();
     QCOMPARE(grid->grab().toImage().convertToFormat(QImage::Format_RGB32), picture);
 }

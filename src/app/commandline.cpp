@@ -619,15 +619,15 @@ int renderImage(const QString &fileName, const RenderRequest &render, QIODevice 
     if (!renderRange(render, document.frameCount(), first, last, err))
         return 1;
     // Display options and navigation as on a first start.
-    ViewRenderer::RenderSpec spec = ViewRenderer::freshSpec(layout, render.size);
-    spec.options.showBlankedLines = render.showBlankedLines;
-    spec.options.showDots = render.showDots;
-    spec.options.beamLook = render.beamLook;
+    ViewRenderer::Scene scene = ViewRenderer::freshScene(layout, render.size);
+    scene.options.showBlankedLines = render.showBlankedLines;
+    scene.options.showDots = render.showDots;
+    scene.options.beamLook = render.beamLook;
     if (first != last || isSeveralFramesOutput(render.outputFile))
-        return renderFrames(render, fileName, spec, first, last, err);
-    if (spec.options.beamLook)
-        spec.options.beamLightSpread = document.lightSpread();
-    const QImage image = ViewRenderer::render(document.frames().at(first - 1), spec);
+        return renderFrames(render, fileName, scene, first, last, err);
+    if (scene.options.beamLook)
+        scene.options.beamLightSpread = document.lightSpread();
+    const QImage image = ViewRenderer::render(document.frames().at(first - 1), scene);
 
     if (image.isNull()) {
         err.write(

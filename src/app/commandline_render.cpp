@@ -168,14 +168,14 @@ bool renderRange(const RenderRequest &render, int frameCount, int &first, int &l
     return true;
 }
 
-int renderFrames(const RenderRequest &render, const QString &readFile, const ViewRenderer::RenderSpec &spec, int first,
+int renderFrames(const RenderRequest &render, const QString &readFile, const ViewRenderer::Scene &scene, int first,
                  int last, QIODevice &err)
 {
     Export::Job job;
     job.fileName = render.outputFile;
     job.first = first - 1;
     job.last = last - 1;
-    job.view = spec;
+    job.view = scene;
     job.timing.fps = render.fps;
     job.timing.scanRate = render.scanRate;
     job.readFile = readFile;

@@ -60,8 +60,8 @@ bool renderRange(const RenderRequest &render, int frameCount, int &first, int &l
 
 // Writes frames first to last (1-based) of the loaded document, read from
 // readFile, as the series or animation render.outputFile names, each drawn
-// as spec says. Returns the exit status.
-int renderFrames(const RenderRequest &render, const QString &readFile, const ViewRenderer::RenderSpec &spec, int first,
+// as scene says. Returns the exit status.
+int renderFrames(const RenderRequest &render, const QString &readFile, const ViewRenderer::Scene &scene, int first,
                  int last, QIODevice &err);
 
 } // namespace CommandLine

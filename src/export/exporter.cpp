@@ -60,10 +60,10 @@ Result writeFrames(const Job &job, const Progress &progress)
         return result;
     }
     // One exposure for the whole file, as in the window.
-    ViewRenderer::RenderSpec spec = job.view;
-    if (spec.options.beamLook && spec.options.beamLightSpread <= 0)
-        spec.options.beamLightSpread = document.lightSpread();
-    ViewRenderer::FrameRenderer renderer(spec);
+    ViewRenderer::Scene scene = job.view;
+    if (scene.options.beamLook && scene.options.beamLightSpread <= 0)
+        scene.options.beamLightSpread = document.lightSpread();
+    ViewRenderer::FrameRenderer renderer(scene);
     for (int i = 0; i < total; ++i) {
         if (progress && !progress(i, total)) {
             encoder->discard();

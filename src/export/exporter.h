@@ -19,7 +19,7 @@ class OutputFile;
 // Writing the document's frames as pictures: a range of frames as an
 // animation or a numbered series of PNG images, and single images. The
 // frames are drawn by the views' own renderer (FrameRenderer) as the job's
-// spec says. Nothing is left under the output name when a write
+// scene says. Nothing is left under the output name when a write
 // fails or is cancelled.
 namespace Export {
 
@@ -30,7 +30,7 @@ struct Job
     int last = 0;
     // What each frame is drawn as: the views, the size, the display options
     // and the navigation.
-    ViewRenderer::RenderSpec view = ViewRenderer::freshSpec(ViewRenderer::Layout::Front, QSize(650, 650));
+    ViewRenderer::Scene view = ViewRenderer::freshScene(ViewRenderer::Layout::Front, QSize(650, 650));
     ExportSchedule::Timing timing;
     QString readFile; // the file being read, which no output may replace
 };

@@ -195,7 +195,7 @@ private:
     void updateBeamPersistence();
     void showBeamLook(); // hands beamLook to every view
     // What an exported picture of the views draws: as the window shows it.
-    ViewRenderer::RenderSpec renderSpec(QSize size) const;
+    ViewRenderer::Scene shownScene(QSize size) const;
 
     // Desktop comforts (mainwindow_desktop.cpp): the next and previous file,
     // reading the file again when it changes, the Information window's

@@ -91,16 +91,16 @@ void MainWindow::showBeamLook()
     }
 }
 
-ViewRenderer::RenderSpec MainWindow::renderSpec(QSize size) const
+ViewRenderer::Scene MainWindow::shownScene(QSize size) const
 {
     const ViewRenderer::Layout layout
         = showAllViews ? ViewRenderer::Layout::All : ViewRenderer::layoutOf(viewState().activeView);
-    ViewRenderer::RenderSpec spec = ViewRenderer::documentSpec(layout, size);
+    ViewRenderer::Scene scene = ViewRenderer::documentScene(layout, size);
     // A picture stands on its own: the light of no earlier frame.
-    spec.options.beamLook = beamLook.on;
+    scene.options.beamLook = beamLook.on;
     if (beamLook.on)
-        spec.options.beamLightSpread = FrameDocument::instance().lightSpread();
-    return spec;
+        scene.options.beamLightSpread = FrameDocument::instance().lightSpread();
+    return scene;
 }
 
 QSize MainWindow::viewsSize() const
@@ -118,7 +118,7 @@ void MainWindow::fileExportImage()
         return;
     const QString suffix = QFileInfo(settings.fileName).suffix().toLower();
     const QByteArray format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "jpg" : "png";
-    const QImage image = ViewRenderer::render(FrameDocument::instance().currentFrame(), renderSpec(settings.size));
+    const QImage image = ViewRenderer::render(FrameDocument::instance().currentFrame(), shownScene(settings.size));
     const QString message = Export::writeImage(image, settings.fileName, format, currentFileName);
     if (!message.isEmpty())
         Dialogs::critical(this, tr("Quorvane"), message);
@@ -148,7 +148,7 @@ void MainWindow::fileExportAnimation()
     job.fileName = settings.fileName;
     job.first = std::clamp(settings.first, 1, document.frameCount()) - 1;
     job.last = std::clamp(settings.last, settings.first, document.frameCount()) - 1;
-    job.view = renderSpec(settings.size);
+    job.view = shownScene(settings.size);
     job.timing.fps = settings.fps;
     job.timing.scanRate = settings.scanRate;
     job.readFile = currentFileName;

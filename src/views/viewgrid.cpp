@@ -84,41 +84,41 @@ Layout layoutOf(int kind)
     }
 }
 
-RenderSpec freshSpec(Layout layout, QSize size)
+Scene freshScene(Layout layout, QSize size)
 {
-    RenderSpec spec;
-    spec.layout = layout;
-    spec.size = size;
-    spec.navigation = freshViewState(viewKindOf(layout));
-    return spec;
+    Scene scene;
+    scene.layout = layout;
+    scene.size = size;
+    scene.navigation = freshViewState(viewKindOf(layout));
+    return scene;
 }
 
-RenderSpec documentSpec(Layout layout, QSize size)
+Scene documentScene(Layout layout, QSize size)
 {
     const FrameDocument &document = FrameDocument::instance();
-    RenderSpec spec;
-    spec.layout = layout;
-    spec.size = size;
-    spec.options.showBlankedLines = document.showBlankedLines();
-    spec.options.showDots = document.showDots();
-    spec.navigation = viewState();
-    return spec;
+    Scene scene;
+    scene.layout = layout;
+    scene.size = size;
+    scene.options.showBlankedLines = document.showBlankedLines();
+    scene.options.showDots = document.showDots();
+    scene.navigation = viewState();
+    return scene;
 }
 
-QImage render(const Frame &frame, const RenderSpec &spec)
+QImage render(const Frame &frame, const Scene &scene)
 {
-    FrameRenderer renderer(spec);
+    FrameRenderer renderer(scene);
     return renderer.render(frame);
 }
 
-FrameRenderer::FrameRenderer(const RenderSpec &spec) : m_spec(spec), m_image(spec.size, QImage::Format_RGB32)
+FrameRenderer::FrameRenderer(const Scene &scene) : m_scene(scene), m_image(scene.size, QImage::Format_RGB32)
 {
     // The rotation follows from the angles, whatever the copy holds.
-    rebuildRotation(m_spec.navigation);
+    rebuildRotation(m_scene.navigation);
     if (m_image.isNull())
         return;
-    if (spec.layout != Layout::All) {
-        m_cells.push_back({viewKindOf(spec.layout), QRect(QPoint(0, 0), spec.size), ViewPicture()});
+    if (scene.layout != Layout::All) {
+        m_cells.push_back({viewKindOf(scene.layout), QRect(QPoint(0, 0), scene.size), ViewPicture()});
         m_image.fill(Qt::black);
         return;
     }
@@ -130,7 +130,7 @@ FrameRenderer::FrameRenderer(const RenderSpec &spec) : m_spec(spec), m_image(spe
         items.push_back(new CellItem);
         layout->addItem(items.back(), cell / 2, cell % 2);
     }
-    layout->setGeometry(QRect(QPoint(0, 0), spec.size));
+    layout->setGeometry(QRect(QPoint(0, 0), scene.size));
     for (int cell = 0; cell < 4; ++cell)
         m_cells.push_back({GridOrder[cell], items[size_t(cell)]->geometry(), ViewPicture()});
     // Between the views lies the grid's background, as a window draws it.
@@ -154,12 +154,12 @@ QImage FrameRenderer::render(const Frame &frame)
             continue;
         m_pixels.resize(size_t(n));
         for (int i = 0; i < n; ++i)
-            m_pixels[size_t(i)] = ViewGeometry::pixelOf(cell.kind, m_spec.navigation, points[i], size);
-        ViewPaintOptions options = m_spec.options;
-        options.active = cell.kind == m_spec.navigation.activeView;
+            m_pixels[size_t(i)] = ViewGeometry::pixelOf(cell.kind, m_scene.navigation, points[i], size);
+        ViewPaintOptions options = m_scene.options;
+        options.active = cell.kind == m_scene.navigation.activeView;
         if (options.beamLook) {
             const ViewGeometry::DrawingSquare square = ViewGeometry::drawingSquare(size.width(), size.height());
-            options.beamPixelsPerUnit = square.span / 65536.0 * ViewGeometry::zoomOf(cell.kind, m_spec.navigation);
+            options.beamPixelsPerUnit = square.span / 65536.0 * ViewGeometry::zoomOf(cell.kind, m_scene.navigation);
         }
         const QImage &picture = cell.picture.paint(size, device, font, viewTitle(cell.kind), frame, m_pixels, options);
         painter.drawImage(cell.place.topLeft(), picture);

@@ -36,7 +36,7 @@ Layout layoutOf(int kind);
 // Everything a picture of the views depends on, as one value: which views,
 // the picture's size, what they show (the display options, the beam look and
 // its time) and the navigation they show it with (a copy, never the window's).
-struct RenderSpec
+struct Scene
 {
     Layout layout = Layout::Front;
     QSize size;
@@ -44,20 +44,20 @@ struct RenderSpec
     ViewState navigation = freshViewState();
 };
 
-// The spec of a first start: default navigation with the layout's view
+// The scene of a first start: default navigation with the layout's view
 // active (Front for All), the views' default display options.
-RenderSpec freshSpec(Layout layout, QSize size);
+Scene freshScene(Layout layout, QSize size);
 
-// The spec of the window's views as they stand: the document's display
+// The scene of the window's views as they stand: the document's display
 // options and the view state (a copy), the beam look off. Turning it on
 // takes the file's light spread too (FrameDocument::lightSpread).
-RenderSpec documentSpec(Layout layout, QSize size);
+Scene documentScene(Layout layout, QSize size);
 
-// Draws frame as the window's views draw it under spec: one view of the
-// spec's size, or the grid of all four (Top and Perspective above, Front and
+// Draws frame as the window's views draw it under scene: one view of the
+// scene's size, or the grid of all four (Top and Perspective above, Front and
 // Side below, 3 pixels apart, as createViewGrid lays them out). Needs no
 // widget and no display.
-QImage render(const Frame &frame, const RenderSpec &spec);
+QImage render(const Frame &frame, const Scene &scene);
 
 // Draws frames one after another as render draws them, keeping each view's
 // picture between frames (for exporting many frames, and the beam look's
@@ -65,14 +65,14 @@ QImage render(const Frame &frame, const RenderSpec &spec);
 class FrameRenderer
 {
 public:
-    explicit FrameRenderer(const RenderSpec &spec);
+    explicit FrameRenderer(const Scene &scene);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer &) = delete;
     FrameRenderer &operator=(const FrameRenderer &) = delete;
 
     QSize size() const { return m_image.size(); }
-    const RenderSpec &spec() const { return m_spec; }
-    // Format_RGB32, the spec's size. The image is shared with the renderer
+    const Scene &scene() const { return m_scene; }
+    // Format_RGB32, the scene's size. The image is shared with the renderer
     // until the next call.
     QImage render(const Frame &frame);
 
@@ -83,7 +83,7 @@ private:
         QRect place;
         ViewPicture picture;
     };
-    RenderSpec m_spec;
+    Scene m_scene;
     std::vector<Cell> m_cells;
     std::vector<QPoint> m_pixels;
     QImage m_image;

@@ -19,11 +19,11 @@ namespace TestRendering {
 inline QImage renderDocument(ViewRenderer::Layout layout, QSize size, bool beamLook = false)
 {
     const FrameDocument &document = FrameDocument::instance();
-    ViewRenderer::RenderSpec spec = ViewRenderer::documentSpec(layout, size);
-    spec.options.beamLook = beamLook;
+    ViewRenderer::Scene scene = ViewRenderer::documentScene(layout, size);
+    scene.options.beamLook = beamLook;
     if (beamLook)
-        spec.options.beamLightSpread = document.lightSpread();
-    return ViewRenderer::render(document.currentFrame(), spec);
+        scene.options.beamLightSpread = document.lightSpread();
+    return ViewRenderer::render(document.currentFrame(), scene);
 }
 
 // Gives the view widget, or every view inside widget, the beam look.
