@@ -577,7 +577,9 @@ int laser(int seconds, int pointsPerSecond)
         document.addFrame(BenchFiles::pathFrame(100 + seed));
     QMetaObject::invokeMethod(&window, "frameFirst", Qt::DirectConnection);
     window.resize(1300, 1300);
-    ViewRenderer::setBeamLook(true);
+    // The window's own beam look, as the user turns it on.
+    if (auto *beamLook = window.findChild<QAction *>(QStringLiteral("viewBeamLookAction")); !beamLook->isChecked())
+        beamLook->trigger();
     QCoreApplication::processEvents();
 
     EtherDreamStandIn standIn;
@@ -621,7 +623,6 @@ int laser(int seconds, int pointsPerSecond)
     const qint64 cpu = threadCpuNs("Laser output") - cpuBefore;
     toggle.stop();
     const qint64 played = standIn.pointsPlayed() - playedBefore;
-    ViewRenderer::setBeamLook(false);
 
     std::vector<qint64> latencies;
     const QList<EtherDreamStandIn::Command> commands = standIn.commands();
