@@ -15,6 +15,8 @@
 #include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
+#include "ui/lasercontroller.h"
+#include "ui/laserprofiledialog.h"
 #include "ui/mainwindow.h"
 #include "ui/playback.h"
 #include "views/ildaview.h"
@@ -32,6 +34,8 @@
 #include <QImageReader>
 #include <QLayout>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -560,60 +564,99 @@ qint64 threadCpuNs(const QByteArray &name)
 }
 
 // The laser output at pointsPerSecond to the DAC stand-in (the original
-// Ether Dream's buffer of 1,799 points: 18 ms at 100,000 points per second)
-// while the window plays the 32768-point laser path at 60 fps in the beam
-// look at 1300 x 1300. Twice a second the output is armed or disarmed, as a
-// user's Esc would: the time from disarm() to the stop command's arrival.
-// Prints the underflows, the engine thread's processor time per 10,000
-// points per second, and the stop latencies.
+// Ether Dream's buffer of 1,799 points: 18 ms at 100,000 points per second),
+// driven by the window's own Laser menu side while the window plays the
+// 32768-point laser path at 60 fps in the beam look at 1300 x 1300.
+//
+// For the first half the output stays armed, and every few milliseconds the
+// frame the views show is set against the frame the stand-in scans (each
+// frame's blue channel names it). For the second half it is armed and
+// disarmed twice a second, as a user's Esc would: the time from disarm() to
+// the stop command's arrival. Prints the underflows, the engine thread's
+// processor time per 10,000 points per second, the frames between views and
+// projector, and the stop latencies.
 int laser(int seconds, int pointsPerSecond)
 {
+    // The window keeps the device and its profile in the settings: a folder
+    // of this run's own, never the user's.
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+
+    constexpr int FrameCount = 30;
+    auto blueOf = [](int frame) { return 100 + 5 * frame; };
     MainWindow::setExitHandler([](int) {});
     MainWindow window{QString()};
     FrameDocument &document = FrameDocument::instance();
     document.setShowBlankedLines(true);
     document.setShowDots(true);
-    for (quint32 seed = 0; seed < 30; ++seed)
-        document.addFrame(BenchFiles::pathFrame(100 + seed));
+    for (int frame = 0; frame < FrameCount; ++frame) {
+        const Frame path = BenchFiles::pathFrame(quint32(100 + frame));
+        Frame named(path.name(), path.company(), frame, FrameCount);
+        FramePoint *points = named.allocatePoints(path.pointCount());
+        std::copy_n(path.constData(), path.pointCount(), points);
+        for (int i = 0; i < path.pointCount(); ++i)
+            points[i].blue = quint8(blueOf(frame));
+        document.addFrame(named);
+    }
     QMetaObject::invokeMethod(&window, "frameFirst", Qt::DirectConnection);
     window.resize(1300, 1300);
     // The window's own beam look, as the user turns it on.
     if (auto *beamLook = window.findChild<QAction *>(QStringLiteral("viewBeamLookAction")); !beamLook->isChecked())
         beamLook->trigger();
+    window.playback().setScanRate(pointsPerSecond);
     QCoreApplication::processEvents();
 
     EtherDreamStandIn standIn;
-    LaserOutput output;
+    DacInfo dac = *DacInfo::fromAddress(standIn.url());
+    dac.maxRate = quint32(pointsPerSecond);
+    {
+        ProjectorProfile profile;
+        profile.maxScanRate = pointsPerSecond;
+        QSettings settings;
+        LaserProfiles::write(settings, dac.id(), profile);
+    }
+    LaserController &laser = window.laser();
+    // As a loaded file's frames would.
+    laser.setFrames(document.frames());
+    laser.useDevice(dac);
+    runEventLoopFor(300);
+    laser.arm();
+    LaserOutput *output = laser.output();
     int faults = 0;
-    QObject::connect(&output, &LaserOutput::faulted, [&faults](const QString &why) {
+    QObject::connect(output, &LaserOutput::faulted, [&faults](const QString &why) {
         ++faults;
         std::printf("laser_fault %s\n", qUtf8Printable(why));
     });
-    ProjectorProfile profile;
-    profile.maxScanRate = pointsPerSecond;
-    output.setProfile(profile);
-    output.setFrames(document.frames());
-    ScanPlan plan;
-    plan.timing = ScanPlan::Timing::ScanRate;
-    plan.scanRate = pointsPerSecond;
-    output.setPlan(plan);
-    DacInfo dac = *DacInfo::fromAddress(standIn.url());
-    dac.maxRate = quint32(pointsPerSecond);
-    output.connectTo(dac);
-    output.arm();
     runEventLoopFor(500);
+
+    // Frames apart, both ways round the loop.
+    std::vector<qint64> apart;
+    QTimer sample;
+    sample.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        // Back at most a frame and the dark move to it: the scan now.
+        const std::optional<EtherDreamStandIn::Point> point = standIn.lastLitPlayed(Frame::MaxPoints + 100);
+        if (!point || !output->isArmed())
+            return;
+        const int scanned = (point->blue / 257 - blueOf(0)) / 5;
+        const int shown = document.currentIndex();
+        const int ahead = ((shown - scanned) % FrameCount + FrameCount) % FrameCount;
+        apart.push_back(std::min(ahead, FrameCount - ahead));
+    });
+    sample.start(10);
+    QTimer::singleShot(seconds * 500, [&] { sample.stop(); });
 
     std::vector<qint64> disarmedAt;
     QTimer toggle;
     QObject::connect(&toggle, &QTimer::timeout, [&] {
-        if (output.isArmed()) {
+        if (laser.isArmed()) {
             disarmedAt.push_back(EtherDreamStandIn::nowNs());
-            output.disarm();
+            laser.disarm();
         } else {
-            output.arm();
+            laser.arm();
         }
     });
-    toggle.start(500);
+    QTimer::singleShot(seconds * 500, [&] { toggle.start(500); });
     const qint64 playedBefore = standIn.pointsPlayed();
     const qint64 cpuBefore = threadCpuNs("Laser output");
     QElapsedTimer wall;
@@ -623,6 +666,7 @@ int laser(int seconds, int pointsPerSecond)
     const qint64 cpu = threadCpuNs("Laser output") - cpuBefore;
     toggle.stop();
     const qint64 played = standIn.pointsPlayed() - playedBefore;
+    laser.shutdown();
 
     std::vector<qint64> latencies;
     const QList<EtherDreamStandIn::Command> commands = standIn.commands();
@@ -635,12 +679,16 @@ int laser(int seconds, int pointsPerSecond)
         }
     }
     const double loadPer10k = double(cpu) / 1e9 / wallSeconds / (pointsPerSecond / 10000.0);
+    const auto within = std::count_if(apart.begin(), apart.end(), [](qint64 frames) { return frames <= 1; });
     std::printf("laser_points_per_second %d\n", pointsPerSecond);
     std::printf("laser_seconds %.1f\n", wallSeconds);
     std::printf("laser_points_played %lld\n", played);
     std::printf("laser_underflows %d\n", standIn.underflows());
     std::printf("laser_faults %d\n", faults);
     std::printf("laser_engine_cpu_percent_per_10k_pps %.3f\n", loadPer10k * 100);
+    std::printf("laser_follow_samples %zu\n", apart.size());
+    std::printf("laser_follow_within_one_frame_percent %.2f\n", apart.empty() ? 0.0 : 100.0 * within / apart.size());
+    std::printf("laser_follow_max_frames %.0f\n", percentile(apart, 100));
     std::printf("laser_stops %zu of %zu\n", latencies.size(), disarmedAt.size());
     std::printf("laser_stop_median_ms %.3f\n", percentile(latencies, 50) / 1e6);
     std::printf("laser_stop_max_ms %.3f\n", percentile(latencies, 100) / 1e6);

@@ -213,11 +213,16 @@ awk -v w="$(echo "$process" | field process_wall_ms)" -v c="$(echo "$process" | 
     printf "Thumbnail of the %.0f MB ILDA file at 256 x 256: %.1f ms per process (%.1f ms processor time; target 50 ms), %.1f ms of it loading, drawing and writing; quorvane --version, which loads the graphical libraries: %.1f ms (%.1f ms processor time)\n", b / 1e6, w, c, i, bw, bc }'
 
 # 14: the laser output, 100,000 points per second to the DAC stand-in (the
-# original Ether Dream's 1,799-point buffer) for 60 s while the window plays
-# the laser path at 60 fps in the beam look; armed and disarmed twice a
-# second: underflows (goal 0), the engine thread's processor time per 10,000
-# points per second, and disarm() to the stop command's arrival (goal 5 ms).
+# original Ether Dream's 1,799-point buffer) for 60 s from the window's own
+# Laser side while the window plays the laser path at 60 fps in the beam
+# look: underflows (goal 0), the engine thread's processor time per 10,000
+# points per second; for the first half, the frame the views show against
+# the frame the projector scans (goal: within one frame); for the second
+# half, armed and disarmed twice a second: disarm to the stop command's
+# arrival (goal 5 ms).
 out=$("$bench" laser 60 100000 2>/dev/null)
 awk -v u="$(echo "$out" | field laser_underflows)" -v c="$(echo "$out" | field laser_engine_cpu_percent_per_10k_pps)" \
-    -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" 'BEGIN {
-    printf "Laser output, 100000 pps for 60 s while the window plays in the beam look: %d underflows (goal 0); engine %.2f%% of a processor per 10000 pps; disarm to stop on the wire %.2f ms median, %.2f ms at most (goal 5 ms)\n", u, c, m, x }'
+    -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" \
+    -v fw="$(echo "$out" | field laser_follow_within_one_frame_percent)" -v fm="$(echo "$out" | field laser_follow_max_frames)" \
+    -v fs="$(echo "$out" | field laser_follow_samples)" 'BEGIN {
+    printf "Laser output, 100000 pps for 60 s while the window plays in the beam look: %d underflows (goal 0); engine %.2f%% of a processor per 10000 pps; views within one frame of the projector in %.1f%% of %d samples, %d frames apart at most (goal 1); disarm to stop on the wire %.2f ms median, %.2f ms at most (goal 5 ms)\n", u, c, fw, fs, fm, m, x }'

@@ -431,6 +431,19 @@ qint64 EtherDreamStandIn::pointsPlayed() const
     return m_server->m_played;
 }
 
+std::optional<EtherDreamStandIn::Point> EtherDreamStandIn::lastLitPlayed(int lookBack) const
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->play(nowNs());
+    const std::vector<Point> &points = m_server->m_points;
+    const qint64 end = std::min(m_server->m_bufferStart, qint64(points.size()));
+    for (qint64 i = end - 1; i >= std::max<qint64>(0, end - lookBack); --i) {
+        if (points[size_t(i)].isLit())
+            return points[size_t(i)];
+    }
+    return std::nullopt;
+}
+
 int EtherDreamStandIn::bufferFullness() const
 {
     QMutexLocker lock(&m_server->mutex);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QThread>
 
+#include <optional>
 #include <vector>
 
 // An Ether Dream for the tests, written from the protocol and sharing no
@@ -88,6 +89,9 @@ public:
     // Every point a data command brought and the DAC took, in order.
     std::vector<Point> points() const;
     qint64 pointsPlayed() const;
+    // The last lit point played, looking back at most lookBack points from
+    // the one playing now; empty when none of them is lit.
+    std::optional<Point> lastLitPlayed(int lookBack) const;
     int bufferFullness() const;
     int underflows() const;
     int connections() const;
