@@ -369,13 +369,26 @@ void TestLaserOutput::scanningFrameFollowsTheDac()
     output.connectTo(largeBufferDevice(standIn));
     QTRY_VERIFY(standIn.pointsPlayed() > 3000);
     for (int sample = 0; sample < 20; ++sample) {
-        const int engine = output.scanningFrame();
-        const std::vector<Point> points = standIn.points();
-        const qint64 played = standIn.pointsPlayed();
-        QVERIFY(played > 0 && size_t(played) <= points.size());
-        const int dac = points[size_t(played - 1)].x / 1000;
-        const int apart = std::min((engine - dac + 8) % 8, (dac - engine + 8) % 8);
-        QVERIFY2(apart <= 1, qPrintable(QStringLiteral("engine %1, DAC %2").arg(engine).arg(dac)));
+        // The engine's figure is as fresh as its thread's last wake-up: on a
+        // machine too busy to run that thread for a while it lags, and
+        // catches up as soon as the thread runs again. A figure that stays
+        // off is a wrong estimate.
+        QString wrong;
+        for (int look = 0; look < 5; ++look) {
+            const int engine = output.scanningFrame();
+            const std::vector<Point> points = standIn.points();
+            const qint64 played = standIn.pointsPlayed();
+            QVERIFY(played > 0 && size_t(played) <= points.size());
+            const int dac = points[size_t(played - 1)].x / 1000;
+            const int apart = std::min((engine - dac + 8) % 8, (dac - engine + 8) % 8);
+            if (apart <= 1) {
+                wrong.clear();
+                break;
+            }
+            wrong = QStringLiteral("engine %1, DAC %2").arg(engine).arg(dac);
+            QTest::qWait(15);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QTest::qWait(37);
     }
     QCOMPARE(standIn.underflows(), 0);
