@@ -871,10 +871,13 @@ void TestLaserWindow::outputFollowsPlayback_data()
     QTest::addColumn<int>("maxScanRate"); // the profile's cap
     QTest::addColumn<int>("expectedRate");
     QTest::addColumn<QList<int>>("framesLit");
-    QTest::newRow("stopped on frame 2") << "stopped" << 30000 << 30000 << QList<int>{2};
-    QTest::newRow("by frame rate") << "frame rate" << 30000 << 30000 << QList<int>{0, 1, 2, 3};
-    QTest::newRow("by scan rate") << "scan rate" << 30000 << 30000 << QList<int>{0, 1, 2, 3};
-    QTest::newRow("capped by the profile") << "stopped" << 20000 << 20000 << QList<int>{2};
+    QTest::addColumn<bool>("bounce"); // the window's Bounce: steps of one frame, forward and back
+    QTest::newRow("stopped on frame 2") << "stopped" << 30000 << 30000 << QList<int>{2} << false;
+    QTest::newRow("by frame rate") << "frame rate" << 30000 << 30000 << QList<int>{0, 1, 2, 3} << false;
+    QTest::newRow("by scan rate") << "scan rate" << 30000 << 30000 << QList<int>{0, 1, 2, 3} << false;
+    QTest::newRow("capped by the profile") << "stopped" << 20000 << 20000 << QList<int>{2} << false;
+    QTest::newRow("by scan rate, bounce") << "scan rate" << 30000 << 30000 << QList<int>{0, 1, 2, 3} << true;
+    QTest::newRow("by frame rate, bounce") << "frame rate" << 30000 << 30000 << QList<int>{0, 1, 2, 3} << true;
 }
 
 // What the projector draws follows the window: the frame on show while
@@ -886,6 +889,7 @@ void TestLaserWindow::outputFollowsPlayback()
     QFETCH(int, maxScanRate);
     QFETCH(int, expectedRate);
     QFETCH(QList<int>, framesLit);
+    QFETCH(bool, bounce);
     ProjectorProfile profile;
     profile.maxScanRate = maxScanRate;
     {
@@ -896,6 +900,8 @@ void TestLaserWindow::outputFollowsPlayback()
     MainWindow &w = connectedWindow(files->write(QStringLiteral("lines.ild"), lineFile(4, 300)));
     w.playback().setScanRate(30000);
     w.playback().setFrameRate(20);
+    if (bounce)
+        action(w, "playBounceAction")->trigger();
     if (timing == QLatin1String("stopped")) {
         action(w, "frameNextAction")->trigger();
         action(w, "frameNextAction")->trigger();
@@ -917,13 +923,31 @@ void TestLaserWindow::outputFollowsPlayback()
     QTRY_VERIFY(standIn->points().size() > start + 15000);
     points = standIn->points();
     QSet<int> lit;
+    QList<int> order; // the frames lit, one entry for each run of a frame
     for (size_t i = start; i < start + 15000; ++i) {
-        if (points[i].isLit())
+        if (points[i].isLit()) {
             lit.insert(points[i].x / 1000);
+            if (order.isEmpty() || order.last() != points[i].x / 1000)
+                order.append(points[i].x / 1000);
+        }
     }
     QList<int> seen = lit.values();
     std::sort(seen.begin(), seen.end());
     QCOMPARE(seen, framesLit);
+    if (timing != QLatin1String("stopped")) {
+        // Playing on: the loop jumps back from the last frame to the
+        // first, the bounce turns there.
+        QList<int> steps;
+        for (qsizetype i = 1; i < order.size(); ++i)
+            steps.append(order[i] - order[i - 1]);
+        const bool turned = steps.contains(-1);
+        const bool wrapped = steps.contains(-3);
+        QStringList texts;
+        for (int frame : order)
+            texts << QString::number(frame);
+        QVERIFY2(turned == bounce && wrapped == !bounce,
+                 qPrintable(QStringLiteral("frames lit in turn: ") + texts.join(QLatin1Char(' '))));
+    }
 }
 
 QTEST_MAIN(TestLaserWindow)

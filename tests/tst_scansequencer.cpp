@@ -54,6 +54,8 @@ private slots:
     void frameRateRepeatsWholeScans();
     void staticBeamsGoOutDark();
     void passesEndTheStream();
+    void orderOfScans_data();
+    void orderOfScans();
     void holdSwitchesAtAScanBoundary();
     void nothingToShowRestsDark();
 };
@@ -156,6 +158,61 @@ void TestScanSequencer::passesEndTheStream()
     QCOMPARE(take(sequencer, 100).size(), size_t(20));
     QVERIFY(sequencer.finished());
     QCOMPARE(take(sequencer, 100).size(), size_t(0));
+}
+
+void TestScanSequencer::orderOfScans_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("bounce");
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<QList<int>>("expected"); // the frame of every scan, to the end or the first 9
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("loop") << 3 << 0 << -1 << 0 << false << 0 << QList<int>{0, 1, 2, 0, 1, 2, 0, 1, 2} << false;
+    QTest::newRow("bounce") << 3 << 0 << -1 << 0 << true << 0 << QList<int>{0, 1, 2, 1, 0, 1, 2, 1, 0} << false;
+    QTest::newRow("bounce from the middle")
+        << 4 << 0 << -1 << 2 << true << 0 << QList<int>{2, 3, 2, 1, 0, 1, 2, 3, 2} << false;
+    QTest::newRow("bounce from the last frame")
+        << 3 << 0 << -1 << 2 << true << 0 << QList<int>{2, 1, 0, 1, 2, 1, 0, 1, 2} << false;
+    QTest::newRow("bounce within a range")
+        << 6 << 1 << 3 << 1 << true << 0 << QList<int>{1, 2, 3, 2, 1, 2, 3, 2, 1} << false;
+    QTest::newRow("bounce of one frame") << 1 << 0 << -1 << 0 << true << 0 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0}
+                                         << false;
+    QTest::newRow("bounce of two frames")
+        << 2 << 0 << -1 << 0 << true << 0 << QList<int>{0, 1, 0, 1, 0, 1, 0, 1, 0} << false;
+    QTest::newRow("bounce, one pass is there and back")
+        << 3 << 0 << -1 << 0 << true << 1 << QList<int>{0, 1, 2, 1, 0} << true;
+    QTest::newRow("bounce, two passes") << 3 << 0 << -1 << 0 << true << 2 << QList<int>{0, 1, 2, 1, 0, 1, 2, 1, 0}
+                                        << true;
+}
+
+void TestScanSequencer::orderOfScans()
+{
+    QFETCH(int, frames);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, start);
+    QFETCH(bool, bounce);
+    QFETCH(int, passes);
+    QFETCH(QList<int>, expected);
+    QFETCH(bool, ends);
+    ScanPlan plan;
+    plan.timing = ScanPlan::Timing::ScanRate;
+    plan.first = first;
+    plan.last = last;
+    plan.start = start;
+    plan.bounce = bounce;
+    plan.passes = passes;
+    // Squares in one place: every scan is its five points, with no move between.
+    ScanSequencer sequencer(QList<Frame>(frames, square(0)), plan);
+    QList<int> scans;
+    while (scans.size() < 9 && take(sequencer, 5).size() == 5)
+        scans.append(sequencer.frameAt(sequencer.pointsProduced() - 1));
+    QCOMPARE(scans, expected);
+    QCOMPARE(take(sequencer, 100).empty(), ends);
 }
 
 void TestScanSequencer::holdSwitchesAtAScanBoundary()

@@ -28,6 +28,8 @@ ScanSequencer::ScanSequencer(const QList<Frame> &frames, const ScanPlan &plan)
     if (!(m_plan.framesPerSecond > 0))
         m_plan.framesPerSecond = 1;
     m_held = std::clamp(plan.start, m_first, m_last);
+    // Started at the end of the range, bouncing goes backward first.
+    m_direction = plan.bounce && m_held == m_last && m_last > m_first ? -1 : 1;
 }
 
 void ScanSequencer::hold(int frame)
@@ -64,6 +66,22 @@ int ScanSequencer::nextFrame()
     if (m_frame < 0) {
         ++m_framesStarted;
         return m_held;
+    }
+    if (m_plan.bounce && m_last > m_first) {
+        int next = m_frame + m_direction;
+        if (next > m_last) {
+            m_direction = -1;
+            next = m_last - 1;
+        } else if (next < m_first) {
+            // Back at the first frame: there and back is one pass.
+            ++m_passesPlayed;
+            if (m_plan.passes > 0 && m_passesPlayed >= m_plan.passes)
+                return -1;
+            m_direction = 1;
+            next = m_first + 1;
+        }
+        ++m_framesStarted;
+        return next;
     }
     int next = m_frame + 1;
     if (next > m_last) {

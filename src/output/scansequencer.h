@@ -26,6 +26,9 @@ struct ScanPlan
     int last = -1;
     int start = 0;  // the frame played first (Hold: the frame held)
     int passes = 0; // times the range is played before the output ends; 0: for ever
+    // The range is played forward, then backward, and so on, without
+    // repeating the frames where it turns; a pass is there and back.
+    bool bounce = false;
     bool allowStaticBeams = false;
 };
 
@@ -70,8 +73,9 @@ private:
     bool m_armed = false;
     bool m_finished = false;
 
-    int m_frame = -1; // the frame of the current scan
-    int m_held = 0;   // Hold: the frame held
+    int m_frame = -1;    // the frame of the current scan
+    int m_held = 0;      // Hold: the frame held
+    int m_direction = 1; // bounce: 1 forward, -1 backward
     int m_passesPlayed = 0;
     qint64 m_framesStarted = 0; // FrameRate: frames begun since the start
     qint64 m_produced = 0;

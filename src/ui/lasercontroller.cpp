@@ -90,6 +90,7 @@ LaserController::LaserController(QWidget *window, Playback &playback)
     connect(&m_playback, &Playback::timingChanged, this, replan);
     connect(&m_playback, &Playback::frameRateChanged, this, replan);
     connect(&m_playback, &Playback::scanRateChanged, this, replan);
+    connect(&m_playback, &Playback::endModeChanged, this, replan);
     // Quitting by any way ends the light before the process does.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &LaserController::shutdown);
 
@@ -373,6 +374,7 @@ ScanPlan LaserController::plan() const
     plan.scanRate = std::clamp(m_playback.scanRate(), std::min(Playback::MinScanRate, cap), std::max(cap, 1));
     plan.allowStaticBeams = m_profile.allowStaticBeams;
     plan.start = currentIndex();
+    plan.bounce = m_playback.endMode() == Playback::EndMode::Bounce;
     if (!m_playback.isPlaying()) {
         plan.timing = ScanPlan::Timing::Hold;
     } else if (m_playback.timing() == Playback::Timing::ScanRate) {

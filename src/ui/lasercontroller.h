@@ -34,8 +34,9 @@ class QWidget;
 // made when a device is first used.
 //
 // What goes out follows the window: the loaded file's frames, the current
-// frame while stopped, and playing by scan rate or frame rate while the
-// window plays, at the window's scan rate capped by the profile. While the
+// frame while stopped, and playing by scan rate or frame rate (looping or
+// bouncing as the window does) while the window plays, at the window's scan
+// rate capped by the profile. While the
 // output runs and the window plays, the window shows the frame the projector
 // scans (frameToShow()).
 //
