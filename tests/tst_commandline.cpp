@@ -2,11 +2,14 @@
 // SPDX-FileCopyrightText: 2024-2026 Tessaryn
 
 #include "app/commandline.h"
+#include "output/dacinfo.h"
+#include "output/projectorprofile.h"
 #include "support/controllerwriter.h"
 #include "support/etherdreamstandin.h"
 #include "support/ildawriter.h"
 #include "support/programrun.h"
 #include "support/testfiles.h"
+#include "ui/laserprofiledialog.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 #include <csignal>
@@ -48,6 +52,8 @@ private slots:
     void corpus();
     void playsOnTheStandIn_data();
     void playsOnTheStandIn();
+    void playUsesTheSavedProfile_data();
+    void playUsesTheSavedProfile();
     void playFaults_data();
     void playFaults();
     void playRefusesAFileWithoutFrames();
@@ -549,6 +555,55 @@ void TestCommandLine::playsOnTheStandIn()
     };
     QCOMPARE(EtherDreamStandIn::describe(standIn.points()), EtherDreamStandIn::describe(expected));
     QCOMPARE(standIn.commandLetters(), QByteArray("p d b s"));
+}
+
+void TestCommandLine::playUsesTheSavedProfile_data()
+{
+    QTest::addColumn<QString>("savedUnder"); // "address", "window's device" or "other device"
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("saved for the address") << "address" << true;
+    QTest::newRow("saved for the device the window uses") << "window's device" << true;
+    QTest::newRow("saved for another device") << "other device" << false;
+}
+
+// The projector's profile as the user saved it in the window goes with the
+// file to the projector: flipped, and capped at its scan rate, with a word
+// on the cap.
+void TestCommandLine::playUsesTheSavedProfile()
+{
+    QFETCH(QString, savedUnder);
+    QFETCH(bool, applies);
+    EtherDreamStandIn standIn;
+    ProjectorProfile profile;
+    profile.flipX = true;
+    profile.maxScanRate = 20000;
+    {
+        // The program's own settings, in this suite's folder.
+        QSettings settings(QStringLiteral("Tessaryn"), QStringLiteral("Quorvane"));
+        settings.clear();
+        const QString address = DacInfo::fromAddress(standIn.url())->id();
+        const QString heard = QStringLiteral("etherdream:02:00:5e:1a:2b:3c");
+        if (savedUnder == QLatin1String("window's device")) {
+            settings.setValue(QStringLiteral("Laser/Device"), standIn.url());
+            settings.setValue(QStringLiteral("Laser/DeviceId"), heard);
+        }
+        LaserProfiles::write(settings, savedUnder == QLatin1String("address") ? address : heard, profile);
+    }
+    const ProgramRun run
+        = runProgram({"--play", twoFrames(), "--dac", standIn.url(), "--once", "--arm", "--scan-rate", "30000"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.standardError,
+             applies ? QByteArray("The projector profile of this DAC caps the scan rate at 20000 points per second.\n")
+                     : QByteArray());
+    const std::vector<EtherDreamStandIn::Point> points = standIn.points();
+    QVERIFY(!points.empty());
+    QCOMPARE(EtherDreamStandIn::describe({points.front()}),
+             EtherDreamStandIn::describe({EtherDreamStandIn::Point::expected(applies ? -100 : 100, 200, 255, 0, 0)}));
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    const auto begin = std::find_if(commands.begin(), commands.end(),
+                                    [](const EtherDreamStandIn::Command &command) { return command.byte == 'b'; });
+    QVERIFY(begin != commands.end());
+    QCOMPARE(begin->rate, applies ? 20000u : 30000u);
 }
 
 void TestCommandLine::playFaults_data()

@@ -349,6 +349,7 @@ Request parse(const QStringList &arguments)
         QCoreApplication::translate("CommandLine",
                                     "Play <file> on a laser DAC (--dac) without a window: dark unless --arm, "
                                     "until the end (--once, --loop) or Ctrl+C, ending with the stop command. "
+                                    "The projector profile saved in the window for that DAC applies. "
                                     "Exit status 0 when played, 1 on a fault of the DAC, 2 on a usage error."),
         QStringLiteral("file"));
     const QCommandLineOption dac(

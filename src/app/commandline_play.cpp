@@ -10,10 +10,12 @@
 #include "model/inforowsink.h"
 #include "output/dacdiscovery.h"
 #include "output/laseroutput.h"
+#include "ui/lasercontroller.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QIODevice>
+#include <QSettings>
 #include <QTimer>
 
 namespace CommandLine {
@@ -87,8 +89,19 @@ int playFile(const QString &fileName, const PlayRequest &play, QIODevice &err)
     plan.last = last - 1;
     plan.start = plan.first;
     plan.passes = play.passes;
+    // The projector's geometry, colours and limits as the user set them in
+    // the window; a DAC never set up there plays the file as it is.
     ProjectorProfile profile;
     profile.maxScanRate = MaxPlayScanRate;
+    if (const std::optional<ProjectorProfile> saved = LaserController::savedProfile(QSettings(), *dac)) {
+        profile = *saved;
+        if (play.scanRate > profile.maxScanRate)
+            err.write(escapeText(QCoreApplication::translate(
+                                     "CommandLine",
+                                     "The projector profile of this DAC caps the scan rate at %1 points per second.")
+                                     .arg(profile.maxScanRate))
+                      + '\n');
+    }
 
     LaserOutput output;
     QEventLoop loop;

@@ -204,6 +204,21 @@ void LaserController::readDevice()
     reconnect();
 }
 
+std::optional<ProjectorProfile> LaserController::savedProfile(const QSettings &settings, const DacInfo &device)
+{
+    QStringList ids{device.id()};
+    if (settings.value(deviceKey).toString() == device.url())
+        ids.prepend(settings.value(deviceIdKey).toString());
+    const QStringList keys = settings.allKeys();
+    for (const QString &id : std::as_const(ids)) {
+        const QString group = LaserProfiles::group(id) + QLatin1Char('/');
+        if (!id.isEmpty()
+            && std::any_of(keys.begin(), keys.end(), [&](const QString &key) { return key.startsWith(group); }))
+            return LaserProfiles::read(settings, id);
+    }
+    return std::nullopt;
+}
+
 void LaserController::useDevice(const DacInfo &device)
 {
     if (m_profileDialog)

@@ -24,6 +24,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSettings;
 class QStatusBar;
 class QTimer;
 class QWidget;
@@ -99,6 +100,10 @@ public:
     LaserDevicesDialog *devicesDialog() const;
     LaserProfileDialog *profileDialog() const;
 
+    // The projector profile the user saved for device: under its own key,
+    // or under the key of the device the window uses when that has the
+    // same address. Empty when none was saved.
+    static std::optional<ProjectorProfile> savedProfile(const QSettings &settings, const DacInfo &device);
     // The addresses the user entered, kept in the settings.
     QStringList enteredAddresses() const;
     // Adds an address typed as "HOST[:PORT]" or "etherdream://HOST[:PORT]";
