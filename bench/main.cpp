@@ -32,6 +32,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QSettings>
@@ -571,8 +572,8 @@ qint64 threadCpuNs(const QByteArray &name)
 // For the first half the output stays armed, and every few milliseconds the
 // frame the views show is set against the frame the stand-in scans (each
 // frame's blue channel names it). For the second half it is armed and
-// disarmed twice a second, as a user's Esc would: the time from disarm() to
-// the stop command's arrival. Prints the underflows, the engine thread's
+// stopped by Esc twice a second: the time from the key to the stop
+// command's arrival. Prints the underflows, the engine thread's
 // processor time per 10,000 points per second, the frames between views and
 // projector, and the stop latencies.
 int laser(int seconds, int pointsPerSecond)
@@ -650,8 +651,10 @@ int laser(int seconds, int pointsPerSecond)
     QTimer toggle;
     QObject::connect(&toggle, &QTimer::timeout, [&] {
         if (laser.isArmed()) {
+            // The user's Esc, as the window gets it from the system.
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             disarmedAt.push_back(EtherDreamStandIn::nowNs());
-            laser.disarm();
+            QCoreApplication::sendEvent(&window, &escape);
         } else {
             laser.arm();
         }

@@ -218,11 +218,11 @@ awk -v w="$(echo "$process" | field process_wall_ms)" -v c="$(echo "$process" | 
 # look: underflows (goal 0), the engine thread's processor time per 10,000
 # points per second; for the first half, the frame the views show against
 # the frame the projector scans (goal: within one frame); for the second
-# half, armed and disarmed twice a second: disarm to the stop command's
-# arrival (goal 5 ms).
+# half, armed and stopped by Esc twice a second: the key to the stop
+# command's arrival (goal 5 ms).
 out=$("$bench" laser 60 100000 2>/dev/null)
 awk -v u="$(echo "$out" | field laser_underflows)" -v c="$(echo "$out" | field laser_engine_cpu_percent_per_10k_pps)" \
     -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" \
     -v fw="$(echo "$out" | field laser_follow_within_one_frame_percent)" -v fm="$(echo "$out" | field laser_follow_max_frames)" \
     -v fs="$(echo "$out" | field laser_follow_samples)" 'BEGIN {
-    printf "Laser output, 100000 pps for 60 s while the window plays in the beam look: %d underflows (goal 0); engine %.2f%% of a processor per 10000 pps; views within one frame of the projector in %.1f%% of %d samples, %d frames apart at most (goal 1); disarm to stop on the wire %.2f ms median, %.2f ms at most (goal 5 ms)\n", u, c, fw, fs, fm, m, x }'
+    printf "Laser output, 100000 pps for 60 s while the window plays in the beam look: %d underflows (goal 0); engine %.2f%% of a processor per 10000 pps; views within one frame of the projector in %.1f%% of %d samples, %d frames apart at most (goal 1); Esc to stop on the wire %.2f ms median, %.2f ms at most (goal 5 ms)\n", u, c, fw, fs, fm, m, x }'
