@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "support/controllerwriter.h"
 #include "support/etherdreamstandin.h"
+#include "support/idnstandin.h"
 #include "support/ildawriter.h"
 #include "support/programrun.h"
 #include "support/testfiles.h"
@@ -48,6 +49,9 @@ private slots:
     void corpus();
     void playsOnTheStandIn_data();
     void playsOnTheStandIn();
+    void playsOnTheIdnStandIn_data();
+    void playsOnTheIdnStandIn();
+    void idnFaultEndsThePlay();
     void playFaults_data();
     void playFaults();
     void playRefusesAFileWithoutFrames();
@@ -549,6 +553,47 @@ void TestCommandLine::playsOnTheStandIn()
     };
     QCOMPARE(EtherDreamStandIn::describe(standIn.points()), EtherDreamStandIn::describe(expected));
     QCOMPARE(standIn.commandLetters(), QByteArray("p d b s"));
+}
+
+void TestCommandLine::playsOnTheIdnStandIn_data()
+{
+    QTest::addColumn<bool>("arm");
+    QTest::newRow("dark") << false;
+    QTest::newRow("armed") << true;
+}
+
+void TestCommandLine::playsOnTheIdnStandIn()
+{
+    QFETCH(bool, arm);
+    IdnStandIn standIn;
+    QStringList arguments{"--play", twoFrames(), "--dac", standIn.url() + QStringLiteral("/1"), "--once"};
+    if (arm)
+        arguments << "--arm";
+    const ProgramRun run = runProgram(arguments);
+    QCOMPARE(run.standardError, QByteArray());
+    QCOMPARE(run.status, 0);
+    // A frame per scan, then the channel and the connection close.
+    QStringList samples;
+    for (const IdnStandIn::Sample &s : standIn.samples())
+        samples << QStringLiteral("%1,%2 %3/%4/%5").arg(s.x).arg(s.y).arg(s.red).arg(s.green).arg(s.blue);
+    const auto lit = [arm](const char *colour) { return arm ? QString::fromLatin1(colour) : QStringLiteral("0/0/0"); };
+    QCOMPARE(samples,
+             (QStringList{"100,200 " + lit("255/0/0"), "-300,400 0/0/0", "5000,-5000 " + lit("1/2/128"),
+                          "5000,-5000 0/0/0", "5000,-3000 0/0/0", "5000,-1000 0/0/0", "5000,-1000 0/0/0",
+                          "5000,-1000 0/0/0", "5000,-1000 " + lit("0/255/0"), "6000,3000 " + lit("255/255/255")}));
+    QCOMPARE(standIn.frames().size(), 2);
+    QCOMPARE(standIn.channelCloses(), 1);
+    QCOMPARE(standIn.closeCommands(), 1);
+}
+
+void TestCommandLine::idnFaultEndsThePlay()
+{
+    IdnStandIn::Options options;
+    options.status = 0x11;
+    IdnStandIn standIn(options);
+    const ProgramRun run = runProgram({"--play", twoFrames(), "--dac", standIn.url(), "--arm"});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.standardError, QByteArray("The IDN unit is occupied by another client.\n"));
 }
 
 void TestCommandLine::playFaults_data()

@@ -152,12 +152,12 @@ void DacDiscovery::readIdnAnswers()
         });
         if (head->command == Idn::Command::ScanResponse && Idn::parseScanResponse(bytes)) {
             if (unit == m_idnUnits.end())
-                unit = m_idnUnits.insert(m_idnUnits.end(), {sender, port, bytes});
+                unit = m_idnUnits.insert(m_idnUnits.end(), {sender, port, bytes, false});
             else
                 unit->scanResponse = bytes;
             // The unit is listed at once; its services when it names them.
             m_idnSocket->writeDatagram(Idn::header(Idn::Command::ServiceMapRequest, m_idnSequence++), sender, port);
-            if (!std::any_of(m_heard.begin(), m_heard.end(), [&](const Heard &h) {
+            if (!unit->mapped && !std::any_of(m_heard.begin(), m_heard.end(), [&](const Heard &h) {
                     return h.info.protocol == QLatin1String("idn") && h.info.host == plainHost(sender)
                         && h.info.port == port;
                 })) {
@@ -177,10 +177,12 @@ void DacDiscovery::readIdnAnswers()
                 }
             }
         } else if (head->command == Idn::Command::ServiceMapResponse && unit != m_idnUnits.end()) {
-            const QList<DacInfo> services = fromIdnUnit(unit->scanResponse, bytes, sender, port);
-            if (services.isEmpty() || !Idn::parseServiceMap(bytes))
+            if (!Idn::parseServiceMap(bytes))
                 continue;
-            // The unit's own entry gives way to its services.
+            const QList<DacInfo> services = fromIdnUnit(unit->scanResponse, bytes, sender, port);
+            unit->mapped = true;
+            // The unit's own entry gives way to its services (none: a unit
+            // without a laser projector is no DAC).
             const qsizetype before = m_heard.size();
             m_heard.erase(std::remove_if(m_heard.begin(), m_heard.end(),
                                          [&](const Heard &h) {

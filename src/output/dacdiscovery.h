@@ -79,6 +79,7 @@ private:
         QHostAddress address;
         quint16 port = 0;
         QByteArray scanResponse;
+        bool mapped = false; // its service map has come
     };
     QList<IdnUnit> m_idnUnits;
     QList<Heard> m_heard;

@@ -78,6 +78,8 @@ void IdnLink::socketFailed()
         return;
     switch (m_socket->error()) {
     case QAbstractSocket::ConnectionRefusedError:
+        // When the system tells (ICMP port unreachable); otherwise the
+        // greeting's silence says it a second later.
         fail(Text::tr("Cannot reach the DAC at %1: %2").arg(m_device.url(), Text::tr("nothing listens there")));
         break;
     case QAbstractSocket::HostNotFoundError:

@@ -13,8 +13,8 @@
 class QUdpSocket;
 
 // An IDN unit over UDP: the session's datagrams on a socket connected to
-// the unit, so that the system reports a unit that is not there (ICMP port
-// unreachable) as an error on it. The clock paces the frames.
+// the unit, so that only the unit's datagrams are heard. The clock paces
+// the frames.
 class IdnLink : public DacLink
 {
     Q_OBJECT
