@@ -125,6 +125,7 @@ private slots:
     void fragmentsAtTheDatagramLimit_data();
     void fragmentsAtTheDatagramLimit();
     void pacesFramesByTheClock();
+    void longScansGoOutInPiecesThatJoin();
     void keepAliveAndConfigurationRefresh_data();
     void keepAliveAndConfigurationRefresh();
     void stopClosesAtOnce();
@@ -338,6 +339,44 @@ void TestIdnSession::pacesFramesByTheClock()
     QCOMPARE(d.session->estimatedFullness(d.now), 0);
     QVERIFY(!d.poll().isEmpty());
     QCOMPARE(d.session->estimatedFullness(d.now), 1001);
+}
+
+void TestIdnSession::longScansGoOutInPiecesThatJoin()
+{
+    IdnSession::Settings settings;
+    settings.rate = 100000;
+    Driven d(settings, 10000, 1); // one scan of 10,000 points
+    d.greet();
+    QList<QByteArray> sent;
+    for (int i = 0; i < 100 && d.session->state() == IdnSession::State::Streaming; ++i) {
+        sent += d.poll();
+        d.now += 10'000;
+    }
+    QCOMPARE(d.session->state(), IdnSession::State::Ended);
+    // 4,096 samples a frame at most: 4,096 new ones, then 4,095 and 1,809,
+    // each piece after the first starting from the sample the last one
+    // ended on.
+    QList<QByteArray> frames;
+    for (const QByteArray &d : sent) {
+        const quint8 chunk = quint8(d.at(7));
+        const qsizetype configured = (quint8(d.at(6)) & 0x40) && chunk != 0xC0 ? 20 : 0;
+        if (chunk == 0x02 || chunk == 0x03)
+            frames.append(d.mid(12 + configured + 4));
+        else if (chunk == 0xC0)
+            frames.last() += d.mid(12);
+    }
+    QCOMPARE(frames.size(), 3);
+    const auto x = [](const QByteArray &frame, qsizetype sample) {
+        return qint16(quint8(frame.at(sample * 7)) << 8 | quint8(frame.at(sample * 7 + 1)));
+    };
+    QCOMPARE(frames[0].size() / 7, 4096);
+    QCOMPARE(frames[1].size() / 7, 4096);
+    QCOMPARE(frames[2].size() / 7, 1810);
+    QCOMPARE(x(frames[1], 0), x(frames[0], 4095));
+    QCOMPARE(x(frames[1], 1), qint16(4096));
+    QCOMPARE(x(frames[2], 0), x(frames[1], 4095));
+    QCOMPARE(x(frames[2], 1809), qint16(9999));
+    QCOMPARE(d.scans.produced, 10000);
 }
 
 void TestIdnSession::keepAliveAndConfigurationRefresh_data()

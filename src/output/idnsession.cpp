@@ -251,9 +251,20 @@ int IdnSession::estimatedFullness(qint64 nowUs) const
 
 QList<QByteArray> IdnSession::sendFrame(qint64 nowUs)
 {
-    // The longest frame a chunk's duration can describe at this rate.
-    const qint64 longest = std::clamp<qint64>(qint64(MaxDurationUs) * m_settings.rate / 1000000, 2, 65535);
+    // The longest frame: what a chunk's duration can describe at this rate,
+    // and few enough datagrams at once that a unit's receive buffer (and
+    // the network's) takes them whole.
+    const qint64 longest = std::clamp<qint64>(qint64(MaxDurationUs) * m_settings.rate / 1000000, 2, MaxFrameSamples);
     int count = 0;
+    int repeated = 0;
+    // A scan longer than a frame goes out in pieces, each starting where
+    // the last one ended: a frame's first sample is only where the beam
+    // starts from, so the line runs on unbroken.
+    if (m_midScan) {
+        m_points.resize(1);
+        m_points[0] = m_lastSample;
+        count = repeated = 1;
+    }
     // A frame of one sample lasts no time: such scans join the next.
     while (count < 2) {
         const int left = m_source.scanRemaining ? m_source.scanRemaining() : 0;
@@ -263,13 +274,17 @@ QList<QByteArray> IdnSession::sendFrame(qint64 nowUs)
         m_points.resize(size_t(count + take));
         const int given = std::clamp(m_source.fill(m_points.data() + count, take), 0, take);
         count += given;
+        m_midScan = given == take && take < left;
         if (given < take)
             break;
     }
-    if (count < 2)
+    if (count < 2) {
         m_sourceDone = true;
-    if (count == 0)
+        m_midScan = false;
+    }
+    if (count == repeated)
         return {};
+    m_lastSample = m_points[size_t(count - 1)];
 
     const qint64 durationUs = count > 1 ? qint64(count - 1) * 1000000 / m_settings.rate : 0;
     const bool withConfig = m_configSentUs < 0 || nowUs - m_configSentUs >= m_settings.configIntervalUs;
@@ -281,7 +296,7 @@ QList<QByteArray> IdnSession::sendFrame(qint64 nowUs)
         m_unacknowledged.push_back(nowUs);
     }
     const qint64 start = m_queue.empty() ? nowUs : std::max(nowUs, m_queue.back().endUs);
-    m_queue.push_back({start, start + durationUs, count});
+    m_queue.push_back({start, start + durationUs, count - repeated});
     m_capacity = std::max(m_capacity, 2 * count);
     m_lastSentUs = nowUs;
     m_channelOpen = true;
@@ -359,6 +374,7 @@ QList<QByteArray> IdnSession::stopNow(qint64 nowUs)
     QList<QByteArray> out = closeMessages(quint32(nowUs), &m_sequence, m_settings.clientGroup);
     // The unit dropped what it held; the next frame opens the channel again.
     m_channelOpen = false;
+    m_midScan = false;
     m_queue.clear();
     m_unacknowledged.clear();
     m_configSentUs = -1;

@@ -28,6 +28,9 @@
 class IdnSession
 {
 public:
+    // The most samples one frame carries (about 29 KB, 20 datagrams).
+    static constexpr int MaxFrameSamples = 4096;
+
     struct Settings
     {
         quint32 rate = 30000;
@@ -124,4 +127,6 @@ private:
     std::deque<Queued> m_queue; // frames sent and not yet scanned through
     int m_capacity = 0;
     std::vector<DacPoint> m_points;
+    bool m_midScan = false; // the last frame ended inside a scan
+    DacPoint m_lastSample;
 };
