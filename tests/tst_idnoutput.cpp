@@ -77,6 +77,7 @@ private slots:
     void faults_data();
     void faults();
     void reconnectingAfterAFault();
+    void aUnitThatVanishesIsAFault();
     void destructorCloses();
     void tsharkReadsWhatWeSend();
 };
@@ -239,7 +240,8 @@ void TestIdnOutput::faults()
 
 void TestIdnOutput::reconnectingAfterAFault()
 {
-    // Nobody listens: the greeting goes unanswered.
+    // Nobody listens: the system says so (ICMP port unreachable) before the
+    // greeting's second of silence is over.
     const quint16 port = freeUdpPort();
     LaserOutput output;
     QSignalSpy faulted(&output, &LaserOutput::faulted);
@@ -247,7 +249,7 @@ void TestIdnOutput::reconnectingAfterAFault()
     output.connectTo(*DacInfo::fromAddress(QStringLiteral("idn://127.0.0.1:%1").arg(port)));
     QTRY_COMPARE_WITH_TIMEOUT(faulted.count(), 1, 3000);
     QCOMPARE(faulted.first().first().toString(),
-             QStringLiteral("Cannot reach the DAC at idn://127.0.0.1:%1: no answer").arg(port));
+             QStringLiteral("Cannot reach the DAC at idn://127.0.0.1:%1: nothing listens there").arg(port));
 
     // Arming is the one action that connects again.
     IdnStandIn::Options options;
@@ -257,6 +259,27 @@ void TestIdnOutput::reconnectingAfterAFault()
     output.arm();
     QTRY_VERIFY(litSamples(standIn.samples()) > 0);
     QCOMPARE(output.status().link, LaserStatus::Link::Connected);
+}
+
+// The unit goes while it plays: the system says nothing listens there any
+// more at the next frame, and the light ends with that reason.
+void TestIdnOutput::aUnitThatVanishesIsAFault()
+{
+    auto standIn = std::make_unique<IdnStandIn>();
+    const quint16 port = standIn->port();
+    LaserOutput output;
+    QSignalSpy faulted(&output, &LaserOutput::faulted);
+    output.setFrames(lines(2, 100));
+    output.setPlan(endless());
+    output.connectTo(standInDevice(*standIn));
+    output.arm();
+    QTRY_VERIFY(litSamples(standIn->samples()) > 0);
+    standIn.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(faulted.count(), 1, 3000);
+    QCOMPARE(faulted.first().first().toString(),
+             QStringLiteral("Cannot reach the DAC at idn://127.0.0.1:%1: nothing listens there").arg(port));
+    QVERIFY(!output.isArmed());
+    QCOMPARE(output.status().link, LaserStatus::Link::Faulted);
 }
 
 void TestIdnOutput::destructorCloses()

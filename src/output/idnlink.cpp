@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
+#include <sys/socket.h>
+
 namespace {
 
 // A host name that does not resolve within this long is not there.
@@ -44,6 +48,7 @@ void IdnLink::open(const DacInfo &device, const Settings &settings, const Source
     m_socket = new QUdpSocket(this);
     connect(m_socket, &QUdpSocket::connected, this, &IdnLink::connected);
     connect(m_socket, &QUdpSocket::readyRead, this, [this] {
+        takeSystemError();
         readDatagrams();
         emit activity();
     });
@@ -63,6 +68,30 @@ void IdnLink::connected()
     emit activity();
 }
 
+void IdnLink::takeSystemError()
+{
+    if (!m_socket || m_state == State::Faulted)
+        return;
+    // The system's word that the unit cannot be reached (ICMP) wakes the
+    // socket with no datagram; Qt's own look for a datagram would swallow
+    // it, so look first.
+    char byte = 0;
+    const ssize_t got = ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got >= 0)
+        return;
+    const int error = errno;
+    if (error == ECONNREFUSED)
+        refused(Text::tr("nothing listens there"));
+    else if (error == EHOSTUNREACH || error == ENETUNREACH)
+        refused(qt_error_string(error));
+}
+
+void IdnLink::refused(const QString &why)
+{
+    m_refused = true;
+    fail(Text::tr("Cannot reach the DAC at %1: %2").arg(m_device.url(), why));
+}
+
 void IdnLink::readDatagrams()
 {
     while (m_socket && m_socket->hasPendingDatagrams()) {
@@ -78,8 +107,6 @@ void IdnLink::socketFailed()
         return;
     switch (m_socket->error()) {
     case QAbstractSocket::ConnectionRefusedError:
-        // When the system tells (ICMP port unreachable); otherwise the
-        // greeting's silence says it a second later.
         fail(Text::tr("Cannot reach the DAC at %1: %2").arg(m_device.url(), Text::tr("nothing listens there")));
         break;
     case QAbstractSocket::HostNotFoundError:
@@ -99,8 +126,17 @@ void IdnLink::send(const QList<QByteArray> &datagrams)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    for (const QByteArray &datagram : datagrams)
-        m_socket->write(datagram);
+    for (const QByteArray &datagram : datagrams) {
+        if (m_socket->write(datagram) >= 0)
+            continue;
+        // The system learnt from an earlier datagram (ICMP port
+        // unreachable) that nothing listens at the unit's address; Qt
+        // hands that on only as the failed write's errno.
+        if (errno == ECONNREFUSED) {
+            refused(Text::tr("nothing listens there"));
+            return;
+        }
+    }
 }
 
 qint64 IdnLink::poll(qint64 nowUs)
@@ -118,6 +154,8 @@ qint64 IdnLink::poll(qint64 nowUs)
     for (const QByteArray &datagram : arrived)
         m_session->received(datagram, nowUs);
     send(m_session->poll(nowUs));
+    if (m_state == State::Faulted)
+        return LongestSleepUs;
     switch (m_session->state()) {
     case IdnSession::State::Faulted:
         fail(m_session->fault());
@@ -177,9 +215,9 @@ void IdnLink::fail(const QString &why)
     if (m_state == State::Faulted)
         return;
     // Whatever went wrong, a unit that still listens closes the channel.
-    if (m_session && m_socket && m_socket->error() != QAbstractSocket::ConnectionRefusedError)
-        send(m_session->end(m_lastNowUs));
     m_state = State::Faulted;
+    if (m_session && m_socket && !m_refused && m_socket->error() != QAbstractSocket::ConnectionRefusedError)
+        send(m_session->end(m_lastNowUs));
     m_fault = why;
     release();
 }

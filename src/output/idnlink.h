@@ -13,8 +13,9 @@
 class QUdpSocket;
 
 // An IDN unit over UDP: the session's datagrams on a socket connected to
-// the unit, so that only the unit's datagrams are heard. The clock paces
-// the frames.
+// the unit, so that only the unit's datagrams are heard and the system's
+// word that nothing listens there (ICMP port unreachable) reaches us. The
+// clock paces the frames.
 class IdnLink : public DacLink
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
 
 private:
     void connected();
+    void takeSystemError();
+    void refused(const QString &why);
     void readDatagrams();
     void socketFailed();
     void send(const QList<QByteArray> &datagrams);
@@ -56,4 +59,5 @@ private:
     QList<QByteArray> m_arrived;
     qint64 m_openedUs = 0;
     qint64 m_lastNowUs = 0;
+    bool m_refused = false; // nothing listens at the unit's address
 };
