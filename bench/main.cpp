@@ -12,6 +12,7 @@
 #include "model/framestats.h"
 #include "output/laseroutput.h"
 #include "support/etherdreamstandin.h"
+#include "support/idnstandin.h"
 #include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
@@ -86,7 +87,8 @@ int usage()
         "       | analyze FILE REPEATS | play FILE FPS SECONDS | play-path FPS SECONDS\n"
         "       | play-scan FILE POINTS_PER_SECOND | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n"
         "       | beam REPEATS | export FILE OUT [WxH [all]] | gif-colour-error OUT.gif PNG_PATTERN\n"
-        "       | laser SECONDS [POINTS_PER_SECOND]\n",
+        "       | laser SECONDS [POINTS_PER_SECOND]\n"
+        "       | laser-idn SECONDS [POINTS_PER_SECOND]\n",
         stderr);
     return 2;
 }
@@ -564,19 +566,22 @@ qint64 threadCpuNs(const QByteArray &name)
     return -1;
 }
 
-// The laser output at pointsPerSecond to the DAC stand-in (the original
-// Ether Dream's buffer of 1,799 points: 18 ms at 100,000 points per second),
-// driven by the window's own Laser menu side while the window plays the
-// 32768-point laser path at 60 fps in the beam look at 1300 x 1300.
+// The laser output at pointsPerSecond to a DAC stand-in, driven by the
+// window's own Laser menu side while the window plays the 32768-point laser
+// path at 60 fps in the beam look at 1300 x 1300. With the Ether Dream
+// stand-in (the original's buffer of 1,799 points: 18 ms at 100,000 points
+// per second) the stop is its stop command, and the underflows count; with
+// the IDN stand-in the stop is the message closing the channel, and the
+// frames lost (begun and never finished, or a gap in the sequence numbers)
+// count.
 //
 // For the first half the output stays armed, and every few milliseconds the
-// frame the views show is set against the frame the stand-in scans (each
-// frame's blue channel names it). For the second half it is armed and
-// stopped by Esc twice a second: the time from the key to the stop
-// command's arrival. Prints the underflows, the engine thread's
-// processor time per 10,000 points per second, the frames between views and
-// projector, and the stop latencies.
-int laser(int seconds, int pointsPerSecond)
+// frame the views show is set against the frame the Ether Dream stand-in
+// scans (each frame's blue channel names it). For the second half it is
+// armed and stopped by Esc twice a second: the time from the key to the
+// stop's arrival. Prints those, and the engine thread's processor time per
+// 10,000 points per second.
+int laser(int seconds, int pointsPerSecond, bool idn)
 {
     // The window keeps the device and its profile in the settings: a folder
     // of this run's own, never the user's.
@@ -607,8 +612,13 @@ int laser(int seconds, int pointsPerSecond)
     window.playback().setScanRate(pointsPerSecond);
     QCoreApplication::processEvents();
 
-    EtherDreamStandIn standIn;
-    DacInfo dac = *DacInfo::fromAddress(standIn.url());
+    std::unique_ptr<EtherDreamStandIn> etherDream;
+    std::unique_ptr<IdnStandIn> idnUnit;
+    if (idn)
+        idnUnit = std::make_unique<IdnStandIn>();
+    else
+        etherDream = std::make_unique<EtherDreamStandIn>();
+    DacInfo dac = *DacInfo::fromAddress(idn ? idnUnit->url() : etherDream->url());
     dac.maxRate = quint32(pointsPerSecond);
     {
         ProjectorProfile profile;
@@ -636,7 +646,7 @@ int laser(int seconds, int pointsPerSecond)
     sample.setTimerType(Qt::PreciseTimer);
     QObject::connect(&sample, &QTimer::timeout, [&] {
         // Back at most a frame and the dark move to it: the scan now.
-        const std::optional<EtherDreamStandIn::Point> point = standIn.lastLitPlayed(Frame::MaxPoints + 100);
+        const std::optional<EtherDreamStandIn::Point> point = etherDream->lastLitPlayed(Frame::MaxPoints + 100);
         if (!point || !output->isArmed())
             return;
         const int scanned = (point->blue / 257 - blueOf(0)) / 5;
@@ -644,8 +654,10 @@ int laser(int seconds, int pointsPerSecond)
         const int ahead = ((shown - scanned) % FrameCount + FrameCount) % FrameCount;
         apart.push_back(std::min(ahead, FrameCount - ahead));
     });
-    sample.start(10);
-    QTimer::singleShot(seconds * 500, [&] { sample.stop(); });
+    if (etherDream) {
+        sample.start(10);
+        QTimer::singleShot(seconds * 500, [&] { sample.stop(); });
+    }
 
     std::vector<qint64> disarmedAt;
     QTimer toggle;
@@ -660,7 +672,15 @@ int laser(int seconds, int pointsPerSecond)
         }
     });
     QTimer::singleShot(seconds * 500, [&] { toggle.start(500); });
-    const qint64 playedBefore = standIn.pointsPlayed();
+    const auto pointsPlayed = [&] {
+        if (!idn)
+            return etherDream->pointsPlayed();
+        qint64 samples = 0;
+        for (const IdnStandIn::Frame &frame : idnUnit->frames())
+            samples += qint64(frame.samples.size());
+        return samples;
+    };
+    const qint64 playedBefore = pointsPlayed();
     const qint64 cpuBefore = threadCpuNs("Laser output");
     QElapsedTimer wall;
     wall.start();
@@ -668,30 +688,47 @@ int laser(int seconds, int pointsPerSecond)
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     const qint64 cpu = threadCpuNs("Laser output") - cpuBefore;
     toggle.stop();
-    const qint64 played = standIn.pointsPlayed() - playedBefore;
+    const qint64 played = pointsPlayed() - playedBefore;
     laser.shutdown();
 
-    std::vector<qint64> latencies;
-    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
-    for (const qint64 at : disarmedAt) {
-        for (const EtherDreamStandIn::Command &command : commands) {
-            if (command.byte == 's' && command.atNs >= at) {
-                latencies.push_back(command.atNs - at);
-                break;
-            }
+    // When each stop arrived: the stop command, or the channel's close.
+    std::vector<qint64> stopsAt;
+    if (idn) {
+        for (const IdnStandIn::Datagram &datagram : idnUnit->datagrams()) {
+            const QByteArray &b = datagram.bytes;
+            if (b.size() >= 16 && quint8(b.at(0)) == 0x40 && (quint8(b.at(6)) & 0x40) && (quint8(b.at(13)) & 0x02))
+                stopsAt.push_back(datagram.atNs);
         }
+    } else {
+        for (const EtherDreamStandIn::Command &command : etherDream->commands()) {
+            if (command.byte == 's')
+                stopsAt.push_back(command.atNs);
+        }
+    }
+    std::vector<qint64> latencies;
+    for (const qint64 at : disarmedAt) {
+        const auto stop = std::lower_bound(stopsAt.begin(), stopsAt.end(), at);
+        if (stop != stopsAt.end())
+            latencies.push_back(*stop - at);
     }
     const double loadPer10k = double(cpu) / 1e9 / wallSeconds / (pointsPerSecond / 10000.0);
     const auto within = std::count_if(apart.begin(), apart.end(), [](qint64 frames) { return frames <= 1; });
+    std::printf("laser_protocol %s\n", idn ? "idn" : "etherdream");
     std::printf("laser_points_per_second %d\n", pointsPerSecond);
     std::printf("laser_seconds %.1f\n", wallSeconds);
     std::printf("laser_points_played %lld\n", played);
-    std::printf("laser_underflows %d\n", standIn.underflows());
+    if (idn) {
+        std::printf("laser_frames %lld\n", qint64(idnUnit->frames().size()));
+        std::printf("laser_lost_frames %d\n", idnUnit->lostFrames() + idnUnit->sequenceGaps());
+    } else {
+        std::printf("laser_underflows %d\n", etherDream->underflows());
+        std::printf("laser_follow_samples %zu\n", apart.size());
+        std::printf("laser_follow_within_one_frame_percent %.2f\n",
+                    apart.empty() ? 0.0 : 100.0 * within / apart.size());
+        std::printf("laser_follow_max_frames %.0f\n", percentile(apart, 100));
+    }
     std::printf("laser_faults %d\n", faults);
     std::printf("laser_engine_cpu_percent_per_10k_pps %.3f\n", loadPer10k * 100);
-    std::printf("laser_follow_samples %zu\n", apart.size());
-    std::printf("laser_follow_within_one_frame_percent %.2f\n", apart.empty() ? 0.0 : 100.0 * within / apart.size());
-    std::printf("laser_follow_max_frames %.0f\n", percentile(apart, 100));
     std::printf("laser_stops %zu of %zu\n", latencies.size(), disarmedAt.size());
     std::printf("laser_stop_median_ms %.3f\n", percentile(latencies, 50) / 1e6);
     std::printf("laser_stop_max_ms %.3f\n", percentile(latencies, 100) / 1e6);
@@ -1047,8 +1084,8 @@ int main(int argc, char *argv[])
         return playPath(std::atoi(argv[2]), std::atoi(argv[3]));
     if (command == "play-scan" && argc == 4)
         return playScan(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-    if (command == "laser" && (argc == 3 || argc == 4))
-        return laser(std::max(1, std::atoi(argv[2])), argc == 4 ? std::atoi(argv[3]) : 100000);
+    if ((command == "laser" || command == "laser-idn") && (argc == 3 || argc == 4))
+        return laser(std::max(1, std::atoi(argv[2])), argc == 4 ? std::atoi(argv[3]) : 100000, command == "laser-idn");
     if (command == "beam" && argc == 3)
         return paintBeam(std::max(1, std::atoi(argv[2])));
     if (command == "export" && argc >= 4 && argc <= 6) {

@@ -226,3 +226,12 @@ awk -v u="$(echo "$out" | field laser_underflows)" -v c="$(echo "$out" | field l
     -v fw="$(echo "$out" | field laser_follow_within_one_frame_percent)" -v fm="$(echo "$out" | field laser_follow_max_frames)" \
     -v fs="$(echo "$out" | field laser_follow_samples)" 'BEGIN {
     printf "Laser output, 100000 pps for 60 s while the window plays in the beam look: %d underflows (goal 0); engine %.2f%% of a processor per 10000 pps; views within one frame of the projector in %.1f%% of %d samples, %d frames apart at most (goal 1); Esc to stop on the wire %.2f ms median, %.2f ms at most (goal 5 ms)\n", u, c, fw, fs, fm, m, x }'
+
+# 15: the same to the IDN stand-in: frames lost (goal 0), the engine
+# thread's processor time per 10,000 points per second, and Esc to the
+# message closing the channel on the wire.
+out=$("$bench" laser-idn 60 100000 2>/dev/null)
+awk -v l="$(echo "$out" | field laser_lost_frames)" -v f="$(echo "$out" | field laser_frames)" \
+    -v c="$(echo "$out" | field laser_engine_cpu_percent_per_10k_pps)" \
+    -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" 'BEGIN {
+    printf "IDN output, 100000 pps for 60 s while the window plays in the beam look: %d frames lost of %d (goal 0); engine %.2f%% of a processor per 10000 pps; Esc to the close message on the wire %.2f ms median, %.2f ms at most\n", l, f, c, m, x }'

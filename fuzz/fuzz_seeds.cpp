@@ -97,6 +97,20 @@ void etherDreamSeeds(const QString &dir)
               + QByteArray::fromHex("0003000000000400000000000000000000000000"));
 }
 
+void idnSeeds(const QString &dir)
+{
+    // A unit's answers, as they come: scan response, service map (a relay
+    // and two services), acknowledgement.
+    write(dir, QStringLiteral("scan-response"),
+          QByteArray::fromHex("1100000028100100060702005e4a5b000000000000000000")
+              + QByteArray("Unit").leftJustified(20, '\0'));
+    write(dir, QStringLiteral("service-map"),
+          QByteArray::fromHex("13000001041801020000000152656c6179000000000000000000000000000000"
+                              "018001004c6173657200000000000000000000000000000002050001444d5800"
+                              "00000000000000000000000000000000"));
+    write(dir, QStringLiteral("acknowledgement"), QByteArray::fromHex("4700000004ec0000"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -114,5 +128,6 @@ int main(int argc, char *argv[])
     animationSeeds(root + QStringLiteral("/fuzz_animation"));
     streamSeeds(root + QStringLiteral("/fuzz_controllerstream"));
     etherDreamSeeds(root + QStringLiteral("/fuzz_etherdream"));
+    idnSeeds(root + QStringLiteral("/fuzz_idn"));
     return 0;
 }

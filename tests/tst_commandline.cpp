@@ -6,6 +6,7 @@
 #include "output/projectorprofile.h"
 #include "support/controllerwriter.h"
 #include "support/etherdreamstandin.h"
+#include "support/idnstandin.h"
 #include "support/ildawriter.h"
 #include "support/programrun.h"
 #include "support/testfiles.h"
@@ -54,6 +55,9 @@ private slots:
     void playsOnTheStandIn();
     void playUsesTheSavedProfile_data();
     void playUsesTheSavedProfile();
+    void playsOnTheIdnStandIn_data();
+    void playsOnTheIdnStandIn();
+    void idnFaultEndsThePlay();
     void playFaults_data();
     void playFaults();
     void playRefusesAFileWithoutFrames();
@@ -606,6 +610,47 @@ void TestCommandLine::playUsesTheSavedProfile()
     QCOMPARE(begin->rate, applies ? 20000u : 30000u);
 }
 
+void TestCommandLine::playsOnTheIdnStandIn_data()
+{
+    QTest::addColumn<bool>("arm");
+    QTest::newRow("dark") << false;
+    QTest::newRow("armed") << true;
+}
+
+void TestCommandLine::playsOnTheIdnStandIn()
+{
+    QFETCH(bool, arm);
+    IdnStandIn standIn;
+    QStringList arguments{"--play", twoFrames(), "--dac", standIn.url() + QStringLiteral("/1"), "--once"};
+    if (arm)
+        arguments << "--arm";
+    const ProgramRun run = runProgram(arguments);
+    QCOMPARE(run.standardError, QByteArray());
+    QCOMPARE(run.status, 0);
+    // A frame per scan, then the channel and the connection close.
+    QStringList samples;
+    for (const IdnStandIn::Sample &s : standIn.samples())
+        samples << QStringLiteral("%1,%2 %3/%4/%5").arg(s.x).arg(s.y).arg(s.red).arg(s.green).arg(s.blue);
+    const auto lit = [arm](const char *colour) { return arm ? QString::fromLatin1(colour) : QStringLiteral("0/0/0"); };
+    QCOMPARE(samples,
+             (QStringList{"100,200 " + lit("255/0/0"), "-300,400 0/0/0", "5000,-5000 " + lit("1/2/128"),
+                          "5000,-5000 0/0/0", "5000,-3000 0/0/0", "5000,-1000 0/0/0", "5000,-1000 0/0/0",
+                          "5000,-1000 0/0/0", "5000,-1000 " + lit("0/255/0"), "6000,3000 " + lit("255/255/255")}));
+    QCOMPARE(standIn.frames().size(), 2);
+    QCOMPARE(standIn.channelCloses(), 1);
+    QCOMPARE(standIn.closeCommands(), 1);
+}
+
+void TestCommandLine::idnFaultEndsThePlay()
+{
+    IdnStandIn::Options options;
+    options.status = 0x11;
+    IdnStandIn standIn(options);
+    const ProgramRun run = runProgram({"--play", twoFrames(), "--dac", standIn.url(), "--arm"});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.standardError, QByteArray("The IDN unit is occupied by another client.\n"));
+}
+
 void TestCommandLine::playFaults_data()
 {
     QTest::addColumn<bool>("arm");
@@ -654,11 +699,17 @@ void TestCommandLine::playUsageErrors_data()
     const QString dac = QStringLiteral("etherdream://127.0.0.1:9");
     QTest::newRow("no DAC") << QStringList{"--play", file}
                             << QByteArray("No DAC given (--dac etherdream://HOST[:PORT]).\n");
-    QTest::newRow("other kind of DAC") << QStringList{"--play", file, "--dac", "idn://10.0.0.1"}
+    QTest::newRow("other kind of DAC") << QStringList{"--play", file, "--dac", "ftp://10.0.0.1"}
                                        << QByteArray(
-                                              "Unknown kind of DAC: idn://10.0.0.1 (use etherdream://HOST[:PORT])\n");
+                                              "Unknown kind of DAC: ftp://10.0.0.1 (use etherdream://HOST[:PORT] or "
+                                              "idn://HOST[:PORT][/SERVICE])\n");
     QTest::newRow("bad port") << QStringList{"--play", file, "--dac", "10.0.0.1:99999"}
-                              << QByteArray("Invalid DAC address: 10.0.0.1:99999 (use etherdream://HOST[:PORT])\n");
+                              << QByteArray("Invalid DAC address: 10.0.0.1:99999 (use etherdream://HOST[:PORT] or "
+                                            "idn://HOST[:PORT][/SERVICE])\n");
+    QTest::newRow("bad IDN service") << QStringList{"--play", file, "--dac", "idn://10.0.0.1/0"}
+                                     << QByteArray(
+                                            "Invalid DAC address: idn://10.0.0.1/0 (use etherdream://HOST[:PORT] "
+                                            "or idn://HOST[:PORT][/SERVICE])\n");
     QTest::newRow("rate and fps") << QStringList{"--play", file, "--dac", dac, "--scan-rate", "20000", "--fps", "30"}
                                   << QByteArray("Use only one of --scan-rate and --fps.\n");
     QTest::newRow("rate too high") << QStringList{"--play", file, "--dac", dac, "--scan-rate", "100001"}

@@ -11,6 +11,7 @@
 #include "output/laseroutput.h"
 #include "support/etherdreamstandin.h"
 #include "support/framebuilding.h"
+#include "support/idnstandin.h"
 #include "support/ildawriter.h"
 #include "support/testfiles.h"
 #include "support/windowtesting.h"
@@ -100,6 +101,14 @@ quint16 freeUdpPort()
     return socket.localPort();
 }
 
+// Opens Laser > Devices... listening and asking on 127.0.0.1 only, on ports
+// nobody uses: a test never scans the machine's networks.
+void openDevices(MainWindow &w)
+{
+    w.laser().setDiscoveryAddress(QHostAddress::LocalHost, freeUdpPort(), freeUdpPort());
+    action(w, "laserDevicesAction")->trigger();
+}
+
 } // namespace
 
 class TestLaserWindow : public QObject, private WindowFixture
@@ -124,6 +133,8 @@ private slots:
     void devicesDialogAddresses();
     void devicesDialogChoosesDevice();
     void devicesDialogHearsDacs();
+    void devicesDialogListsIdnServices();
+    void playsOnTheIdnStandIn();
     void darkUntilArmed();
     void escDisarmsInEveryWindow_data();
     void escDisarmsInEveryWindow();
@@ -211,7 +222,7 @@ void TestLaserWindow::nothingWithoutDevice()
 void TestLaserWindow::escUntouchedWhileDark()
 {
     MainWindow &w = makeWindow();
-    action(w, "laserDevicesAction")->trigger();
+    openDevices(w);
     LaserDevicesDialog *dialog = w.laser().devicesDialog();
     QVERIFY(dialog);
     QVERIFY(activate(*dialog));
@@ -453,7 +464,7 @@ void TestLaserWindow::devicesDialogAddresses()
     QFETCH(QString, typed);
     QFETCH(QString, url);
     MainWindow &w = makeWindow();
-    action(w, "laserDevicesAction")->trigger();
+    openDevices(w);
     LaserDevicesDialog *dialog = w.laser().devicesDialog();
     QVERIFY(dialog);
     QTableWidget *table = dialog->table();
@@ -491,7 +502,7 @@ void TestLaserWindow::devicesDialogChoosesDevice()
     const DacInfo device = deviceAt(closedPort());
     QString error;
     QVERIFY(w.laser().addAddress(device.url(), &error));
-    action(w, "laserDevicesAction")->trigger();
+    openDevices(w);
     LaserDevicesDialog *dialog = w.laser().devicesDialog();
     dialog->table()->selectRow(0);
     dialog->findChild<QPushButton *>(QStringLiteral("laserUseButton"))->click();
@@ -510,6 +521,57 @@ void TestLaserWindow::devicesDialogChoosesDevice()
     QVERIFY(!w.laser().device());
     QVERIFY(!field->isVisible());
     QVERIFY(!QSettings().contains(QStringLiteral("Laser/Device")));
+}
+
+// An IDN unit answers the scan with its projector service; once it is
+// occupied, it is listed so and cannot be chosen.
+void TestLaserWindow::devicesDialogListsIdnServices()
+{
+    IdnStandIn idn;
+    MainWindow &w = makeWindow();
+    w.laser().setDiscoveryAddress(QHostAddress::LocalHost, freeUdpPort(), idn.port());
+    action(w, "laserDevicesAction")->trigger();
+    LaserDevicesDialog *dialog = w.laser().devicesDialog();
+    QVERIFY(dialog);
+    QTableWidget *table = dialog->table();
+    QTRY_COMPARE(table->rowCount(), 1);
+    QTRY_COMPARE(table->item(0, LaserDevicesDialog::NameColumn)->text(), QStringLiteral("StandIn / Laser 1"));
+    QCOMPARE(table->item(0, LaserDevicesDialog::ProtocolColumn)->text(), QStringLiteral("IDN"));
+    QCOMPARE(table->item(0, LaserDevicesDialog::AddressColumn)->text(),
+             QStringLiteral("127.0.0.1:%1/1").arg(idn.port()));
+    QCOMPARE(table->item(0, LaserDevicesDialog::StateColumn)->text(), QStringLiteral("Ready"));
+    auto *use = dialog->findChild<QPushButton *>(QStringLiteral("laserUseButton"));
+    table->selectRow(0);
+    QVERIFY(use->isEnabled());
+
+    idn.setStatus(0x11);
+    QTRY_COMPARE_WITH_TIMEOUT(table->item(0, LaserDevicesDialog::StateColumn)->text(), QStringLiteral("Occupied"),
+                              3000);
+    table->selectRow(0);
+    QVERIFY(!use->isEnabled());
+    QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsEnabled));
+}
+
+// A file plays on an IDN unit from the window: dark until armed, Esc closes
+// the channel at once.
+void TestLaserWindow::playsOnTheIdnStandIn()
+{
+    IdnStandIn idn;
+    MainWindow &w = makeWindow(files->write(QStringLiteral("lines.ild"), lineFile(3, 50)));
+    w.laser().useDevice(*DacInfo::fromAddress(idn.url()));
+    QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Connected);
+    QTRY_VERIFY(idn.samples().size() > 3000);
+    QCOMPARE(IdnStandIn::anyLit(idn.samples()), false);
+    QVERIFY(armAndWait(w));
+    QTRY_VERIFY(IdnStandIn::anyLit(idn.samples()));
+    QVERIFY(activate(w));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.laser().isArmed());
+    QTRY_COMPARE(idn.closeCommands(), 1);
+    QCOMPARE(idn.channelCloses(), 1);
+    const size_t after = idn.samples().size();
+    QTRY_VERIFY(idn.samples().size() > after + 3000);
+    QCOMPARE(IdnStandIn::anyLit(idn.samples(), after + 200), false);
 }
 
 MainWindow &TestLaserWindow::connectedWindow(const QString &fileName)
@@ -535,7 +597,7 @@ void TestLaserWindow::devicesDialogHearsDacs()
 {
     MainWindow &w = makeWindow();
     const quint16 port = freeUdpPort();
-    w.laser().setDiscoveryAddress(QHostAddress::LocalHost, port);
+    w.laser().setDiscoveryAddress(QHostAddress::LocalHost, port, freeUdpPort());
     action(w, "laserDevicesAction")->trigger();
     LaserDevicesDialog *dialog = w.laser().devicesDialog();
     QVERIFY(dialog);
@@ -626,7 +688,7 @@ void TestLaserWindow::escDisarmsInEveryWindow()
         action(w, "optionsShowAnalysisAction")->trigger();
         target = &w.analysis();
     } else if (where == QLatin1String("devices")) {
-        action(w, "laserDevicesAction")->trigger();
+        openDevices(w);
         target = w.laser().devicesDialog();
     } else if (where == QLatin1String("profile")) {
         action(w, "laserProfileAction")->trigger();

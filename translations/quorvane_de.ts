@@ -272,7 +272,7 @@
         <translation>Das Vorschaubild von &lt;file&gt; (ihr erster Frame mit sichtbaren Punkten, von vorne gesehen) als PNG-Bild nach &lt;image&gt; schreiben und beenden; Aufruf: --thumbnail -s &lt;size&gt; &lt;file&gt; &lt;image&gt;.</translation>
     </message>
     <message>
-        <source>The thumbnail&apos;s width and height in pixels (default 256).</source>
+        <source>The thumbnail's width and height in pixels (default 256).</source>
         <translation>Breite und Höhe des Vorschaubilds in Pixeln (Vorgabe 256).</translation>
     </message>
     <message>
@@ -376,7 +376,7 @@
         <translation>Ungültige Anzahl Durchläufe: %1 (1 oder mehr verwenden)</translation>
     </message>
     <message>
-        <source>The scan rate --stats assumes, in points per second (default 30000); with --render, the rate that times an animation&apos;s frames; with --play, the rate the DAC scans at (1000 to 100000).</source>
+        <source>The scan rate --stats assumes, in points per second (default 30000); with --render, the rate that times an animation's frames; with --play, the rate the DAC scans at (1000 to 100000).</source>
         <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000); mit --render die Rate, nach der die Frames einer Animation dauern; mit --play die Rate, mit der der DAC scannt (1000 bis 100000).</translation>
     </message>
     <message>
@@ -388,11 +388,7 @@
         <translation>Wie lange --dacs lauscht, in Millisekunden (Vorgabe 1500).</translation>
     </message>
     <message>
-        <source>The DAC --play plays on: etherdream://HOST[:PORT].</source>
-        <translation>Der DAC, auf dem --play abspielt: etherdream://HOST[:PORT].</translation>
-    </message>
-    <message>
-        <source>Let --play light the laser (also clears a DAC&apos;s emergency stop); without it every point goes out dark.</source>
+        <source>Let --play light the laser (also clears a DAC's emergency stop); without it every point goes out dark.</source>
         <translation>--play den Laser leuchten lassen (hebt auch den Not-Halt eines DACs auf); ohne diese Option geht jeder Punkt dunkel hinaus.</translation>
     </message>
     <message>
@@ -431,16 +427,20 @@
         <source>The projector profile of this DAC caps the scan rate at %1 points per second.</source>
         <translation>Das Projektorprofil dieses DACs begrenzt die Scanrate auf %1 Punkte pro Sekunde.</translation>
     </message>
+    <message>
+        <source>The DAC --play plays on: etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE].</source>
+        <translation>Der DAC, auf dem --play abspielt: etherdream://HOST[:PORT] oder idn://HOST[:PORT][/SERVICE].</translation>
+    </message>
 </context>
 <context>
     <name>DacInfo</name>
     <message>
-        <source>Unknown kind of DAC: %1 (use etherdream://HOST[:PORT])</source>
-        <translation>Unbekannte Art von DAC: %1 (etherdream://HOST[:PORT] verwenden)</translation>
+        <source>Unknown kind of DAC: %1 (use etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE])</source>
+        <translation>Unbekannte Art von DAC: %1 (etherdream://HOST[:PORT] oder idn://HOST[:PORT][/SERVICE] verwenden)</translation>
     </message>
     <message>
-        <source>Invalid DAC address: %1 (use etherdream://HOST[:PORT])</source>
-        <translation>Ungültige DAC-Adresse: %1 (etherdream://HOST[:PORT] verwenden)</translation>
+        <source>Invalid DAC address: %1 (use etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE])</source>
+        <translation>Ungültige DAC-Adresse: %1 (etherdream://HOST[:PORT] oder idn://HOST[:PORT][/SERVICE] verwenden)</translation>
     </message>
 </context>
 <context>
@@ -454,8 +454,8 @@
         <translation>Der DAC meldet einen Not-Aus.</translation>
     </message>
     <message>
-        <source>The DAC refused the command &apos;%1&apos;.</source>
-        <translation>Der DAC hat den Befehl &apos;%1&apos; abgelehnt.</translation>
+        <source>The DAC refused the command '%1'.</source>
+        <translation>Der DAC hat den Befehl '%1' abgelehnt.</translation>
     </message>
     <message>
         <source>The DAC ran out of points (underflow).</source>
@@ -602,6 +602,49 @@ Soll die Datei ersetzt werden?</translation>
     </message>
 </context>
 <context>
+    <name>IdnSession</name>
+    <message>
+        <source>The IDN unit sent a reply the protocol does not allow.</source>
+        <translation>Die IDN-Einheit hat eine Antwort gesendet, die das Protokoll nicht erlaubt.</translation>
+    </message>
+    <message>
+        <source>The IDN unit reports a malfunction.</source>
+        <translation>Die IDN-Einheit meldet eine Störung.</translation>
+    </message>
+    <message>
+        <source>The IDN unit is offline.</source>
+        <translation>Die IDN-Einheit ist nicht betriebsbereit.</translation>
+    </message>
+    <message>
+        <source>The IDN unit excludes this computer.</source>
+        <translation>Die IDN-Einheit schließt diesen Computer aus.</translation>
+    </message>
+    <message>
+        <source>The IDN unit is occupied by another client.</source>
+        <translation>Die IDN-Einheit ist von einem anderen Client belegt.</translation>
+    </message>
+    <message>
+        <source>The IDN unit has no laser projector service %1.</source>
+        <translation>Die IDN-Einheit hat keinen Laserprojektor-Dienst %1.</translation>
+    </message>
+    <message>
+        <source>The IDN unit offers no laser projector.</source>
+        <translation>Die IDN-Einheit bietet keinen Laserprojektor an.</translation>
+    </message>
+    <message>
+        <source>The IDN unit refused the stream's data.</source>
+        <translation>Die IDN-Einheit hat die Daten des Datenstroms abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The IDN unit reports an error (code 0x%1).</source>
+        <translation>Die IDN-Einheit meldet einen Fehler (Code 0x%1).</translation>
+    </message>
+    <message>
+        <source>The IDN unit stopped answering.</source>
+        <translation>Die IDN-Einheit antwortet nicht mehr.</translation>
+    </message>
+</context>
+<context>
     <name>IldaChecker</name>
     <message>
         <source>%1 has a byte outside printable Latin-1 (%2)</source>
@@ -612,7 +655,7 @@ Soll die Datei ersetzt werden?</translation>
         <translation>, bei %1 Punkten dieses Frames</translation>
     </message>
     <message>
-        <source>last-point bit (status bit 7) set on point %1 of %2, before the frame&apos;s last point</source>
+        <source>last-point bit (status bit 7) set on point %1 of %2, before the frame's last point</source>
         <translation>Letzter-Punkt-Bit (Statusbit 7) bei Punkt %1 von %2 gesetzt, vor dem letzten Punkt des Frames</translation>
     </message>
     <message>
@@ -624,7 +667,7 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Farbindex %1 liegt über 63, ohne Palettenabschnitt für Projektor %2: Die Standardpaletten der Leseprogramme unterscheiden sich über 63</translation>
     </message>
     <message>
-        <source>last-point bit (status bit 7) missing on the frame&apos;s last point</source>
+        <source>last-point bit (status bit 7) missing on the frame's last point</source>
         <translation>Letzter-Punkt-Bit (Statusbit 7) fehlt beim letzten Punkt des Frames</translation>
     </message>
     <message>
@@ -636,7 +679,7 @@ Soll die Datei ersetzt werden?</translation>
         <translation> (%1 Frames mit falscher Gesamtzahl)</translation>
     </message>
     <message>
-        <source>no &quot;ILDA&quot; signature where a section header must begin: the file is empty</source>
+        <source>no "ILDA" signature where a section header must begin: the file is empty</source>
         <translation>keine „ILDA“-Signatur, wo ein Abschnittskopf beginnen muss: Die Datei ist leer</translation>
     </message>
     <message>
@@ -644,11 +687,11 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Abschnittskopf abgeschnitten: Die Datei endet nach %1 seiner 32 Bytes</translation>
     </message>
     <message>
-        <source>no &quot;ILDA&quot; signature where a section header must begin (found %1)</source>
+        <source>no "ILDA" signature where a section header must begin (found %1)</source>
         <translation>keine „ILDA“-Signatur, wo ein Abschnittskopf beginnen muss (gefunden: %1)</translation>
     </message>
     <message>
-        <source>reserved bytes 4 to 6 of the header are not zero (%1): readers must not test them, but this program&apos;s own reader reads the format code as 32 bits over bytes 4 to 7 and will refuse the file</source>
+        <source>reserved bytes 4 to 6 of the header are not zero (%1): readers must not test them, but this program's own reader reads the format code as 32 bits over bytes 4 to 7 and will refuse the file</source>
         <translation>reservierte Bytes 4 bis 6 des Kopfes sind nicht null (%1): Leseprogramme dürfen sie nicht prüfen, aber der Leser dieses Programms liest den Formatcode als 32 Bit über die Bytes 4 bis 7 und wird die Datei ablehnen</translation>
     </message>
     <message>
@@ -692,8 +735,8 @@ Soll die Datei ersetzt werden?</translation>
         <translation>kein Dateiende-Abschnitt (ein Kopf mit 0 Datensätzen) am Ende der Datei</translation>
     </message>
     <message>
-        <source>Cannot open &apos;%1&apos;: %2</source>
-        <translation>&apos;%1&apos; kann nicht geöffnet werden: %2</translation>
+        <source>Cannot open '%1': %2</source>
+        <translation>'%1' kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
         <source>error</source>
@@ -923,10 +966,6 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Zustand</translation>
     </message>
     <message>
-        <source>HOST[:PORT]</source>
-        <translation>HOST[:PORT]</translation>
-    </message>
-    <message>
         <source>&amp;Address:</source>
         <translation>&amp;Adresse:</translation>
     </message>
@@ -990,6 +1029,30 @@ Soll die Datei ersetzt werden?</translation>
         <source>In use: %1</source>
         <translation>In Gebrauch: %1</translation>
     </message>
+    <message>
+        <source>HOST[:PORT] or idn://HOST[:PORT][/SERVICE]</source>
+        <translation>HOST[:PORT] oder idn://HOST[:PORT][/SERVICE]</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>Occupied</source>
+        <translation>Belegt</translation>
+    </message>
+    <message>
+        <source>Excluded</source>
+        <translation>Ausgeschlossen</translation>
+    </message>
+    <message>
+        <source>Malfunction</source>
+        <translation>Störung</translation>
+    </message>
+    <message>
+        <source>IDN</source>
+        <translation>IDN</translation>
+    </message>
 </context>
 <context>
     <name>LaserOutput</name>
@@ -1008,6 +1071,14 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>no answer</source>
         <translation>keine Antwort</translation>
+    </message>
+    <message>
+        <source>nothing listens there</source>
+        <translation>dort empfängt niemand</translation>
+    </message>
+    <message>
+        <source>Unknown kind of DAC: %1</source>
+        <translation>Unbekannte Art von DAC: %1</translation>
     </message>
 </context>
 <context>
@@ -1564,20 +1635,20 @@ Soll die Datei ersetzt werden?</translation>
 <context>
     <name>OutputFile</name>
     <message>
-        <source>&apos;%1&apos; is the file being read.</source>
-        <translation>&apos;%1&apos; ist die Datei, die gelesen wird.</translation>
+        <source>'%1' is the file being read.</source>
+        <translation>'%1' ist die Datei, die gelesen wird.</translation>
     </message>
     <message>
-        <source>Cannot write &apos;%1&apos;: it is not a regular file.</source>
-        <translation>&apos;%1&apos; kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
+        <source>Cannot write '%1': it is not a regular file.</source>
+        <translation>'%1' kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
-        <source>Cannot write &apos;%1&apos;: it is read-only.</source>
-        <translation>&apos;%1&apos; kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
+        <source>Cannot write '%1': it is read-only.</source>
+        <translation>'%1' kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
     </message>
     <message>
-        <source>Cannot write &apos;%1&apos;: %2</source>
-        <translation>&apos;%1&apos; kann nicht geschrieben werden: %2</translation>
+        <source>Cannot write '%1': %2</source>
+        <translation>'%1' kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
@@ -1587,8 +1658,8 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Keine Datei angegeben!</translation>
     </message>
     <message>
-        <source>Cannot open &apos;%1&apos;!</source>
-        <translation>&apos;%1&apos; kann nicht geöffnet werden!</translation>
+        <source>Cannot open '%1'!</source>
+        <translation>'%1' kann nicht geöffnet werden!</translation>
     </message>
     <message>
         <source>Unknown file version!</source>
@@ -1663,8 +1734,8 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Unbekanntes Format (%1)!</translation>
     </message>
     <message>
-        <source>Not enough memory to load &apos;%1&apos;!</source>
-        <translation>Nicht genug Speicher, um &apos;%1&apos; zu laden!</translation>
+        <source>Not enough memory to load '%1'!</source>
+        <translation>Nicht genug Speicher, um '%1' zu laden!</translation>
     </message>
 </context>
 <context>

@@ -34,7 +34,8 @@ constexpr int MaxPlayScanRate = 100000;
 int listDacs(int waitMs, QIODevice &out, QIODevice &err)
 {
     DacDiscovery discovery;
-    if (!discovery.listen()) {
+    // IDN units answer a scan; Ether Dreams announce themselves.
+    if (!discovery.listen() || !discovery.scanIdn()) {
         err.write(
             escapeText(
                 QCoreApplication::translate("CommandLine", "Cannot listen for DACs: %1").arg(discovery.errorString()))

@@ -590,10 +590,11 @@ void LaserController::updateDevicesDialog()
     m_devicesDialog->setReconnectEnabled(m_device.has_value());
 }
 
-void LaserController::setDiscoveryAddress(const QHostAddress &address, quint16 port)
+void LaserController::setDiscoveryAddress(const QHostAddress &address, quint16 port, quint16 idnPort)
 {
     m_discoveryAddress = address;
     m_discoveryPort = port;
+    m_idnDiscoveryPort = idnPort;
 }
 
 LaserDevicesDialog *LaserController::devicesDialog() const
@@ -632,6 +633,10 @@ void LaserController::showDevicesDialog()
             m_devicesDialog->setNote(
                 tr("DACs that announce themselves cannot be heard here (port %1 is taken); enter their address.")
                     .arg(m_discoveryPort));
+        const bool everywhere = m_discoveryAddress == QHostAddress(QHostAddress::AnyIPv4)
+            || m_discoveryAddress == QHostAddress(QHostAddress::Any);
+        m_discovery->scanIdn(everywhere ? QHostAddress(QHostAddress::Broadcast) : m_discoveryAddress,
+                             m_idnDiscoveryPort);
         updateDevicesDialog();
     }
     m_devicesDialog->show();

@@ -91,9 +91,11 @@ public:
     // The field's text, as shown (also for tests).
     QString statusText() const;
 
-    // Where Laser > Devices... listens for the DACs' announcements (tests
-    // listen on 127.0.0.1 on a port of their own).
-    void setDiscoveryAddress(const QHostAddress &address, quint16 port);
+    // Where Laser > Devices... listens for the DACs' announcements, and
+    // where it asks IDN units (the network's broadcast address while
+    // listening on every address; else that address, on idnPort). Tests
+    // listen and ask on 127.0.0.1 on ports of their own.
+    void setDiscoveryAddress(const QHostAddress &address, quint16 port, quint16 idnPort = 7255);
 
     void showDevicesDialog();
     void showProfileDialog();
@@ -106,7 +108,8 @@ public:
     static std::optional<ProjectorProfile> savedProfile(const QSettings &settings, const DacInfo &device);
     // The addresses the user entered, kept in the settings.
     QStringList enteredAddresses() const;
-    // Adds an address typed as "HOST[:PORT]" or "etherdream://HOST[:PORT]";
+    // Adds an address typed as "HOST[:PORT]", "etherdream://HOST[:PORT]" or
+    // "idn://HOST[:PORT][/SERVICE]";
     // false with the reason when it cannot be used.
     bool addAddress(const QString &text, QString *error);
 
@@ -171,6 +174,7 @@ private:
 
     QHostAddress m_discoveryAddress{QHostAddress::AnyIPv4};
     quint16 m_discoveryPort = 7654;
+    quint16 m_idnDiscoveryPort = 7255;
     DacDiscovery *m_discovery = nullptr;
     bool m_listening = false;
     QPointer<LaserDevicesDialog> m_devicesDialog;

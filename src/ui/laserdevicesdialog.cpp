@@ -36,7 +36,7 @@ LaserDevicesDialog::LaserDevicesDialog(QWidget *parent) : QDialog(parent)
 
     m_address = new QLineEdit;
     m_address->setObjectName(QStringLiteral("laserAddressEdit"));
-    m_address->setPlaceholderText(tr("HOST[:PORT]"));
+    m_address->setPlaceholderText(tr("HOST[:PORT] or idn://HOST[:PORT][/SERVICE]"));
     auto *addressLabel = new QLabel(tr("&Address:"));
     addressLabel->setBuddy(m_address);
     m_add = new QPushButton(tr("A&dd"));
@@ -106,12 +106,22 @@ QString LaserDevicesDialog::stateText(const QString &state)
         {"cool-down", QT_TR_NOOP("Cooling down")},
         {"e-stop", QT_TR_NOOP("Emergency stop")},
         {"offline", QT_TR_NOOP("Offline")},
+        {"ready", QT_TR_NOOP("Ready")},
+        {"occupied", QT_TR_NOOP("Occupied")},
+        {"excluded", QT_TR_NOOP("Excluded")},
+        {"malfunction", QT_TR_NOOP("Malfunction")},
     };
-    for (const auto &known : states) {
-        if (state == QLatin1String(known.key))
-            return tr(known.text);
+    // An IDN unit may report several at once: "offline, occupied".
+    QStringList parts = state.split(QLatin1String(", "));
+    for (QString &part : parts) {
+        for (const auto &known : states) {
+            if (part == QLatin1String(known.key)) {
+                part = tr(known.text);
+                break;
+            }
+        }
     }
-    return state;
+    return parts.join(QLatin1String(", "));
 }
 
 void LaserDevicesDialog::setDevices(const QList<DacInfo> &devices, const QString &chosenUrl, const QString &chosenState)
@@ -127,9 +137,12 @@ void LaserDevicesDialog::setDevices(const QList<DacInfo> &devices, const QString
         const DacInfo &device = devices.at(row);
         const bool chosen = device.url() == chosenUrl;
         const QString cells[7] = {
-            device.protocol == QLatin1String("etherdream") ? tr("Ether Dream") : device.protocol,
+            device.protocol == QLatin1String("etherdream") ? tr("Ether Dream")
+                : device.protocol == QLatin1String("idn")  ? tr("IDN")
+                                                           : device.protocol,
             device.name,
-            QStringLiteral("%1:%2").arg(device.host).arg(device.port),
+            QStringLiteral("%1:%2").arg(device.host).arg(device.port)
+                + (device.service > 0 ? QLatin1Char('/') + QString::number(device.service) : QString()),
             device.firmware,
             device.maxRate > 0 ? tr("%1 points/s").arg(locale.toString(qlonglong(device.maxRate))) : QString(),
             device.bufferCapacity > 0 ? tr("%1 points").arg(locale.toString(device.bufferCapacity)) : QString(),
@@ -142,6 +155,10 @@ void LaserDevicesDialog::setDevices(const QList<DacInfo> &devices, const QString
                 font.setBold(true);
                 item->setFont(font);
             }
+            // A unit that takes no output (offline, occupied, ...) is
+            // listed, but cannot be chosen.
+            if (!device.offersOutput() && !chosen)
+                item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
             m_table->setItem(row, column, item);
         }
     }
@@ -168,7 +185,10 @@ const DacInfo *LaserDevicesDialog::selectedDevice() const
     if (items.isEmpty())
         return nullptr;
     const int row = items.first()->row();
-    return row >= 0 && row < m_devices.size() ? &m_devices.at(row) : nullptr;
+    if (row < 0 || row >= m_devices.size())
+        return nullptr;
+    const DacInfo &device = m_devices.at(row);
+    return device.offersOutput() || device.url() == m_chosenUrl ? &device : nullptr;
 }
 
 void LaserDevicesDialog::selectDevice(const QString &url)
