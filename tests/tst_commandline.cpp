@@ -599,11 +599,17 @@ void TestCommandLine::playUsageErrors_data()
     const QString dac = QStringLiteral("etherdream://127.0.0.1:9");
     QTest::newRow("no DAC") << QStringList{"--play", file}
                             << QByteArray("No DAC given (--dac etherdream://HOST[:PORT]).\n");
-    QTest::newRow("other kind of DAC") << QStringList{"--play", file, "--dac", "idn://10.0.0.1"}
+    QTest::newRow("other kind of DAC") << QStringList{"--play", file, "--dac", "ftp://10.0.0.1"}
                                        << QByteArray(
-                                              "Unknown kind of DAC: idn://10.0.0.1 (use etherdream://HOST[:PORT])\n");
+                                              "Unknown kind of DAC: ftp://10.0.0.1 (use etherdream://HOST[:PORT] or "
+                                              "idn://HOST[:PORT][/SERVICE])\n");
     QTest::newRow("bad port") << QStringList{"--play", file, "--dac", "10.0.0.1:99999"}
-                              << QByteArray("Invalid DAC address: 10.0.0.1:99999 (use etherdream://HOST[:PORT])\n");
+                              << QByteArray("Invalid DAC address: 10.0.0.1:99999 (use etherdream://HOST[:PORT] or "
+                                            "idn://HOST[:PORT][/SERVICE])\n");
+    QTest::newRow("bad IDN service") << QStringList{"--play", file, "--dac", "idn://10.0.0.1/0"}
+                                     << QByteArray(
+                                            "Invalid DAC address: idn://10.0.0.1/0 (use etherdream://HOST[:PORT] "
+                                            "or idn://HOST[:PORT][/SERVICE])\n");
     QTest::newRow("rate and fps") << QStringList{"--play", file, "--dac", dac, "--scan-rate", "20000", "--fps", "30"}
                                   << QByteArray("Use only one of --scan-rate and --fps.\n");
     QTest::newRow("rate too high") << QStringList{"--play", file, "--dac", dac, "--scan-rate", "100001"}

@@ -117,11 +117,23 @@ void TestDacDiscovery::addresses_data()
                          << "etherdream://dac.local:1";
     QTest::newRow("ipv6") << "etherdream://[::1]:7765"
                           << "etherdream://[::1]:7765";
+    QTest::newRow("idn") << "idn://10.0.0.5"
+                         << "idn://10.0.0.5:7255";
+    QTest::newRow("idn port and service") << "IDN://unit.local:7000/3"
+                                          << "idn://unit.local:7000/3";
+    QTest::newRow("idn ipv6 service") << "idn://[::1]/255"
+                                      << "idn://[::1]:7255/255";
+    QTest::newRow("idn service 0") << "idn://10.0.0.5/0"
+                                   << "";
+    QTest::newRow("idn service too large") << "idn://10.0.0.5/256"
+                                           << "";
+    QTest::newRow("service on an ether dream") << "etherdream://10.0.0.5/1"
+                                               << "";
     QTest::newRow("port 0") << "10.0.0.5:0"
                             << "";
     QTest::newRow("port too large") << "10.0.0.5:65536"
                                     << "";
-    QTest::newRow("other protocol") << "idn://10.0.0.5"
+    QTest::newRow("other protocol") << "ftp://10.0.0.5"
                                     << "";
     QTest::newRow("empty") << ""
                            << "";

@@ -353,7 +353,8 @@ Request parse(const QStringList &arguments)
         QStringLiteral("file"));
     const QCommandLineOption dac(
         QStringLiteral("dac"),
-        QCoreApplication::translate("CommandLine", "The DAC --play plays on: etherdream://HOST[:PORT]."),
+        QCoreApplication::translate(
+            "CommandLine", "The DAC --play plays on: etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE]."),
         QStringLiteral("url"));
     const QCommandLineOption arm(
         QStringLiteral("arm"),

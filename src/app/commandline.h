@@ -34,7 +34,7 @@ class QIODevice;
 //                          the thumbnail of a file for file managers
 //   quorvane --dacs [--wait MS]
 //                          the DACs heard on the network, one line each
-//   quorvane --play FILE --dac etherdream://HOST[:PORT] [--arm] [--scan-rate PPS | --fps R]
+//   quorvane --play FILE --dac etherdream://HOST[:PORT]|idn://HOST[:PORT][/SERVICE] [--arm] [--scan-rate PPS | --fps R]
 //            [--frames RANGE] [--once | --loop N]
 //                          the frames played on a DAC, dark unless --arm
 //
@@ -72,7 +72,7 @@ struct ConvertRequest
 // What --play plays and where.
 struct PlayRequest
 {
-    QString dac;      // etherdream://HOST[:PORT] as given
+    QString dac;      // etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE] as given
     bool arm = false; // light; without it every point goes out dark
     int scanRate = 0; // points per second; 0: the default rate
     int fps = 0;      // frames per second (each frame scanned whole until its time is up); 0: by scan rate

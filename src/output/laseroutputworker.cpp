@@ -6,29 +6,16 @@
 #include "output/scanpath.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
 
-#include <sys/socket.h>
-
 namespace {
 
-// A DAC that does not take the connection within this long is not there.
-constexpr qint64 ConnectTimeoutUs = 3000000;
-// The longest sleep while connected: the session notices a silent DAC on
-// time, and the status is fresh.
-constexpr int LongestSleepMs = 50;
-// The longest sleep while the DAC plays: the frame it scans is known to the
-// views within a hundredth of a second.
-constexpr int LongestPlayingSleepMs = 10;
+// The longest sleep: the status stays fresh and the frame being scanned is
+// known to the views in time, whatever the link asks.
+constexpr qint64 LongestSleepUs = 50000;
 constexpr qint64 StatusIntervalUs = 100000;
-// What the original Ether Dream advertises; newer ones say more.
-constexpr int DefaultBufferCapacity = 1799;
-// How long closing waits for the stop to leave and the DAC to close in turn.
-constexpr int ShutdownWaitMs = 100;
 
 struct Text
 {
@@ -135,16 +122,9 @@ void LaserOutputWorker::setFrames(const QList<Frame> &frames)
 void LaserOutputWorker::setPlan(const ScanPlan &plan)
 {
     m_plan = plan;
-    const int before = m_session ? int(m_session->rate()) : 0;
     rebuildSequencer();
-    const int rate = effectiveRate();
-    if (m_session && before != rate) {
-        // The DAC plays at one rate per stream: a new rate is a new stream.
-        m_session->setRate(quint32(rate));
-        const EtherDreamSession::State state = m_session->state();
-        if (state == EtherDreamSession::State::Filling || state == EtherDreamSession::State::Playing)
-            send(m_session->stopNow(nowUs()));
-    }
+    if (m_dac)
+        m_dac->setRate(quint32(effectiveRate()), nowUs());
     publish(true);
 }
 
@@ -191,9 +171,9 @@ void LaserOutputWorker::arm(quint64 disarmsSeen)
     m_sequencer->setArmed(true);
     // Arming is the one act that clears a DAC's emergency stop, and the one
     // action that connects again after a fault.
-    const bool stopped = m_session && m_session->emergencyStopped();
-    if (m_link == LaserStatus::Link::Connecting && !m_session)
-        m_clearEmergencyStop = true;
+    const bool stopped = streaming() && m_dac->emergencyStopped();
+    if (m_dac && m_dac->state() == DacLink::State::Connecting)
+        m_dac->setClearEmergencyStop(true);
     if (m_link == LaserStatus::Link::Faulted || m_link == LaserStatus::Link::Disconnected || stopped) {
         closeConnection();
         openConnection(true);
@@ -204,107 +184,65 @@ void LaserOutputWorker::arm(quint64 disarmsSeen)
 
 void LaserOutputWorker::openConnection(bool clearEmergencyStop)
 {
-    m_clearEmergencyStop = clearEmergencyStop;
     m_fault.clear();
+    m_dac = makeDacLink(m_device);
+    if (!m_dac) {
+        fail(Text::tr("Unknown kind of DAC: %1").arg(m_device.protocol));
+        return;
+    }
     m_link = LaserStatus::Link::Connecting;
-    m_connectingSinceUs = nowUs();
-    m_socket = new QTcpSocket(this);
-    connect(m_socket, &QTcpSocket::connected, this, &LaserOutputWorker::connected);
-    connect(m_socket, &QTcpSocket::readyRead, this, &LaserOutputWorker::readReplies);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &LaserOutputWorker::socketFailed);
-    m_socket->connectToHost(m_device.host, m_device.port);
-    m_timer.start(LongestSleepMs);
+    connect(m_dac.get(), &DacLink::activity, this, &LaserOutputWorker::tick);
+    DacLink::Settings settings;
+    settings.rate = quint32(effectiveRate());
+    settings.clearEmergencyStop = clearEmergencyStop;
+    DacLink::Source source;
+    source.fill = [this](DacPoint *out, int count) { return fillPoints(out, count); };
+    source.scanRemaining = [this] { return scanRemaining(); };
+    m_dac->open(m_device, settings, source, nowUs());
+    m_timer.start(int(LongestSleepUs / 1000));
     publish(true);
 }
 
 void LaserOutputWorker::closeConnection()
 {
     m_timer.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        if (m_socket->state() == QAbstractSocket::ConnectedState) {
-            const bool ours = m_session && m_session->state() != EtherDreamSession::State::Ended
-                && m_session->state() != EtherDreamSession::State::Faulted;
-            if (ours)
-                m_socket->write(m_session->end());
-            m_socket->flush();
-            m_socket->disconnectFromHost();
-        }
-        m_socket->deleteLater();
-        m_socket = nullptr;
+    if (!m_dac)
+        return;
+    m_dac->disconnect(this);
+    m_dac->end();
+    // Later: this may run inside one of the link's own calls.
+    m_dac.release()->deleteLater();
+}
+
+int LaserOutputWorker::scanRemaining()
+{
+    m_sequencer->setArmed(m_shared->armed.load());
+    if (m_bridge) {
+        // The dark move from where the stream is to the new scan is part of
+        // that scan.
+        DacPoint first;
+        if (m_sequencer->fill(&first, 1) == 0)
+            return 0;
+        m_pending.clear();
+        m_pendingAt = 0;
+        ScanPath::appendJump(m_pending, m_lastPoint, first);
+        m_pending.push_back(first);
+        m_bridge = false;
     }
-    m_session.reset();
-}
-
-void LaserOutputWorker::connected()
-{
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    EtherDreamSession::Settings settings;
-    settings.bufferCapacity = m_device.bufferCapacity > 0 ? m_device.bufferCapacity : DefaultBufferCapacity;
-    settings.rate = quint32(effectiveRate());
-    settings.clearEmergencyStop = m_clearEmergencyStop;
-    m_clearEmergencyStop = false;
-    m_session = std::make_unique<EtherDreamSession>(
-        settings, [this](DacPoint *out, int count) { return fillPoints(out, count); });
-    m_link = LaserStatus::Link::Connected;
-    publish(true);
-    tick();
-}
-
-void LaserOutputWorker::readReplies()
-{
-    if (!m_socket || !m_session)
-        return;
-    m_session->received(m_socket->readAll(), nowUs());
-    tick();
-}
-
-void LaserOutputWorker::socketFailed()
-{
-    if (!m_socket)
-        return;
-    // What arrived before the end still counts: it may name the fault.
-    if (m_session && m_socket->bytesAvailable() > 0)
-        readReplies();
-    if (!m_socket)
-        return;
-    if (m_link == LaserStatus::Link::Connecting)
-        fail(Text::tr("Cannot reach the DAC at %1: %2").arg(m_device.url(), m_socket->errorString()), false);
-    else if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
-        fail(Text::tr("The DAC closed the connection."), false);
-    else
-        fail(Text::tr("The connection to the DAC failed: %1").arg(m_socket->errorString()), false);
-}
-
-void LaserOutputWorker::send(const QByteArray &bytes)
-{
-    if (bytes.isEmpty() || !m_socket)
-        return;
-    m_socket->write(bytes);
-    // Out now, not when the event loop next runs.
-    m_socket->flush();
+    return int(m_pending.size() - m_pendingAt) + m_sequencer->scanRemaining();
 }
 
 void LaserOutputWorker::tick()
 {
-    if (!m_socket)
+    if (!m_dac)
         return;
     const qint64 now = nowUs();
-    if (!m_session) {
-        if (now - m_connectingSinceUs > ConnectTimeoutUs)
-            fail(Text::tr("Cannot reach the DAC at %1: %2").arg(m_device.url(), Text::tr("no answer")));
-        else
-            m_timer.start(LongestSleepMs);
+    const qint64 sleepUs = m_dac->poll(now);
+    switch (m_dac->state()) {
+    case DacLink::State::Faulted:
+        fail(m_dac->fault());
         return;
-    }
-    send(m_session->poll(now));
-    if (!m_session)
-        return;
-    switch (m_session->state()) {
-    case EtherDreamSession::State::Faulted:
-        fail(m_session->fault());
-        return;
-    case EtherDreamSession::State::Ended:
+    case DacLink::State::Ended:
         closeConnection();
         m_shared->armed = false;
         m_link = LaserStatus::Link::Disconnected;
@@ -314,32 +252,27 @@ void LaserOutputWorker::tick()
             emit finished();
         }
         return;
-    default:
+    case DacLink::State::Connecting:
+        m_timer.start(int(LongestSleepUs / 1000));
+        return;
+    case DacLink::State::Streaming:
         break;
     }
-    const int fullness = m_session->estimatedFullness(now);
+    if (m_link != LaserStatus::Link::Connected) {
+        m_link = LaserStatus::Link::Connected;
+        publish(true);
+    }
+    const int fullness = m_dac->estimatedFullness(now);
     m_shared->scanningFrame = m_sequencer->frameAt(m_sequencer->pointsProduced() - fullness);
     publish(false);
-
-    // Asleep until the DAC has played a batch's worth, or answers.
-    int sleepMs = LongestSleepMs;
-    if (m_session->state() == EtherDreamSession::State::Playing) {
-        const int room = m_session->bufferCapacity() - fullness;
-        const int missing = m_session->minimumBatch() - room;
-        sleepMs = missing <= 0 ? 0 : int(qint64(missing) * 1000 / std::max<quint32>(m_session->rate(), 1)) + 1;
-        sleepMs = std::clamp(sleepMs, 1, LongestPlayingSleepMs);
-    }
-    m_timer.start(sleepMs);
+    m_timer.start(int(std::clamp<qint64>((sleepUs + 999) / 1000, 1, LongestSleepUs / 1000)));
 }
 
 void LaserOutputWorker::stopAtOnce()
 {
     m_sequencer->setArmed(false);
-    if (m_session) {
-        const EtherDreamSession::State state = m_session->state();
-        if (state == EtherDreamSession::State::Filling || state == EtherDreamSession::State::Playing)
-            send(m_session->stopNow(nowUs()));
-    }
+    if (streaming())
+        m_dac->stopNow(nowUs());
     publish(true);
 }
 
@@ -347,51 +280,24 @@ void LaserOutputWorker::shutdown()
 {
     m_shared->armed = false;
     m_sequencer->setArmed(false);
-    if (m_socket) {
-        m_socket->disconnect(this);
-        if (m_socket->state() == QAbstractSocket::ConnectedState) {
-            m_socket->write(m_session ? m_session->end() : EtherDream::stop());
-            QElapsedTimer waited;
-            waited.start();
-            while (m_socket->bytesToWrite() > 0 && m_socket->waitForBytesWritten(ShutdownWaitMs))
-                ;
-            // Closing with replies unread would reset the connection, and a
-            // reset can throw away the stop before the DAC has read it: end
-            // the sending side only, then read what comes until the DAC
-            // closes too (or the wait is over), and only then close.
-            ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-            while (m_socket->state() == QAbstractSocket::ConnectedState && waited.elapsed() < ShutdownWaitMs) {
-                m_socket->readAll();
-                if (!m_socket->waitForReadyRead(int(std::max<qint64>(1, ShutdownWaitMs - waited.elapsed()))))
-                    break;
-            }
-            m_socket->readAll();
-        }
-        delete m_socket;
-        m_socket = nullptr;
-    }
-    m_session.reset();
     m_timer.stop();
+    if (m_dac) {
+        m_dac->disconnect(this);
+        m_dac->shutdown();
+        m_dac.reset();
+    }
     thread()->quit();
 }
 
-void LaserOutputWorker::fail(const QString &why, bool connectionUsable)
+void LaserOutputWorker::fail(const QString &why)
 {
     m_shared->armed = false;
     m_sequencer->setArmed(false);
-    if (m_socket) {
-        m_socket->disconnect(this);
-        // Whatever went wrong, a DAC that still listens stops playing.
-        if (connectionUsable && m_socket->state() == QAbstractSocket::ConnectedState) {
-            m_socket->write(EtherDream::stop());
-            m_socket->flush();
-            m_socket->disconnectFromHost();
-        }
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
-    m_session.reset();
     m_timer.stop();
+    if (m_dac) {
+        m_dac->disconnect(this);
+        m_dac.release()->deleteLater();
+    }
     m_link = LaserStatus::Link::Faulted;
     m_fault = why;
     m_shared->scanningFrame = -1;
@@ -405,10 +311,11 @@ void LaserOutputWorker::publish(bool now)
     status.link = m_link;
     status.device = m_device;
     status.armed = m_shared->armed.load();
-    status.staticBeamBlanked = m_sequencer->staticBeamBlanked() && m_session;
-    status.scanRate = m_session ? int(m_session->rate()) : effectiveRate();
-    status.bufferCapacity = m_session ? m_session->bufferCapacity() : 0;
-    status.bufferFill = m_session ? m_session->estimatedFullness(nowUs()) : 0;
+    const bool live = streaming();
+    status.staticBeamBlanked = m_sequencer->staticBeamBlanked() && live;
+    status.scanRate = live ? int(m_dac->rate()) : effectiveRate();
+    status.bufferCapacity = live ? m_dac->bufferCapacity() : 0;
+    status.bufferFill = live ? m_dac->estimatedFullness(nowUs()) : 0;
     status.fault = m_fault;
     {
         QMutexLocker lock(&m_shared->mutex);

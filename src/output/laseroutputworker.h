@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "output/etherdreamsession.h"
+#include "output/daclink.h"
 #include "output/laseroutput.h"
 #include "output/projectorprofile.h"
 #include "output/scansequencer.h"
@@ -18,8 +18,6 @@
 #include <memory>
 #include <vector>
 
-class QTcpSocket;
-
 // What the engine's two sides share: the flags the caller's thread reads or
 // drops at once, and the last status.
 struct LaserOutputShared
@@ -33,10 +31,10 @@ struct LaserOutputShared
     LaserStatus status;
 };
 
-// The streaming side of LaserOutput, living on the engine's thread: one
-// connection at a time, its socket, session, sequencer and profile stage.
-// It sleeps on a timer until the DAC's buffer has room for a batch, or until
-// the DAC answers; it never waits in a loop.
+// The streaming side of LaserOutput, living on the engine's thread: the
+// sequencer and profile stage, and one DAC link at a time, whatever its
+// protocol. It sleeps on a timer until the link wants to send again, or
+// until the DAC answers; it never waits in a loop.
 class LaserOutputWorker : public QObject
 {
     Q_OBJECT
@@ -75,15 +73,13 @@ private:
     void openConnection(bool clearEmergencyStop);
     // Sends the stop command if anything of ours may be playing, then closes.
     void closeConnection();
-    void connected();
-    void readReplies();
-    void socketFailed();
+    bool streaming() const { return m_dac && m_dac->state() == DacLink::State::Streaming; }
+    int scanRemaining();
     void tick();
-    void send(const QByteArray &bytes);
     void stopAtOnce();
     void shutdown();
-    // connectionUsable: the stop command can still be sent.
-    void fail(const QString &why, bool connectionUsable = true);
+    // The link has already ended the light as far as it could.
+    void fail(const QString &why);
     void publish(bool now);
 
     std::shared_ptr<LaserOutputShared> m_shared;
@@ -108,10 +104,7 @@ private:
     DacInfo m_device;
     LaserStatus::Link m_link = LaserStatus::Link::Disconnected;
     QString m_fault;
-    QTcpSocket *m_socket = nullptr;
-    std::unique_ptr<EtherDreamSession> m_session;
-    bool m_clearEmergencyStop = false;
-    qint64 m_connectingSinceUs = 0;
+    std::unique_ptr<DacLink> m_dac;
     bool m_finishedSent = false;
 
     LaserStatus m_published;

@@ -131,6 +131,18 @@ int ScanSequencer::fill(DacPoint *out, int capacity)
     return written;
 }
 
+int ScanSequencer::scanRemaining()
+{
+    if (m_finished)
+        return 0;
+    if (m_at >= m_scan.size()) {
+        startNextScan();
+        if (m_finished)
+            return 0;
+    }
+    return int(m_scan.size() - m_at);
+}
+
 int ScanSequencer::frameAt(qint64 pointIndex) const
 {
     // The last scan whose frame began at or before the point; a point in a

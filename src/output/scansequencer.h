@@ -50,6 +50,10 @@ public:
     // (passes played), so 0 means the end.
     int fill(DacPoint *out, int capacity);
     bool finished() const { return m_finished; }
+    // Points left in the scan going out now (starting the next scan when the
+    // last one is done), so that a DAC that takes whole frames gets whole
+    // scans; 0 only when the plan has ended.
+    int scanRemaining();
 
     qint64 pointsProduced() const { return m_produced; }
     // The frame being scanned at the stream's point index (points produced
