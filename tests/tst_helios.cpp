@@ -3,6 +3,7 @@
 
 #include "model/framedocument.h"
 #include "model/inforowsink.h"
+#include "output/helioslink.h"
 #include "output/heliosprotocol.h"
 #include "output/heliossession.h"
 #include "output/scansequencer.h"
@@ -116,6 +117,13 @@ private slots:
     void faults_data();
     void faults();
     void listing();
+    void addresses_data();
+    void addresses();
+    void openingByAddress_data();
+    void openingByAddress();
+    void theLinkStreamsAndFollowsArming();
+    void theLinkFaultsWhenTheDacGoes();
+    void theUsbTransportListsQuietly();
 };
 
 void TestHelios::pointBytes_data()
@@ -564,6 +572,186 @@ void TestHelios::listing()
 
     FakeHeliosTransport none;
     QVERIFY(Helios::listDevices(none).isEmpty());
+}
+
+void TestHelios::addresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("by name") << "helios://Stage left"
+                             << "helios://Stage left"
+                             << "Stage left"
+                             << "";
+    QTest::newRow("scheme in capitals") << " HELIOS://Stage left "
+                                        << "helios://Stage left"
+                                        << "Stage left"
+                                        << "";
+    QTest::newRow("by USB place") << "helios://1-2.3"
+                                  << "helios://1-2.3"
+                                  << "1-2.3"
+                                  << "";
+    QTest::newRow("the first plugged in") << "helios://"
+                                          << "helios://"
+                                          << "Helios"
+                                          << "";
+    QTest::newRow("control character") << "helios://a\nb"
+                                       << ""
+                                       << ""
+                                       << "Invalid DAC address: helios://a\nb (use helios://NAME)";
+}
+
+void TestHelios::addresses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, url);
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QString problem;
+    const std::optional<DacInfo> info = DacInfo::fromAddress(text, &problem);
+    QCOMPARE(problem, error);
+    QCOMPARE(info.has_value(), error.isEmpty());
+    if (!info)
+        return;
+    QCOMPARE(info->protocol, "helios");
+    QCOMPARE(info->url(), url);
+    QCOMPARE(info->name, name);
+    QCOMPARE(info->id(), "helios:" + info->host);
+    QCOMPARE(info->maxRate, Helios::MaxRate);
+    // What --dacs lists is addressed by its URL.
+    QCOMPARE(DacInfo::fromAddress(info->url())->url(), url);
+}
+
+void TestHelios::openingByAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the first") << ""
+                               << "1-2"
+                               << "";
+    QTest::newRow("by name") << "Stage right"
+                             << "1-4"
+                             << "";
+    QTest::newRow("by place") << "1-4"
+                              << "1-4"
+                              << "";
+    QTest::newRow("by the name it is listed under") << "Helios 2-1"
+                                                    << "2-1"
+                                                    << "";
+    QTest::newRow("locked") << "1-3"
+                            << ""
+                            << "Cannot open the Helios DAC at USB 1-3: no permission";
+    QTest::newRow("nowhere") << "Nobody"
+                             << ""
+                             << "No Helios DAC named Nobody could be opened (no permission).";
+}
+
+void TestHelios::openingByAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, opened);
+    QFETCH(QString, error);
+    FakeHelios left, locked, right, nameless;
+    left.name = "Stage left";
+    locked.openError = "no permission";
+    right.name = "Stage right";
+    nameless.name.clear();
+    FakeHeliosTransport transport;
+    transport.plugged = {{"1-2", &left}, {"1-3", &locked}, {"1-4", &right}, {"2-1", &nameless}};
+
+    QString problem;
+    const std::unique_ptr<HeliosDevice> device = Helios::openDevice(transport, address, &problem);
+    QCOMPARE(problem, error);
+    QCOMPARE(bool(device), !opened.isEmpty());
+    if (!device)
+        return;
+    device->writeControl(Helios::stop(), 10);
+    QString stopped;
+    for (const auto &[place, dac] : transport.plugged) {
+        if (dac->log.contains("stop"))
+            stopped += place;
+    }
+    QCOMPARE(stopped, opened);
+
+    FakeHeliosTransport none;
+    QVERIFY(!Helios::openDevice(none, address, &problem));
+    QCOMPARE(problem, "No Helios DAC is plugged in.");
+}
+
+// The engine's side: the link opens the DAC it is given, streams, and
+// follows the user's arming with the shutter.
+void TestHelios::theLinkStreamsAndFollowsArming()
+{
+    FakeHelios dac;
+    dac.name = "Stage left";
+    auto transport = std::make_shared<FakeHeliosTransport>();
+    transport->plugged = {{"1-2", &dac}};
+    HeliosLink link(transport);
+    DacLink::Settings settings;
+    settings.rate = 30000;
+    CountingSource source;
+    link.open(*DacInfo::fromAddress("helios://Stage left"), settings, {std::ref(source), [] { return 1; }}, 0);
+    QCOMPARE(link.state(), DacLink::State::Connecting);
+    QCOMPARE(link.poll(0), 0);
+    QCOMPARE(link.state(), DacLink::State::Streaming);
+    QCOMPARE(link.poll(0), 20000);
+    QCOMPARE(link.estimatedFullness(0), 1200);
+    QCOMPARE(link.bufferCapacity(), 1200);
+    QCOMPARE(dac.logWithout("status"), QStringList({"firmware?", "name?", "shutter 0", "frame 600", "frame 600"}));
+    dac.log.clear();
+    link.setArmed(true);
+    link.poll(20000);
+    link.stopNow(25000);
+    link.setArmed(false);
+    link.setRate(20000, 25000);
+    link.poll(25000);
+    QCOMPARE(dac.logWithout("status"), QStringList({"shutter 1", "frame 600", "stop", "shutter 0", "frame 400"}));
+    QCOMPARE(rateOf(dac.frames.constLast()), 20000);
+    dac.log.clear();
+    link.end();
+    QCOMPARE(dac.log, QStringList({"stop", "shutter 0"}));
+    QCOMPARE(link.state(), DacLink::State::Ended);
+}
+
+void TestHelios::theLinkFaultsWhenTheDacGoes()
+{
+    FakeHelios dac;
+    dac.goneAtFrame = 2;
+    auto transport = std::make_shared<FakeHeliosTransport>();
+    transport->plugged = {{"1-2", &dac}};
+    HeliosLink link(transport);
+    DacLink::Settings settings;
+    settings.armed = true;
+    link.open(*DacInfo::fromAddress("helios://"), settings, {CountingSource(), [] { return 1; }}, 0);
+    link.poll(0);
+    QCOMPARE(link.state(), DacLink::State::Streaming);
+    link.poll(0);
+    QCOMPARE(link.state(), DacLink::State::Faulted);
+    QCOMPARE(link.fault(), "The Helios DAC was disconnected.");
+    QCOMPARE(dac.logWithout("status"), QStringList({"shutter 1", "frame 600"}));
+    link.end();
+    QCOMPARE(link.state(), DacLink::State::Faulted);
+
+    // A DAC that is not there is a fault at once, never a wait.
+    HeliosLink missing(std::make_shared<FakeHeliosTransport>());
+    missing.open(*DacInfo::fromAddress("helios://Stage left"), settings, {CountingSource(), [] { return 1; }}, 0);
+    missing.poll(0);
+    QCOMPARE(missing.state(), DacLink::State::Faulted);
+    QCOMPARE(missing.fault(), "No Helios DAC is plugged in.");
+}
+
+// The USB itself is only built here (no DAC is plugged in where the tests
+// run): asking it gives an answer, and opening what is not there says so.
+void TestHelios::theUsbTransportListsQuietly()
+{
+    const std::unique_ptr<HeliosTransport> usb = Helios::usbTransport();
+    for (const QString &place : usb->devices())
+        QVERIFY(!place.isEmpty());
+    QString problem;
+    QVERIFY(!usb->open("99-99", &problem));
+    QCOMPARE(problem, "no Helios DAC is plugged in at USB 99-99");
 }
 
 QTEST_GUILESS_MAIN(TestHelios)

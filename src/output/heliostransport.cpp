@@ -5,6 +5,8 @@
 
 #include "output/heliosprotocol.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <optional>
 
@@ -48,6 +50,11 @@ std::optional<T> ask(HeliosDevice &device, const QByteArray &question,
     }
     return std::nullopt;
 }
+
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(LaserOutput)
+};
 
 } // namespace
 
@@ -102,6 +109,33 @@ QList<DacInfo> listDevices(HeliosTransport &transport)
         }
     }
     return found;
+}
+
+std::unique_ptr<HeliosDevice> openDevice(HeliosTransport &transport, const QString &address, QString *error)
+{
+    const auto refuse = [&](const QString &why) -> std::unique_ptr<HeliosDevice> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    const QStringList places = transport.devices();
+    if (places.isEmpty())
+        return refuse(Text::tr("No Helios DAC is plugged in."));
+    QString problem;
+    for (const QString &place : places) {
+        const bool byPlace = address.isEmpty() || place == address || fallbackName(place) == address;
+        std::unique_ptr<HeliosDevice> device = transport.open(place, &problem);
+        if (!device) {
+            if (byPlace)
+                return refuse(Text::tr("Cannot open the Helios DAC at USB %1: %2").arg(place, problem));
+            continue;
+        }
+        if (byPlace || identify(*device).name == address)
+            return device;
+    }
+    if (!problem.isEmpty())
+        return refuse(Text::tr("No Helios DAC named %1 could be opened (%2).").arg(address, problem));
+    return refuse(Text::tr("No Helios DAC named %1 is plugged in.").arg(address));
 }
 
 } // namespace Helios

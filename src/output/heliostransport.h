@@ -81,6 +81,12 @@ QString fallbackName(const QString &place);
 // holds it, or the user may not use it).
 QList<DacInfo> listDevices(HeliosTransport &transport);
 
+// Opens the DAC addressed as listDevices() lists it: by the USB place, by
+// its name, or by the name it is listed under when it keeps none; the first
+// one plugged in when address is empty. Nothing, with the reason for the
+// user in error, when there is none or it cannot be opened.
+std::unique_ptr<HeliosDevice> openDevice(HeliosTransport &transport, const QString &address, QString *error);
+
 // The transport of the running program: libusb. Lists nothing where USB
 // cannot be read.
 std::unique_ptr<HeliosTransport> usbTransport();

@@ -92,6 +92,15 @@ LaserDevicesDialog::LaserDevicesDialog(QWidget *parent) : QDialog(parent)
     updateButtons();
 }
 
+QString LaserDevicesDialog::protocolText(const QString &protocol)
+{
+    if (protocol == QLatin1String("etherdream"))
+        return tr("Ether Dream");
+    if (protocol == QLatin1String("helios"))
+        return tr("Helios (USB)");
+    return protocol;
+}
+
 QString LaserDevicesDialog::stateText(const QString &state)
 {
     static const struct
@@ -106,6 +115,7 @@ QString LaserDevicesDialog::stateText(const QString &state)
         {"cool-down", QT_TR_NOOP("Cooling down")},
         {"e-stop", QT_TR_NOOP("Emergency stop")},
         {"offline", QT_TR_NOOP("Offline")},
+        {"no access", QT_TR_NOOP("No access (in use, or the udev rule is missing)")},
     };
     for (const auto &known : states) {
         if (state == QLatin1String(known.key))
@@ -127,9 +137,10 @@ void LaserDevicesDialog::setDevices(const QList<DacInfo> &devices, const QString
         const DacInfo &device = devices.at(row);
         const bool chosen = device.url() == chosenUrl;
         const QString cells[7] = {
-            device.protocol == QLatin1String("etherdream") ? tr("Ether Dream") : device.protocol,
+            protocolText(device.protocol),
             device.name,
-            QStringLiteral("%1:%2").arg(device.host).arg(device.port),
+            device.protocol == QLatin1String("helios") ? tr("USB: %1").arg(device.host)
+                                                       : QStringLiteral("%1:%2").arg(device.host).arg(device.port),
             device.firmware,
             device.maxRate > 0 ? tr("%1 points/s").arg(locale.toString(qlonglong(device.maxRate))) : QString(),
             device.bufferCapacity > 0 ? tr("%1 points").arg(locale.toString(device.bufferCapacity)) : QString(),
