@@ -490,21 +490,25 @@ void TestHelios::faults_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("framesSent");
     QTest::addColumn<int>("earliestMs");
+    QTest::addColumn<int>("busyAfterFrames");
 
     const HeliosTransfer fine;
     const QString gone = "The Helios DAC was disconnected.";
     const QString silent = "The Helios DAC stopped answering.";
-    QTest::newRow("unplugged mid-frame") << 3 << -1 << false << false << fine << gone << 2 << 0;
-    QTest::newRow("unplugged at the first frame") << 1 << -1 << false << false << fine << gone << 0 << 0;
-    QTest::newRow("unplugged at a status request") << -1 << 4 << false << false << fine << gone << 1 << 0;
-    QTest::newRow("unplugged at the shutter") << -1 << 1 << false << false << fine << gone << 0 << 0;
+    QTest::newRow("unplugged mid-frame") << 3 << -1 << false << false << fine << gone << 2 << 0 << -1;
+    QTest::newRow("unplugged at the first frame") << 1 << -1 << false << false << fine << gone << 0 << 0 << -1;
+    QTest::newRow("unplugged at a status request") << -1 << 4 << false << false << fine << gone << 1 << 0 << -1;
+    QTest::newRow("unplugged at the shutter") << -1 << 1 << false << false << fine << gone << 0 << 0 << -1;
     QTest::newRow("frame not taken") << -1 << -1 << false << false
                                      << HeliosTransfer{HeliosTransfer::Outcome::TimedOut, QString()}
-                                     << "The Helios DAC did not take the frame in time." << 2 << 0;
+                                     << "The Helios DAC did not take the frame in time." << 2 << 0 << -1;
     QTest::newRow("frame failed") << -1 << -1 << false << false << HeliosTransfer::failed("Pipe error")
-                                  << "Sending to the Helios DAC failed: Pipe error" << 2 << 0;
-    QTest::newRow("silent") << -1 << -1 << true << false << fine << silent << 0 << 1000;
-    QTest::newRow("garbage") << -1 << -1 << false << true << fine << silent << 0 << 1000;
+                                  << "Sending to the Helios DAC failed: Pipe error" << 2 << 0 << -1;
+    QTest::newRow("silent") << -1 << -1 << true << false << fine << silent << 0 << 1000 << -1;
+    QTest::newRow("garbage") << -1 << -1 << false << true << fine << silent << 0 << 1000 << -1;
+    // Two frames of 20 ms: all it was given should have played at 40 ms.
+    QTest::newRow("busy for ever") << -1 << -1 << false << false << fine << "The Helios DAC stopped taking frames." << 2
+                                   << 1040 << 2;
 }
 
 void TestHelios::faults()
@@ -517,8 +521,10 @@ void TestHelios::faults()
     QFETCH(QString, fault);
     QFETCH(int, framesSent);
     QFETCH(int, earliestMs);
+    QFETCH(int, busyAfterFrames);
 
     FakeHelios dac;
+    dac.busyAfterFrames = busyAfterFrames;
     dac.goneAtFrame = goneAtFrame;
     dac.goneAtWrite = goneAtWrite;
     dac.silent = silent;

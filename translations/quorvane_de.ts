@@ -1127,6 +1127,10 @@ Soll die Datei ersetzt werden?</translation>
         <source>Unknown kind of DAC: %1</source>
         <translation>Unbekannte Art von DAC: %1</translation>
     </message>
+    <message>
+        <source>The Helios DAC stopped taking frames.</source>
+        <translation>Der Helios-DAC nimmt keine Frames mehr an.</translation>
+    </message>
 </context>
 <context>
     <name>LaserProfileDialog</name>

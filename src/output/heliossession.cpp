@@ -152,6 +152,12 @@ qint64 HeliosSession::step(qint64 nowUs)
     }
     m_lastAnswerUs = nowUs;
     if (!*ready) {
+        // Busy for a second after all it was given should have played: it
+        // no longer plays.
+        if (nowUs - m_playEndUs >= m_settings.silenceTimeoutUs) {
+            failWith(Text::tr("The Helios DAC stopped taking frames."));
+            return nowUs;
+        }
         m_nextPollUs = nowUs + RetryUs;
         return m_nextPollUs;
     }

@@ -60,6 +60,8 @@ HeliosTransfer FakeHeliosDevice::writeControl(const QByteArray &bytes, int timeo
             ready = m_dac.readiness.front();
             m_dac.readiness.pop_front();
         }
+        if (m_dac.busyAfterFrames >= 0 && m_dac.frames.size() >= m_dac.busyAfterFrames)
+            ready = false;
         answer += char(ready ? 1 : 0);
         if (m_dac.garbage)
             answer = QByteArray("\x42\x01\x02", 3);

@@ -24,6 +24,8 @@ struct FakeHelios
     bool ready = true;
     // Answers waiting before anything is asked (left by an earlier user).
     std::deque<QByteArray> waiting;
+    // Busy for ever once this many frames came (-1: never).
+    int busyAfterFrames = -1;
     // No answers at all: every read times out.
     bool silent = false;
     // Answers garbage instead of the status.
