@@ -701,8 +701,8 @@ void TestCommandLine::playUsageErrors_data()
                             << QByteArray("No DAC given (--dac etherdream://HOST[:PORT]).\n");
     QTest::newRow("other kind of DAC") << QStringList{"--play", file, "--dac", "ftp://10.0.0.1"}
                                        << QByteArray(
-                                              "Unknown kind of DAC: ftp://10.0.0.1 (use etherdream://HOST[:PORT] or "
-                                              "idn://HOST[:PORT][/SERVICE])\n");
+                                              "Unknown kind of DAC: ftp://10.0.0.1 (use etherdream://HOST[:PORT], "
+                                              "idn://HOST[:PORT][/SERVICE] or helios://NAME)\n");
     QTest::newRow("bad port") << QStringList{"--play", file, "--dac", "10.0.0.1:99999"}
                               << QByteArray("Invalid DAC address: 10.0.0.1:99999 (use etherdream://HOST[:PORT] or "
                                             "idn://HOST[:PORT][/SERVICE])\n");
@@ -714,6 +714,11 @@ void TestCommandLine::playUsageErrors_data()
                                   << QByteArray("Use only one of --scan-rate and --fps.\n");
     QTest::newRow("rate too high") << QStringList{"--play", file, "--dac", dac, "--scan-rate", "100001"}
                                    << QByteArray("Invalid scan rate: 100001 (use 1000 to 100000)\n");
+    QTest::newRow("rate too high for a Helios")
+        << QStringList{"--play", file, "--dac", "helios://Stage left", "--scan-rate", "70000"}
+        << QByteArray("The Helios DAC plays 7 to 65535 points per second, not 70000.\n");
+    QTest::newRow("bad Helios name") << QStringList{"--play", file, "--dac", "helios://a\tb"}
+                                     << QByteArray("Invalid DAC address: helios://a\\tb (use helios://NAME)\n");
     QTest::newRow("fps too low") << QStringList{"--play", file, "--dac", dac, "--fps", "0"}
                                  << QByteArray("Invalid frame rate: 0 (use 1 to 120)\n");
     QTest::newRow("bad range") << QStringList{"--play", file, "--dac", dac, "--frames", "3-2"}

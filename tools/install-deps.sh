@@ -10,10 +10,10 @@ set -euo pipefail
 # giflib and FFmpeg's libraries write (and the tests read) animations,
 # libimagequant reduces the colours of GIF images, libpng writes the
 # thumbnails. qt6-base-dev also brings Qt's network module, which the laser output
-# talks to the DACs with.
+# talks to the DACs with; libusb reaches the USB ones.
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
           pkg-config libpng-dev libgif-dev libimagequant-dev libavformat-dev libavcodec-dev libswscale-dev
-          libavutil-dev "$@")
+          libavutil-dev libusb-1.0-0-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

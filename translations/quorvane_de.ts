@@ -380,10 +380,6 @@
         <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000); mit --render die Rate, nach der die Frames einer Animation dauern; mit --play die Rate, mit der der DAC scannt (1000 bis 100000).</translation>
     </message>
     <message>
-        <source>List the laser DACs heard on the network (protocol, address, name, maximum rate, buffer, state) and exit.</source>
-        <translation>Die im Netz gehörten Laser-DACs auflisten (Protokoll, Adresse, Name, Höchstrate, Puffer, Zustand) und beenden.</translation>
-    </message>
-    <message>
         <source>How long --dacs listens, in milliseconds (default 1500).</source>
         <translation>Wie lange --dacs lauscht, in Millisekunden (Vorgabe 1500).</translation>
     </message>
@@ -428,19 +424,27 @@
         <translation>Das Projektorprofil dieses DACs begrenzt die Scanrate auf %1 Punkte pro Sekunde.</translation>
     </message>
     <message>
-        <source>The DAC --play plays on: etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE].</source>
-        <translation>Der DAC, auf dem --play abspielt: etherdream://HOST[:PORT] oder idn://HOST[:PORT][/SERVICE].</translation>
+        <source>List the laser DACs heard on the network and the Helios DACs plugged in by USB (protocol, address, name, maximum rate, buffer, state) and exit.</source>
+        <translation>Die im Netz gehörten Laser-DACs und die per USB angeschlossenen Helios-DACs auflisten (Protokoll, Adresse, Name, Höchstrate, Puffer, Zustand) und beenden.</translation>
+    </message>
+    <message>
+        <source>The DAC --play plays on: etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] or helios://NAME (a Helios USB DAC by the name --dacs lists; helios:// alone: the first one plugged in).</source>
+        <translation>Der DAC, auf dem --play abspielt: etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] oder helios://NAME (ein Helios-USB-DAC unter dem Namen, den --dacs auflistet; helios:// allein: der erste angeschlossene).</translation>
     </message>
 </context>
 <context>
     <name>DacInfo</name>
     <message>
-        <source>Unknown kind of DAC: %1 (use etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE])</source>
-        <translation>Unbekannte Art von DAC: %1 (etherdream://HOST[:PORT] oder idn://HOST[:PORT][/SERVICE] verwenden)</translation>
-    </message>
-    <message>
         <source>Invalid DAC address: %1 (use etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE])</source>
         <translation>Ungültige DAC-Adresse: %1 (etherdream://HOST[:PORT] oder idn://HOST[:PORT][/SERVICE] verwenden)</translation>
+    </message>
+    <message>
+        <source>Invalid DAC address: %1 (use helios://NAME)</source>
+        <translation>Ungültige DAC-Adresse: %1 (helios://NAME verwenden)</translation>
+    </message>
+    <message>
+        <source>Unknown kind of DAC: %1 (use etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] or helios://NAME)</source>
+        <translation>Unbekannte Art von DAC: %1 (etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] oder helios://NAME verwenden)</translation>
     </message>
 </context>
 <context>
@@ -599,6 +603,13 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Warnings</source>
         <translation>Warnungen</translation>
+    </message>
+</context>
+<context>
+    <name>Helios</name>
+    <message>
+        <source>The Helios DAC plays %1 to %2 points per second, not %3.</source>
+        <translation>Der Helios-DAC spielt %1 bis %2 Punkte pro Sekunde, nicht %3.</translation>
     </message>
 </context>
 <context>
@@ -1053,6 +1064,18 @@ Soll die Datei ersetzt werden?</translation>
         <source>IDN</source>
         <translation>IDN</translation>
     </message>
+    <message>
+        <source>Helios (USB)</source>
+        <translation>Helios (USB)</translation>
+    </message>
+    <message>
+        <source>No access (in use, or the udev rule is missing)</source>
+        <translation>Kein Zugriff (in Gebrauch, oder die udev-Regel fehlt)</translation>
+    </message>
+    <message>
+        <source>USB: %1</source>
+        <translation>USB: %1</translation>
+    </message>
 </context>
 <context>
     <name>LaserOutput</name>
@@ -1079,6 +1102,58 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Unknown kind of DAC: %1</source>
         <translation>Unbekannte Art von DAC: %1</translation>
+    </message>
+    <message>
+        <source>No Helios DAC is plugged in.</source>
+        <translation>Kein Helios-DAC ist angeschlossen.</translation>
+    </message>
+    <message>
+        <source>Cannot open the Helios DAC at USB %1: %2</source>
+        <translation>Der Helios-DAC an USB %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>No Helios DAC named %1 could be opened (%2).</source>
+        <translation>Kein Helios-DAC namens %1 konnte geöffnet werden (%2).</translation>
+    </message>
+    <message>
+        <source>No Helios DAC named %1 is plugged in.</source>
+        <translation>Kein Helios-DAC namens %1 ist angeschlossen.</translation>
+    </message>
+    <message>
+        <source>the device took %1 of %2 bytes</source>
+        <translation>das Gerät hat %1 von %2 Bytes angenommen</translation>
+    </message>
+    <message>
+        <source>no Helios DAC is plugged in at USB %1</source>
+        <translation>an USB %1 ist kein Helios-DAC angeschlossen</translation>
+    </message>
+    <message>
+        <source>no permission to use the USB device (is the udev rule installed?)</source>
+        <translation>keine Berechtigung für das USB-Gerät (ist die udev-Regel installiert?)</translation>
+    </message>
+    <message>
+        <source>another program is using it</source>
+        <translation>ein anderes Programm verwendet es</translation>
+    </message>
+    <message>
+        <source>The Helios DAC was disconnected.</source>
+        <translation>Der Helios-DAC wurde getrennt.</translation>
+    </message>
+    <message>
+        <source>The Helios DAC stopped answering.</source>
+        <translation>Der Helios-DAC antwortet nicht mehr.</translation>
+    </message>
+    <message>
+        <source>The Helios DAC stopped taking frames.</source>
+        <translation>Der Helios-DAC nimmt keine Frames mehr an.</translation>
+    </message>
+    <message>
+        <source>The Helios DAC did not take the frame in time.</source>
+        <translation>Der Helios-DAC hat den Frame nicht rechtzeitig angenommen.</translation>
+    </message>
+    <message>
+        <source>Sending to the Helios DAC failed: %1</source>
+        <translation>Das Senden an den Helios-DAC ist fehlgeschlagen: %1</translation>
     </message>
 </context>
 <context>

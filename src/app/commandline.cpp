@@ -11,6 +11,7 @@
 #include "model/framestats.h"
 #include "model/inforowsink.h"
 #include "output/dacinfo.h"
+#include "output/heliosprotocol.h"
 #include "views/viewgrid.h"
 #include "views/viewrenderer.h"
 #include "views/viewstate.h"
@@ -172,6 +173,10 @@ Request parseOutput(const QCommandLineParser &parser, const OutputOptions &o,
         problem = readFrameRange(parser.value(o.render.framesOption()), play.first, play.last);
     if (!problem.isEmpty())
         refuse(problem);
+    // A rate the DAC cannot play is refused here rather than quietly lowered.
+    if (play.scanRate > 0 && DacInfo::fromAddress(play.dac)->protocol == QLatin1String("helios")
+        && !Helios::rateProblem(quint32(play.scanRate)).isEmpty())
+        refuse(Helios::rateProblem(quint32(play.scanRate)));
     if (parser.isSet(o.once) && parser.isSet(o.loop))
         refuse(QCoreApplication::translate("CommandLine", "Use only one of --once and --loop."));
     if (parser.isSet(o.once))
@@ -338,8 +343,8 @@ Request parse(const QStringList &arguments)
     const QCommandLineOption dacs(
         QStringLiteral("dacs"),
         QCoreApplication::translate("CommandLine",
-                                    "List the laser DACs heard on the network (protocol, address, name, maximum "
-                                    "rate, buffer, state) and exit."));
+                                    "List the laser DACs heard on the network and the Helios DACs plugged in by "
+                                    "USB (protocol, address, name, maximum rate, buffer, state) and exit."));
     const QCommandLineOption wait(
         QStringLiteral("wait"),
         QCoreApplication::translate("CommandLine", "How long --dacs listens, in milliseconds (default 1500)."),
@@ -355,7 +360,9 @@ Request parse(const QStringList &arguments)
     const QCommandLineOption dac(
         QStringLiteral("dac"),
         QCoreApplication::translate(
-            "CommandLine", "The DAC --play plays on: etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE]."),
+            "CommandLine",
+            "The DAC --play plays on: etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] or helios://NAME (a "
+            "Helios USB DAC by the name --dacs lists; helios:// alone: the first one plugged in)."),
         QStringLiteral("url"));
     const QCommandLineOption arm(
         QStringLiteral("arm"),

@@ -9,6 +9,7 @@
 #include "model/framedocument.h"
 #include "model/inforowsink.h"
 #include "output/dacdiscovery.h"
+#include "output/heliostransport.h"
 #include "output/laseroutput.h"
 #include "ui/lasercontroller.h"
 
@@ -46,7 +47,11 @@ int listDacs(int waitMs, QIODevice &out, QIODevice &err)
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     loop.exec();
     QByteArray text = "protocol\taddress\tname\tmax-rate\tbuffer\tstate\n";
-    for (const DacInfo &dac : discovery.devices()) {
+    // USB DACs are asked after the network's wait: they answer at once, and
+    // where there is no USB or no access to it there are simply none.
+    QList<DacInfo> devices = discovery.devices();
+    devices += Helios::listDevices(*Helios::usbTransport());
+    for (const DacInfo &dac : std::as_const(devices)) {
         text += escapeText(dac.protocol) + '\t' + escapeText(dac.host) + '\t' + escapeText(dac.name) + '\t'
             + QByteArray::number(dac.maxRate) + '\t' + QByteArray::number(dac.bufferCapacity) + '\t'
             + escapeText(dac.state) + '\n';

@@ -4,6 +4,7 @@
 #include "output/dacinfo.h"
 
 #include "output/etherdreamprotocol.h"
+#include "output/heliosprotocol.h"
 #include "output/idnprotocol.h"
 
 #include <QCoreApplication>
@@ -21,12 +22,16 @@ QString serviceSuffix(int service)
 
 QString DacInfo::id() const
 {
+    if (protocol == QLatin1String("helios"))
+        return protocol + QLatin1Char(':') + host;
     return protocol + QLatin1Char(':') + (mac.isEmpty() ? host + QLatin1Char(':') + QString::number(port) : mac)
         + serviceSuffix(service);
 }
 
 QString DacInfo::url() const
 {
+    if (protocol == QLatin1String("helios"))
+        return protocol + QLatin1String("://") + host;
     const bool ipv6 = host.contains(QLatin1Char(':'));
     return protocol + QLatin1String("://") + (ipv6 ? QLatin1Char('[') + host + QLatin1Char(']') : host)
         + QLatin1Char(':') + QString::number(port) + serviceSuffix(service);
@@ -51,7 +56,24 @@ std::optional<DacInfo> DacInfo::fromAddress(const QString &text, QString *error)
     QString rest = text.trimmed();
     const QString etherDream = QStringLiteral("etherdream://");
     const QString idn = QStringLiteral("idn://");
+    const QString helios = QStringLiteral("helios://");
     DacInfo info;
+    if (rest.startsWith(helios, Qt::CaseInsensitive)) {
+        // A USB DAC, by the name it is listed under (any text), or the
+        // first one plugged in.
+        const QString name = rest.mid(helios.size()).trimmed();
+        for (const QChar c : name) {
+            if (!c.isPrint())
+                return refuse(
+                    QCoreApplication::translate("DacInfo", "Invalid DAC address: %1 (use helios://NAME)").arg(text));
+        }
+        info.protocol = QStringLiteral("helios");
+        info.host = name;
+        info.port = 0;
+        info.name = name.isEmpty() ? QStringLiteral("Helios") : name;
+        info.maxRate = Helios::MaxRate;
+        return info;
+    }
     int defaultPort = EtherDream::CommandPort;
     if (rest.startsWith(etherDream, Qt::CaseInsensitive)) {
         rest = rest.mid(etherDream.size());
@@ -62,7 +84,8 @@ std::optional<DacInfo> DacInfo::fromAddress(const QString &text, QString *error)
     } else if (rest.contains(QLatin1String("://"))) {
         return refuse(
             QCoreApplication::translate(
-                "DacInfo", "Unknown kind of DAC: %1 (use etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE])")
+                "DacInfo",
+                "Unknown kind of DAC: %1 (use etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] or helios://NAME)")
                 .arg(text));
     }
     // HOST, HOST:PORT, [IPV6] or [IPV6]:PORT; a host name of letters,

@@ -35,12 +35,13 @@ struct DacInfo
     // "etherdream:10.0.0.5:7765"), and an IDN service's number
     // ("idn:10.0.0.5:7255/2").
     QString id() const;
-    // "etherdream://HOST:PORT" or "idn://HOST:PORT[/SERVICE]" (an IPv6 host
-    // in brackets).
+    // "etherdream://HOST:PORT", "idn://HOST:PORT[/SERVICE]" (an IPv6 host
+    // in brackets) or "helios://NAME" (host holds a Helios DAC's name).
     QString url() const;
 
-    // "etherdream://HOST[:PORT]", "idn://HOST[:PORT][/SERVICE]" or
-    // "HOST[:PORT]" (an Ether Dream); an empty optional with the reason in
+    // "etherdream://HOST[:PORT]", "idn://HOST[:PORT][/SERVICE]",
+    // "helios://NAME" (empty: the first Helios plugged in) or "HOST[:PORT]"
+    // (an Ether Dream); an empty optional with the reason in
     // error (when given) for anything else.
     static std::optional<DacInfo> fromAddress(const QString &text, QString *error = nullptr);
 

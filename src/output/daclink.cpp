@@ -4,6 +4,7 @@
 #include "output/daclink.h"
 
 #include "output/etherdreamlink.h"
+#include "output/helioslink.h"
 #include "output/idnlink.h"
 
 std::unique_ptr<DacLink> makeDacLink(const DacInfo &device)
@@ -12,5 +13,7 @@ std::unique_ptr<DacLink> makeDacLink(const DacInfo &device)
         return std::make_unique<EtherDreamLink>();
     if (device.protocol == QLatin1String("idn"))
         return std::make_unique<IdnLink>();
+    if (device.protocol == QLatin1String("helios"))
+        return std::make_unique<HeliosLink>(Helios::usbTransport());
     return nullptr;
 }

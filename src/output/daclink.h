@@ -53,6 +53,8 @@ public:
         // The user's act of arming: an emergency stop the DAC reports when
         // the link greets it may be cleared. Never set otherwise.
         bool clearEmergencyStop = false;
+        // Whether the user armed when the link opens (see setArmed()).
+        bool armed = false;
     };
 
     enum class State {
@@ -80,6 +82,9 @@ public:
     // Only while Connecting: the user armed, so an emergency stop found on
     // greeting the DAC may be cleared (see Settings).
     virtual void setClearEmergencyStop(bool clear) = 0;
+    // The user armed or disarmed. The source already gives dark points while
+    // disarmed; a DAC with a shutter of its own also keeps it closed then.
+    virtual void setArmed(bool armed) { Q_UNUSED(armed) }
     // Stops the DAC (when anything of ours may play) and lets go of it
     // without waiting; the link may be deleted (later) after this.
     virtual void end() = 0;

@@ -169,6 +169,8 @@ void LaserOutputWorker::arm(quint64 disarmsSeen)
         return;
     m_shared->armed = true;
     m_sequencer->setArmed(true);
+    if (m_dac)
+        m_dac->setArmed(true);
     // Arming is the one act that clears a DAC's emergency stop, and the one
     // action that connects again after a fault.
     const bool stopped = streaming() && m_dac->emergencyStopped();
@@ -195,6 +197,7 @@ void LaserOutputWorker::openConnection(bool clearEmergencyStop)
     DacLink::Settings settings;
     settings.rate = quint32(effectiveRate());
     settings.clearEmergencyStop = clearEmergencyStop;
+    settings.armed = m_shared->armed.load();
     DacLink::Source source;
     source.fill = [this](DacPoint *out, int count) { return fillPoints(out, count); };
     source.scanRemaining = [this] { return scanRemaining(); };
@@ -273,6 +276,8 @@ void LaserOutputWorker::stopAtOnce()
     m_sequencer->setArmed(false);
     if (streaming())
         m_dac->stopNow(nowUs());
+    if (m_dac)
+        m_dac->setArmed(false);
     publish(true);
 }
 

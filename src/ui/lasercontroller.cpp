@@ -4,6 +4,7 @@
 #include "ui/lasercontroller.h"
 
 #include "output/dacdiscovery.h"
+#include "output/heliostransport.h"
 #include "ui/analysistablemodel.h"
 #include "ui/laserdevicesdialog.h"
 #include "ui/laserprofiledialog.h"
@@ -556,6 +557,8 @@ QList<DacInfo> LaserController::knownDevices() const
         for (const DacInfo &device : m_discovery->devices())
             add(device);
     }
+    for (const DacInfo &device : m_usbDevices)
+        add(device);
     for (const QString &address : enteredAddresses()) {
         if (std::optional<DacInfo> device = DacInfo::fromAddress(address, nullptr))
             add(*device);
@@ -626,9 +629,12 @@ void LaserController::showDevicesDialog()
         connect(m_devicesDialog, &QObject::destroyed, this, [this] {
             delete m_discovery;
             m_discovery = nullptr;
+            m_usbDevices.clear();
         });
         m_discovery = new DacDiscovery(this);
         connect(m_discovery, &DacDiscovery::devicesChanged, this, &LaserController::updateDevicesDialog);
+        // USB devices are asked once, as the list opens: asking opens each.
+        m_usbDevices = Helios::listDevices(*Helios::usbTransport());
         if (!m_discovery->listen(m_discoveryAddress, m_discoveryPort))
             m_devicesDialog->setNote(
                 tr("DACs that announce themselves cannot be heard here (port %1 is taken); enter their address.")

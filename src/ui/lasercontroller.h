@@ -176,6 +176,8 @@ private:
     quint16 m_discoveryPort = 7654;
     quint16 m_idnDiscoveryPort = 7255;
     DacDiscovery *m_discovery = nullptr;
+    // The Helios DACs plugged in when the devices list was opened.
+    QList<DacInfo> m_usbDevices;
     bool m_listening = false;
     QPointer<LaserDevicesDialog> m_devicesDialog;
     QPointer<LaserProfileDialog> m_profileDialog;

@@ -92,6 +92,17 @@ LaserDevicesDialog::LaserDevicesDialog(QWidget *parent) : QDialog(parent)
     updateButtons();
 }
 
+QString LaserDevicesDialog::protocolText(const QString &protocol)
+{
+    if (protocol == QLatin1String("etherdream"))
+        return tr("Ether Dream");
+    if (protocol == QLatin1String("idn"))
+        return tr("IDN");
+    if (protocol == QLatin1String("helios"))
+        return tr("Helios (USB)");
+    return protocol;
+}
+
 QString LaserDevicesDialog::stateText(const QString &state)
 {
     static const struct
@@ -110,6 +121,7 @@ QString LaserDevicesDialog::stateText(const QString &state)
         {"occupied", QT_TR_NOOP("Occupied")},
         {"excluded", QT_TR_NOOP("Excluded")},
         {"malfunction", QT_TR_NOOP("Malfunction")},
+        {"no access", QT_TR_NOOP("No access (in use, or the udev rule is missing)")},
     };
     // An IDN unit may report several at once: "offline, occupied".
     QStringList parts = state.split(QLatin1String(", "));
@@ -137,12 +149,11 @@ void LaserDevicesDialog::setDevices(const QList<DacInfo> &devices, const QString
         const DacInfo &device = devices.at(row);
         const bool chosen = device.url() == chosenUrl;
         const QString cells[7] = {
-            device.protocol == QLatin1String("etherdream") ? tr("Ether Dream")
-                : device.protocol == QLatin1String("idn")  ? tr("IDN")
-                                                           : device.protocol,
+            protocolText(device.protocol),
             device.name,
-            QStringLiteral("%1:%2").arg(device.host).arg(device.port)
-                + (device.service > 0 ? QLatin1Char('/') + QString::number(device.service) : QString()),
+            device.protocol == QLatin1String("helios") ? tr("USB: %1").arg(device.host)
+                                                       : QStringLiteral("%1:%2").arg(device.host).arg(device.port)
+                    + (device.service > 0 ? QLatin1Char('/') + QString::number(device.service) : QString()),
             device.firmware,
             device.maxRate > 0 ? tr("%1 points/s").arg(locale.toString(qlonglong(device.maxRate))) : QString(),
             device.bufferCapacity > 0 ? tr("%1 points").arg(locale.toString(device.bufferCapacity)) : QString(),

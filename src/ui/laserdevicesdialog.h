@@ -41,8 +41,10 @@ public:
     const DacInfo *selectedDevice() const;
     void selectDevice(const QString &url);
 
-    // The texts of a device's state key ("idle", "e-stop", ...) for people.
+    // The texts of a device's state key ("idle", "e-stop", ...) and of its
+    // protocol for people.
     static QString stateText(const QString &state);
+    static QString protocolText(const QString &protocol);
 
 signals:
     void addressEntered(const QString &text);

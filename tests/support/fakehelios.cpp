@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
+#include "support/fakehelios.h"
+
+#include "output/heliosprotocol.h"
+
+QStringList FakeHelios::logWithout(const QString &entry) const
+{
+    QStringList left = log;
+    left.removeAll(entry);
+    return left;
+}
+
+bool FakeHeliosDevice::unplugsAt(bool frame)
+{
+    ++m_writes;
+    if (frame)
+        ++m_frames;
+    if (m_writes == m_dac.goneAtWrite || (frame && m_frames == m_dac.goneAtFrame))
+        m_dac.gone = true;
+    return m_dac.gone;
+}
+
+HeliosTransfer FakeHeliosDevice::writeFrame(const QByteArray &bytes, int timeoutMs)
+{
+    Q_ASSERT(timeoutMs > 0);
+    if (unplugsAt(true))
+        return {HeliosTransfer::Outcome::Gone, QString()};
+    if (m_dac.frameTroubleFrom > 0 && m_frames >= m_dac.frameTroubleFrom)
+        return m_dac.frameTrouble;
+    const int count = bytes.size() >= Helios::FrameTrailerSize
+        ? quint8(bytes[bytes.size() - 3]) | quint8(bytes[bytes.size() - 2]) << 8
+        : -1;
+    m_dac.log += QStringLiteral("frame %1").arg(count);
+    m_dac.frames += bytes;
+    return {};
+}
+
+HeliosTransfer FakeHeliosDevice::writeControl(const QByteArray &bytes, int timeoutMs)
+{
+    Q_ASSERT(timeoutMs > 0);
+    if (unplugsAt(false))
+        return {HeliosTransfer::Outcome::Gone, QString()};
+    const quint8 command = bytes.isEmpty() ? 0 : quint8(bytes[0]);
+    const quint8 value = bytes.size() > 1 ? quint8(bytes[1]) : 0;
+    QByteArray answer(1, char(command | Helios::AnswerMark));
+    if (bytes.size() == 2 && command == Helios::Stop) {
+        m_dac.log += QStringLiteral("stop");
+        return {};
+    }
+    if (bytes.size() == 2 && command == Helios::Shutter) {
+        m_dac.log += QStringLiteral("shutter %1").arg(value);
+        return {};
+    }
+    if (bytes.size() == 2 && command == Helios::Status) {
+        m_dac.log += QStringLiteral("status");
+        bool ready = m_dac.ready;
+        if (!m_dac.readiness.empty()) {
+            ready = m_dac.readiness.front();
+            m_dac.readiness.pop_front();
+        }
+        if (m_dac.busyAfterFrames >= 0 && m_dac.frames.size() >= m_dac.busyAfterFrames)
+            ready = false;
+        answer += char(ready ? 1 : 0);
+        if (m_dac.garbage)
+            answer = QByteArray("\x42\x01\x02", 3);
+    } else if (bytes.size() == 2 && command == Helios::Firmware) {
+        m_dac.log += QStringLiteral("firmware?");
+        for (int shift = 0; shift < 32; shift += 8)
+            answer += char(m_dac.firmware >> shift);
+    } else if (bytes.size() == 2 && command == Helios::Name) {
+        m_dac.log += QStringLiteral("name?");
+        answer += m_dac.name.toLatin1();
+        answer += '\0';
+    } else {
+        m_dac.log += QString::fromLatin1(bytes.toHex(' '));
+        return {};
+    }
+    m_answers.push_back(answer);
+    return {};
+}
+
+HeliosTransfer FakeHeliosDevice::readAnswer(QByteArray &answer, int timeoutMs)
+{
+    Q_ASSERT(timeoutMs > 0);
+    answer.clear();
+    if (m_dac.gone)
+        return {HeliosTransfer::Outcome::Gone, QString()};
+    std::deque<QByteArray> &from = m_dac.waiting.empty() ? m_answers : m_dac.waiting;
+    if (m_dac.silent || from.empty())
+        return {HeliosTransfer::Outcome::TimedOut, QString()};
+    answer = from.front();
+    from.pop_front();
+    return {};
+}
+
+QStringList FakeHeliosTransport::devices()
+{
+    QStringList places;
+    for (const auto &[place, dac] : plugged)
+        places += place;
+    return places;
+}
+
+std::unique_ptr<HeliosDevice> FakeHeliosTransport::open(const QString &place, QString *error)
+{
+    for (const auto &[at, dac] : plugged) {
+        if (at != place)
+            continue;
+        if (!dac->openError.isEmpty()) {
+            if (error)
+                *error = dac->openError;
+            return nullptr;
+        }
+        return std::make_unique<FakeHeliosDevice>(*dac);
+    }
+    if (error)
+        *error = QStringLiteral("not plugged in");
+    return nullptr;
+}
