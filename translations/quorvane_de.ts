@@ -272,7 +272,7 @@
         <translation>Das Vorschaubild von &lt;file&gt; (ihr erster Frame mit sichtbaren Punkten, von vorne gesehen) als PNG-Bild nach &lt;image&gt; schreiben und beenden; Aufruf: --thumbnail -s &lt;size&gt; &lt;file&gt; &lt;image&gt;.</translation>
     </message>
     <message>
-        <source>The thumbnail's width and height in pixels (default 256).</source>
+        <source>The thumbnail&apos;s width and height in pixels (default 256).</source>
         <translation>Breite und Höhe des Vorschaubilds in Pixeln (Vorgabe 256).</translation>
     </message>
     <message>
@@ -376,7 +376,7 @@
         <translation>Ungültige Anzahl Durchläufe: %1 (1 oder mehr verwenden)</translation>
     </message>
     <message>
-        <source>The scan rate --stats assumes, in points per second (default 30000); with --render, the rate that times an animation's frames; with --play, the rate the DAC scans at (1000 to 100000).</source>
+        <source>The scan rate --stats assumes, in points per second (default 30000); with --render, the rate that times an animation&apos;s frames; with --play, the rate the DAC scans at (1000 to 100000).</source>
         <translation>Die Scanrate, die --stats annimmt, in Punkten pro Sekunde (Vorgabe 30000); mit --render die Rate, nach der die Frames einer Animation dauern; mit --play die Rate, mit der der DAC scannt (1000 bis 100000).</translation>
     </message>
     <message>
@@ -396,7 +396,7 @@
         <translation>Der DAC, auf dem --play abspielt: etherdream://HOST[:PORT].</translation>
     </message>
     <message>
-        <source>Let --play light the laser (also clears a DAC's emergency stop); without it every point goes out dark.</source>
+        <source>Let --play light the laser (also clears a DAC&apos;s emergency stop); without it every point goes out dark.</source>
         <translation>--play den Laser leuchten lassen (hebt auch den Not-Halt eines DACs auf); ohne diese Option geht jeder Punkt dunkel hinaus.</translation>
     </message>
     <message>
@@ -450,8 +450,8 @@
         <translation>Der DAC meldet einen Not-Aus.</translation>
     </message>
     <message>
-        <source>The DAC refused the command '%1'.</source>
-        <translation>Der DAC hat den Befehl '%1' abgelehnt.</translation>
+        <source>The DAC refused the command &apos;%1&apos;.</source>
+        <translation>Der DAC hat den Befehl &apos;%1&apos; abgelehnt.</translation>
     </message>
     <message>
         <source>The DAC ran out of points (underflow).</source>
@@ -608,7 +608,7 @@ Soll die Datei ersetzt werden?</translation>
         <translation>, bei %1 Punkten dieses Frames</translation>
     </message>
     <message>
-        <source>last-point bit (status bit 7) set on point %1 of %2, before the frame's last point</source>
+        <source>last-point bit (status bit 7) set on point %1 of %2, before the frame&apos;s last point</source>
         <translation>Letzter-Punkt-Bit (Statusbit 7) bei Punkt %1 von %2 gesetzt, vor dem letzten Punkt des Frames</translation>
     </message>
     <message>
@@ -620,7 +620,7 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Farbindex %1 liegt über 63, ohne Palettenabschnitt für Projektor %2: Die Standardpaletten der Leseprogramme unterscheiden sich über 63</translation>
     </message>
     <message>
-        <source>last-point bit (status bit 7) missing on the frame's last point</source>
+        <source>last-point bit (status bit 7) missing on the frame&apos;s last point</source>
         <translation>Letzter-Punkt-Bit (Statusbit 7) fehlt beim letzten Punkt des Frames</translation>
     </message>
     <message>
@@ -632,7 +632,7 @@ Soll die Datei ersetzt werden?</translation>
         <translation> (%1 Frames mit falscher Gesamtzahl)</translation>
     </message>
     <message>
-        <source>no "ILDA" signature where a section header must begin: the file is empty</source>
+        <source>no &quot;ILDA&quot; signature where a section header must begin: the file is empty</source>
         <translation>keine „ILDA“-Signatur, wo ein Abschnittskopf beginnen muss: Die Datei ist leer</translation>
     </message>
     <message>
@@ -640,11 +640,11 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Abschnittskopf abgeschnitten: Die Datei endet nach %1 seiner 32 Bytes</translation>
     </message>
     <message>
-        <source>no "ILDA" signature where a section header must begin (found %1)</source>
+        <source>no &quot;ILDA&quot; signature where a section header must begin (found %1)</source>
         <translation>keine „ILDA“-Signatur, wo ein Abschnittskopf beginnen muss (gefunden: %1)</translation>
     </message>
     <message>
-        <source>reserved bytes 4 to 6 of the header are not zero (%1): readers must not test them, but this program's own reader reads the format code as 32 bits over bytes 4 to 7 and will refuse the file</source>
+        <source>reserved bytes 4 to 6 of the header are not zero (%1): readers must not test them, but this program&apos;s own reader reads the format code as 32 bits over bytes 4 to 7 and will refuse the file</source>
         <translation>reservierte Bytes 4 bis 6 des Kopfes sind nicht null (%1): Leseprogramme dürfen sie nicht prüfen, aber der Leser dieses Programms liest den Formatcode als 32 Bit über die Bytes 4 bis 7 und wird die Datei ablehnen</translation>
     </message>
     <message>
@@ -688,8 +688,8 @@ Soll die Datei ersetzt werden?</translation>
         <translation>kein Dateiende-Abschnitt (ein Kopf mit 0 Datensätzen) am Ende der Datei</translation>
     </message>
     <message>
-        <source>Cannot open '%1': %2</source>
-        <translation>'%1' kann nicht geöffnet werden: %2</translation>
+        <source>Cannot open &apos;%1&apos;: %2</source>
+        <translation>&apos;%1&apos; kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
         <source>error</source>
@@ -1351,90 +1351,6 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Über Quorvane</translation>
     </message>
     <message>
-        <source>&amp;Play</source>
-        <translation>Abs&amp;pielen</translation>
-    </message>
-    <message>
-        <source>Space</source>
-        <translation>Space</translation>
-    </message>
-    <message>
-        <source>By &amp;Frame Rate</source>
-        <translation>Nach &amp;Framerate</translation>
-    </message>
-    <message>
-        <source>By &amp;Scan Rate</source>
-        <translation>Nach &amp;Scanrate</translation>
-    </message>
-    <message>
-        <source>Frame &amp;Rate...</source>
-        <translation>Frame&amp;rate...</translation>
-    </message>
-    <message>
-        <source>Scan R&amp;ate...</source>
-        <translation>Scanr&amp;ate...</translation>
-    </message>
-    <message>
-        <source>Fas&amp;ter</source>
-        <translation>Sch&amp;neller</translation>
-    </message>
-    <message>
-        <source>]</source>
-        <translation>]</translation>
-    </message>
-    <message>
-        <source>Slo&amp;wer</source>
-        <translation>Langsa&amp;mer</translation>
-    </message>
-    <message>
-        <source>[</source>
-        <translation>[</translation>
-    </message>
-    <message>
-        <source>&amp;Loop</source>
-        <translation>Sch&amp;leife</translation>
-    </message>
-    <message>
-        <source>Play &amp;Once</source>
-        <translation>&amp;Einmal abspielen</translation>
-    </message>
-    <message>
-        <source>&amp;Bounce</source>
-        <translation>&amp;Hin und her</translation>
-    </message>
-    <message>
-        <source>&amp;Pause</source>
-        <translation>&amp;Pause</translation>
-    </message>
-    <message>
-        <source>%1 kpps · %2 Hz</source>
-        <translation>%1 kpps · %2 Hz</translation>
-    </message>
-    <message>
-        <source>%1 fps</source>
-        <translation>%1 fps</translation>
-    </message>
-    <message>
-        <source>%1 · %2 skipped</source>
-        <translation>%1 · %2 übersprungen</translation>
-    </message>
-    <message>
-        <source>Frame Rate</source>
-        <translation>Framerate</translation>
-    </message>
-    <message>
-        <source>Frames per second:</source>
-        <translation>Frames pro Sekunde:</translation>
-    </message>
-    <message>
-        <source>Scan Rate</source>
-        <translation>Scanrate</translation>
-    </message>
-    <message>
-        <source>Points per second:</source>
-        <translation>Punkte pro Sekunde:</translation>
-    </message>
-    <message>
         <source>ILDA Format 0, 3D Indexed Color (*.ild *.ilda)</source>
         <translation>ILDA-Format 0, 3D, indizierte Farbe (*.ild *.ilda)</translation>
     </message>
@@ -1560,20 +1476,107 @@ Soll die Datei ersetzt werden?</translation>
 <context>
     <name>OutputFile</name>
     <message>
-        <source>'%1' is the file being read.</source>
-        <translation>'%1' ist die Datei, die gelesen wird.</translation>
+        <source>&apos;%1&apos; is the file being read.</source>
+        <translation>&apos;%1&apos; ist die Datei, die gelesen wird.</translation>
     </message>
     <message>
-        <source>Cannot write '%1': it is not a regular file.</source>
-        <translation>'%1' kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
+        <source>Cannot write &apos;%1&apos;: it is not a regular file.</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
-        <source>Cannot write '%1': it is read-only.</source>
-        <translation>'%1' kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
+        <source>Cannot write &apos;%1&apos;: it is read-only.</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
     </message>
     <message>
-        <source>Cannot write '%1': %2</source>
-        <translation>'%1' kann nicht geschrieben werden: %2</translation>
+        <source>Cannot write &apos;%1&apos;: %2</source>
+        <translation>&apos;%1&apos; kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackController</name>
+    <message>
+        <source>%1 kpps · %2 Hz</source>
+        <translation>%1 kpps · %2 Hz</translation>
+    </message>
+    <message>
+        <source>%1 · %2 skipped</source>
+        <translation>%1 · %2 übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 fps</source>
+        <translation>%1 fps</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Play</source>
+        <translation>Abs&amp;pielen</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>By &amp;Frame Rate</source>
+        <translation>Nach &amp;Framerate</translation>
+    </message>
+    <message>
+        <source>By &amp;Scan Rate</source>
+        <translation>Nach &amp;Scanrate</translation>
+    </message>
+    <message>
+        <source>Frame &amp;Rate...</source>
+        <translation>Frame&amp;rate...</translation>
+    </message>
+    <message>
+        <source>Scan R&amp;ate...</source>
+        <translation>Scanr&amp;ate...</translation>
+    </message>
+    <message>
+        <source>Fas&amp;ter</source>
+        <translation>Sch&amp;neller</translation>
+    </message>
+    <message>
+        <source>]</source>
+        <translation>]</translation>
+    </message>
+    <message>
+        <source>Slo&amp;wer</source>
+        <translation>Langsa&amp;mer</translation>
+    </message>
+    <message>
+        <source>[</source>
+        <translation>[</translation>
+    </message>
+    <message>
+        <source>&amp;Loop</source>
+        <translation>Sch&amp;leife</translation>
+    </message>
+    <message>
+        <source>Play &amp;Once</source>
+        <translation>&amp;Einmal abspielen</translation>
+    </message>
+    <message>
+        <source>&amp;Bounce</source>
+        <translation>&amp;Hin und her</translation>
+    </message>
+    <message>
+        <source>Frame Rate</source>
+        <translation>Framerate</translation>
+    </message>
+    <message>
+        <source>Frames per second:</source>
+        <translation>Frames pro Sekunde:</translation>
+    </message>
+    <message>
+        <source>Scan Rate</source>
+        <translation>Scanrate</translation>
+    </message>
+    <message>
+        <source>Points per second:</source>
+        <translation>Punkte pro Sekunde:</translation>
     </message>
 </context>
 <context>
@@ -1583,8 +1586,8 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Keine Datei angegeben!</translation>
     </message>
     <message>
-        <source>Cannot open '%1'!</source>
-        <translation>'%1' kann nicht geöffnet werden!</translation>
+        <source>Cannot open &apos;%1&apos;!</source>
+        <translation>&apos;%1&apos; kann nicht geöffnet werden!</translation>
     </message>
     <message>
         <source>Unknown file version!</source>
@@ -1659,8 +1662,8 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Unbekanntes Format (%1)!</translation>
     </message>
     <message>
-        <source>Not enough memory to load '%1'!</source>
-        <translation>Nicht genug Speicher, um '%1' zu laden!</translation>
+        <source>Not enough memory to load &apos;%1&apos;!</source>
+        <translation>Nicht genug Speicher, um &apos;%1&apos; zu laden!</translation>
     </message>
 </context>
 <context>

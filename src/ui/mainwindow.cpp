@@ -9,6 +9,7 @@
 #include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
 #include "ui/lasercontroller.h"
+#include "ui/playbackcontroller.h"
 #include "views/ildaview.h"
 #include "views/viewgrid.h"
 #include "views/viewstate.h"
@@ -78,7 +79,7 @@ MainWindow::MainWindow(const QString &fileName) : QMainWindow(nullptr)
     createMenus();
     createShortcuts();
     createStatusBar();
-    createPlayStatus();
+    playController->setStatusBar(statusBar());
     laserController->setStatusBar(statusBar());
     createAnalysis();
     createDesktopParts();
@@ -194,8 +195,13 @@ void MainWindow::createActions()
 
     helpAboutAction = make("helpAboutAction", tr("&About Quorvane..."), &MainWindow::helpAbout);
 
-    createPlayActions();
-    laserController = new LaserController(this, *framePlayback);
+    playController = new PlaybackController(this, document);
+    connect(playController, &PlaybackController::frameDue, this, &MainWindow::playFrameDue);
+    connect(playController, &PlaybackController::playingChanged, this, &MainWindow::setBeamPersistence);
+    connect(playController, &PlaybackController::beamTimeChanged, this, &MainWindow::showBeamLook);
+    // The analysis figures follow the scanner's rate.
+    connect(playController, &PlaybackController::scanRateChanged, this, &MainWindow::setScanRate);
+    laserController = new LaserController(this, playController->playback());
 }
 
 void MainWindow::createMenus()
@@ -232,7 +238,7 @@ void MainWindow::createMenus()
     frame->addAction(frameNextAction);
     frame->addAction(frameLastAction);
 
-    createPlayMenu();
+    menuBar()->addMenu(playController->menu());
     menuBar()->addMenu(laserController->menu());
 
     QMenu *options = menuBar()->addMenu(tr("&Options"));
@@ -271,7 +277,7 @@ void MainWindow::updateCentralWidget()
     // picture keeps its position and scale across a rebuild.
     auto connectView = [this](IldaView *view) {
         connect(view, &IldaView::activeViewChanged, this, &MainWindow::activeViewChanged);
-        view->setBeamLook(beamLook);
+        view->setBeamLook(currentBeamLook());
         return view;
     };
     if (showAllViews) {

@@ -19,6 +19,7 @@ class ElidedLabel;
 class FrameFiguresLabel;
 class FileWatcher;
 class LaserController;
+class PlaybackController;
 class PositionLabel;
 class QAction;
 class QLabel;
@@ -52,9 +53,11 @@ public:
     ~MainWindow() override;
 
     InfoWindow &information() { return infoWindow; }
+    // The Play menu, its settings and status-bar field, and playback itself.
+    PlaybackController &playbackController() { return *playController; }
     // Frames in time: the Play menu's commands act on it, and it tells the
     // window which frame to show.
-    Playback &playback() { return *framePlayback; }
+    Playback &playback();
     AnalysisWindow &analysis() { return *analysisWindow; }
     // The Laser menu, its dialogs and status-bar field, and the output.
     LaserController &laser() { return *laserController; }
@@ -106,16 +109,6 @@ private slots:
     void quitFullScreen();
     void activeViewChanged();
     void openFile(const QString &fileName);
-    void playPlayPause();
-    void playByFrameRate();
-    void playByScanRate();
-    void playFrameRate();
-    void playScanRate();
-    void playFaster();
-    void playSlower();
-    void playLoop();
-    void playOnce();
-    void playBounce();
     void frameSelectedAnalysisWindow(int frame);
     void optionsShowAnalysis();
     void analysisWindowClosed();
@@ -169,15 +162,7 @@ private:
     // Save As and Check File (mainwindow_save.cpp).
     void addFileWriteActions(QMenu *menu);
     void updateFileWriteActions();
-    void createPlayActions();
-    void createPlayMenu();
-    void createPlayStatus();
     void playFrameDue(int index);
-    // Part of the frame-update sequence: playing goes on from a frame chosen
-    // by other means, and the Play commands and status field follow.
-    void updatePlayback();
-    void updatePlayActions();
-    void updatePlayStatus();
     void createAnalysis();
     void startAnalysis();
     void stopAnalysis();
@@ -188,12 +173,12 @@ private:
     void addBeamLookAction(QMenu *view);
     QSize viewsSize() const;
     // The beam look's persistence while playing: on when playing starts,
-    // off when it stops. Part of the frame-update sequence: while playing,
-    // the beam time moves on by the playback clock's time since the frame
-    // shown before.
+    // off when it stops.
     void setBeamPersistence(bool playing);
-    void updateBeamPersistence();
-    void showBeamLook(); // hands beamLook to every view
+    // The beam look as the views show it now: on or off here, its
+    // persistence and time from playing.
+    ViewRenderer::BeamLook currentBeamLook() const;
+    void showBeamLook(); // hands the beam look to every view
     // What an exported picture of the views draws: as the window shows it.
     ViewRenderer::Scene shownScene(QSize size) const;
 
@@ -240,23 +225,11 @@ private:
     QAction *optionsShowDotsAction = nullptr;
     QAction *optionsShowInformationAction = nullptr;
     QAction *helpAboutAction = nullptr;
-    QAction *playPlayPauseAction = nullptr;
-    QAction *playByFrameRateAction = nullptr;
-    QAction *playByScanRateAction = nullptr;
-    QAction *playFrameRateAction = nullptr;
-    QAction *playScanRateAction = nullptr;
-    QAction *playFasterAction = nullptr;
-    QAction *playSlowerAction = nullptr;
-    QAction *playLoopAction = nullptr;
-    QAction *playOnceAction = nullptr;
-    QAction *playBounceAction = nullptr;
-    ElidedLabel *playStatusLabel = nullptr;
-    Playback *framePlayback = nullptr;
+    PlaybackController *playController = nullptr;
     QAction *fileExportImageAction = nullptr;
     QAction *fileExportAnimationAction = nullptr;
     QAction *viewBeamLookAction = nullptr;
-    qint64 beamClockTime = 0;        // the playback clock at the last frame shown while playing
-    ViewRenderer::BeamLook beamLook; // how the views show lit segments
+    bool beamLookOn = false; // lit segments drawn as light
     MySlider *statusSlider = nullptr;
     PositionLabel *statusLabel = nullptr;
     bool showAllViews = true;

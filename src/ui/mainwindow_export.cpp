@@ -11,6 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/exportdialog.h"
 #include "ui/playback.h"
+#include "ui/playbackcontroller.h"
 #include "views/ildaview.h"
 #include "views/viewgrid.h"
 #include "views/viewrenderer.h"
@@ -40,7 +41,7 @@ void MainWindow::addExportActions(QMenu *file)
 void MainWindow::addBeamLookAction(QMenu *view)
 {
     const bool on = QSettings().value(QStringLiteral("BeamLook"), false).toBool();
-    beamLook.on = on;
+    beamLookOn = on;
     showBeamLook();
     viewBeamLookAction = new QAction(tr("&Beam Look"), this);
     viewBeamLookAction->setObjectName(QStringLiteral("viewBeamLookAction"));
@@ -54,7 +55,7 @@ void MainWindow::addBeamLookAction(QMenu *view)
 void MainWindow::viewBeamLook()
 {
     const bool on = viewBeamLookAction->isChecked();
-    beamLook.on = on;
+    beamLookOn = on;
     showBeamLook();
     QSettings().setValue(QStringLiteral("BeamLook"), on);
     repaintAll();
@@ -62,27 +63,25 @@ void MainWindow::viewBeamLook()
 
 void MainWindow::setBeamPersistence(bool playing)
 {
-    beamLook.persistence = playing;
     showBeamLook();
-    if (playing)
-        beamClockTime = framePlayback->clock().now();
-    else if (beamLook.on)
+    if (!playing && beamLookOn)
         repaintAll(); // the frame stood on, without the light of those before
 }
 
-void MainWindow::updateBeamPersistence()
+ViewRenderer::BeamLook MainWindow::currentBeamLook() const
 {
-    if (!framePlayback || !framePlayback->isPlaying() || !beamLook.persistence)
-        return;
-    const qint64 now = framePlayback->clock().now();
-    if (now > beamClockTime)
-        beamLook.time += double(now - beamClockTime) / 1e6;
-    beamClockTime = now;
-    showBeamLook();
+    ViewRenderer::BeamLook look;
+    look.on = beamLookOn;
+    if (playController) {
+        look.persistence = playController->beamPersistence();
+        look.time = playController->beamTime();
+    }
+    return look;
 }
 
 void MainWindow::showBeamLook()
 {
+    const ViewRenderer::BeamLook beamLook = currentBeamLook();
     if (QWidget *central = centralWidget()) {
         if (auto *view = qobject_cast<IldaView *>(central))
             view->setBeamLook(beamLook);
@@ -97,8 +96,8 @@ ViewRenderer::Scene MainWindow::shownScene(QSize size) const
         = showAllViews ? ViewRenderer::Layout::All : ViewRenderer::layoutOf(viewState().activeView);
     ViewRenderer::Scene scene = ViewRenderer::documentScene(layout, size);
     // A picture stands on its own: the light of no earlier frame.
-    scene.options.beamLook = beamLook.on;
-    if (beamLook.on)
+    scene.options.beamLook = beamLookOn;
+    if (beamLookOn)
         scene.options.beamLightSpread = FrameDocument::instance().lightSpread();
     return scene;
 }

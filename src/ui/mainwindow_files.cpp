@@ -47,7 +47,7 @@ void MainWindow::openFile(const QString &fileName)
     }
 
     // Another file, or none if it fails: nothing of the old one plays on.
-    framePlayback->stop();
+    playback().stop();
 
     stopAnalysis();
     LoadProgress progress(this, fileName);

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2024-2026 Tessaryn
+
+// The window's components on their own: each controller over a document
+// and a plain widget of its own, without the main window.
+#include "model/framedocument.h"
+#include "support/framebuilding.h"
+#include "support/manualclock.h"
+#include "support/windowtesting.h"
+#include "ui/playback.h"
+#include "ui/playbackcontroller.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace FrameBuilding;
+
+namespace {
+
+QAction *actionOf(QObject &owner, const char *name)
+{
+    return owner.findChild<QAction *>(QLatin1String(name));
+}
+
+// A document of count frames of n + 1 points each.
+void fill(FrameDocument &document, int count)
+{
+    document.clearFrames();
+    for (int n = 0; n < count; ++n) {
+        QList<FramePoint> points;
+        for (int p = 0; p <= n; ++p)
+            points << lit(p, p, qRgb(255, 0, 0));
+        document.addFrame(makeFrame(points));
+    }
+}
+
+} // namespace
+
+class TestControllers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void playbackKeepsItsSettings();
+    void playbackPlaysTheDocument();
+    void playbackKeepsTheBeamTime();
+};
+
+void TestControllers::init()
+{
+    WindowTesting::clearSettings();
+}
+
+void TestControllers::playbackKeepsItsSettings()
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("PlayTiming"), QStringLiteral("ScanRate"));
+        settings.setValue(QStringLiteral("PlayEnd"), QStringLiteral("Bounce"));
+        settings.setValue(QStringLiteral("FrameRate"), 48);
+    }
+    QWidget window;
+    FrameDocument document;
+    PlaybackController controller(&window, document);
+    QVERIFY(actionOf(controller, "playByScanRateAction")->isChecked());
+    QVERIFY(actionOf(controller, "playBounceAction")->isChecked());
+    QCOMPARE(controller.playback().frameRate(), 48);
+    QCOMPARE(controller.menu()->actions().size(), 13);
+
+    actionOf(controller, "playLoopAction")->trigger();
+    actionOf(controller, "playByFrameRateAction")->trigger();
+    actionOf(controller, "playFasterAction")->trigger();
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("PlayEnd")).toString(), QStringLiteral("Loop"));
+    QCOMPARE(settings.value(QStringLiteral("PlayTiming")).toString(), QStringLiteral("FrameRate"));
+    QCOMPARE(settings.value(QStringLiteral("FrameRate")).toInt(), controller.playback().frameRate());
+    QVERIFY(controller.playback().frameRate() > 48);
+
+    // The scan rate changed by playback is told on, for the analysis.
+    QSignalSpy scanRate(&controller, &PlaybackController::scanRateChanged);
+    controller.playback().setScanRate(20000);
+    QCOMPARE(scanRate.size(), 1);
+    QCOMPARE(scanRate.at(0).at(0).toInt(), 20000);
+    QCOMPARE(settings.value(QStringLiteral("ScanRate")).toInt(), 20000);
+}
+
+void TestControllers::playbackPlaysTheDocument()
+{
+    QMainWindow window;
+    FrameDocument document;
+    PlaybackController controller(&window, document);
+    controller.setStatusBar(window.statusBar());
+    auto *clock = new ManualClock;
+    controller.playback().setClock(std::unique_ptr<PlaybackClock>(clock));
+    QAction *play = actionOf(controller, "playPlayPauseAction");
+    auto *status = window.statusBar()->findChild<QLabel *>(QStringLiteral("playStatusLabel"));
+    QVERIFY(status);
+
+    // Nothing to play in an empty document.
+    controller.frameShown();
+    QVERIFY(!play->isEnabled());
+
+    fill(document, 4);
+    document.setCurrentIndex(2);
+    controller.frameShown();
+    QVERIFY(play->isEnabled());
+
+    QSignalSpy due(&controller, &PlaybackController::frameDue);
+    play->trigger();
+    QVERIFY(controller.playback().isPlaying());
+    QCOMPARE(play->text(), QStringLiteral("&Pause"));
+    QCOMPARE(due.size(), 1);
+    QCOMPARE(due.at(0).at(0).toInt(), 2);
+    QVERIFY(!status->isHidden());
+    QCOMPARE(status->text(), QStringLiteral("30 fps"));
+
+    // A frame chosen by other means: playing goes on from there.
+    document.setCurrentIndex(0);
+    controller.frameShown();
+    QCOMPARE(controller.playback().position(), 0);
+    clock->wakeNext();
+    QCOMPARE(due.last().at(0).toInt(), 1);
+
+    play->trigger();
+    QVERIFY(!controller.playback().isPlaying());
+    QCOMPARE(play->text(), QStringLiteral("&Play"));
+    QVERIFY(status->isHidden());
+}
+
+void TestControllers::playbackKeepsTheBeamTime()
+{
+    QMainWindow window;
+    FrameDocument document;
+    fill(document, 3);
+    PlaybackController controller(&window, document);
+    controller.setStatusBar(window.statusBar());
+    auto *clock = new ManualClock;
+    controller.playback().setClock(std::unique_ptr<PlaybackClock>(clock));
+    QSignalSpy playing(&controller, &PlaybackController::playingChanged);
+    QSignalSpy beamTime(&controller, &PlaybackController::beamTimeChanged);
+
+    // Stopped, the light of earlier frames is not kept and time stands.
+    clock->advance(5'000'000);
+    controller.advanceBeamTime();
+    QVERIFY(!controller.beamPersistence());
+    QCOMPARE(controller.beamTime(), 0.0);
+    QCOMPARE(beamTime.size(), 0);
+
+    controller.playPause();
+    QCOMPARE(playing.size(), 1);
+    QVERIFY(controller.beamPersistence());
+    clock->advance(40'000'000);
+    controller.advanceBeamTime();
+    QCOMPARE(controller.beamTime(), 40.0);
+    clock->advance(2'500'000);
+    controller.advanceBeamTime();
+    QCOMPARE(controller.beamTime(), 42.5);
+    QCOMPARE(beamTime.size(), 2);
+
+    controller.playPause();
+    QCOMPARE(playing.size(), 2);
+    QVERIFY(!playing.last().at(0).toBool());
+    QVERIFY(!controller.beamPersistence());
+    // The time of the light goes on from where it stood.
+    QCOMPARE(controller.beamTime(), 42.5);
+}
+
+QTEST_MAIN(TestControllers)
+#include "tst_controllers.moc"
