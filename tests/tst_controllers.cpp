@@ -7,6 +7,9 @@
 #include "support/framebuilding.h"
 #include "support/manualclock.h"
 #include "support/windowtesting.h"
+#include "ui/analysiscontroller.h"
+#include "ui/analysistablemodel.h"
+#include "ui/analysiswindow.h"
 #include "ui/playback.h"
 #include "ui/playbackcontroller.h"
 
@@ -17,6 +20,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -54,6 +58,8 @@ private slots:
     void playbackKeepsItsSettings();
     void playbackPlaysTheDocument();
     void playbackKeepsTheBeamTime();
+    void analysisFollowsTheDocument();
+    void analysisWindowShownAndClosed();
 };
 
 void TestControllers::init()
@@ -173,6 +179,69 @@ void TestControllers::playbackKeepsTheBeamTime()
     QVERIFY(!controller.beamPersistence());
     // The time of the light goes on from where it stood.
     QCOMPARE(controller.beamTime(), 42.5);
+}
+
+void TestControllers::analysisFollowsTheDocument()
+{
+    QMainWindow window;
+    FrameDocument document;
+    fill(document, 4);
+    AnalysisController controller(&window, document);
+    controller.setStatusBar(window.statusBar());
+    AnalysisWindow &analysis = controller.analysisWindow();
+    QSignalSpy picked(&controller, &AnalysisController::frameSelected);
+
+    controller.start();
+    QTRY_VERIFY(analysis.hasFigures());
+    QCOMPARE(analysis.model()->rowCount(), 4);
+    auto *status = window.statusBar()->findChild<FrameFiguresLabel *>(QStringLiteral("analysisStatus"));
+    QVERIFY(status);
+    const QString firstFigures = status->figuresText();
+    QVERIFY(!firstFigures.isEmpty());
+    document.setCurrentIndex(2);
+    controller.frameShown();
+    QCOMPARE(analysis.tableView()->currentIndex().row(), 2);
+    QVERIFY(status->figuresText() != firstFigures);
+    QCOMPARE(picked.size(), 0); // moved to, not picked
+
+    // A row the user picks asks the window for its frame.
+    analysis.tableView()->setCurrentIndex(analysis.filterModel()->index(0, 0));
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(picked.at(0).at(0).toInt(), 0);
+
+    // Another rate for the figures, in range only.
+    controller.setScanRate(999);
+    QCOMPARE(controller.scanRate(), FrameStats::DefaultScanRate);
+    controller.setScanRate(1000);
+    QCOMPARE(controller.scanRate(), 1000);
+    QCOMPARE(analysis.model()->scanRate(), 1000);
+
+    // Before a load nothing of the frames before stays.
+    controller.stop();
+    QVERIFY(!analysis.hasFigures());
+    QCOMPARE(analysis.model()->rowCount(), 0);
+}
+
+void TestControllers::analysisWindowShownAndClosed()
+{
+    QWidget window;
+    FrameDocument document;
+    AnalysisController controller(&window, document);
+    QAction *show = controller.showAction();
+    QCOMPARE(show->objectName(), QStringLiteral("optionsShowAnalysisAction"));
+    QCOMPARE(show->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+A")));
+    QSignalSpy placing(&controller, &AnalysisController::windowAboutToShow);
+
+    show->trigger();
+    QCOMPARE(placing.size(), 1);
+    QVERIFY(controller.analysisWindow().isVisible());
+    controller.analysisWindow().close(); // as its title-bar button does
+    QVERIFY(!show->isChecked());
+    QVERIFY(QSettings().value(AnalysisController::GeometryKey).toByteArray().size() > 0);
+    show->trigger();
+    QVERIFY(controller.analysisWindow().isVisible());
+    show->trigger();
+    QVERIFY(!controller.analysisWindow().isVisible());
 }
 
 QTEST_MAIN(TestControllers)

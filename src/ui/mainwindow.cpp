@@ -6,6 +6,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysiscontroller.h"
 #include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
 #include "ui/lasercontroller.h"
@@ -81,7 +82,7 @@ MainWindow::MainWindow(const QString &fileName) : QMainWindow(nullptr)
     createStatusBar();
     playController->setStatusBar(statusBar());
     laserController->setStatusBar(statusBar());
-    createAnalysis();
+    analyzer->setStatusBar(statusBar());
     createDesktopParts();
     updateFrameActions();
 
@@ -202,6 +203,12 @@ void MainWindow::createActions()
     // The analysis figures follow the scanner's rate.
     connect(playController, &PlaybackController::scanRateChanged, this, &MainWindow::setScanRate);
     laserController = new LaserController(this, playController->playback());
+
+    analyzer = new AnalysisController(this, document);
+    connect(analyzer, &AnalysisController::frameSelected, this, &MainWindow::frameSelectedAnalysisWindow);
+    connect(analyzer, &AnalysisController::windowAboutToShow, this, [this] {
+        placeToolWindow(analyzer->analysisWindow(), AnalysisController::GeometryKey, analysisWindowPlaced);
+    });
 }
 
 void MainWindow::createMenus()
@@ -246,6 +253,7 @@ void MainWindow::createMenus()
     options->addAction(optionsShowDotsAction);
     options->addSeparator();
     options->addAction(optionsShowInformationAction);
+    options->addAction(analyzer->showAction());
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(helpAboutAction);
@@ -420,8 +428,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     if (infoWindow.isVisible())
         saveToolWindowGeometry(infoWindow, infoWindowGeometryKey);
-    if (analysisWindow->isVisible())
-        saveToolWindowGeometry(*analysisWindow, analysisWindowGeometryKey);
+    if (analyzer->analysisWindow().isVisible())
+        saveToolWindowGeometry(analyzer->analysisWindow(), AnalysisController::GeometryKey);
     event->accept();
     if (const ExitHandler &handler = exitHandler()) {
         handler(0);

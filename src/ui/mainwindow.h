@@ -13,10 +13,9 @@
 #include <functional>
 
 class Playback;
-class AnalysisRunner;
+class AnalysisController;
 class AnalysisWindow;
 class ElidedLabel;
-class FrameFiguresLabel;
 class FileWatcher;
 class LaserController;
 class PlaybackController;
@@ -58,11 +57,13 @@ public:
     // Frames in time: the Play menu's commands act on it, and it tells the
     // window which frame to show.
     Playback &playback();
-    AnalysisWindow &analysis() { return *analysisWindow; }
+    // The Analysis window, its Options entry, the figures in the status bar.
+    AnalysisController &analysisController() { return *analyzer; }
+    AnalysisWindow &analysis();
     // The Laser menu, its dialogs and status-bar field, and the output.
     LaserController &laser() { return *laserController; }
     // The scan rate of the analysis, in points per second.
-    int scanRate() const { return currentScanRate; }
+    int scanRate() const;
 
 public slots:
     // Shows the figures at another scan rate (1000 to 100000 points per
@@ -110,9 +111,6 @@ private slots:
     void activeViewChanged();
     void openFile(const QString &fileName);
     void frameSelectedAnalysisWindow(int frame);
-    void optionsShowAnalysis();
-    void analysisWindowClosed();
-    void analysisFinished();
     void fileExportImage();
     void fileExportAnimation();
     void viewBeamLook();
@@ -163,11 +161,6 @@ private:
     void addFileWriteActions(QMenu *menu);
     void updateFileWriteActions();
     void playFrameDue(int index);
-    void createAnalysis();
-    void startAnalysis();
-    void stopAnalysis();
-    void updateAnalysis();
-    void showAnalysisWindow();
     // Export and the beam look (mainwindow_export.cpp).
     void addExportActions(QMenu *file);
     void addBeamLookAction(QMenu *view);
@@ -200,7 +193,6 @@ private:
     void placeToolWindow(QWidget &window, const QString &settingsKey, bool &placed);
     static void saveToolWindowGeometry(const QWidget &window, const QString &settingsKey);
     static const QString infoWindowGeometryKey;
-    static const QString analysisWindowGeometryKey;
     void updateAccessibleTexts();
 
     QAction *fileOpenAction = nullptr;
@@ -234,11 +226,7 @@ private:
     PositionLabel *statusLabel = nullptr;
     bool showAllViews = true;
     InfoWindow infoWindow;
-    QAction *optionsShowAnalysisAction = nullptr;
-    AnalysisWindow *analysisWindow = nullptr; // a top-level window of its own, deleted with this one
-    AnalysisRunner *analysisRunner = nullptr;
-    FrameFiguresLabel *analysisStatus = nullptr;
-    int currentScanRate = FrameStats::DefaultScanRate;
+    AnalysisController *analyzer = nullptr;
     QAction *fileNextAction = nullptr;
     QAction *filePreviousAction = nullptr;
     ElidedLabel *fileStatusLabel = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysiscontroller.h"
 #include "ui/analysiswindow.h"
 #include "ui/elidedlabel.h"
 #include "ui/filewatcher.h"
@@ -37,7 +38,6 @@
 #include <algorithm>
 
 const QString MainWindow::infoWindowGeometryKey = QStringLiteral("InfoWindowGeometry");
-const QString MainWindow::analysisWindowGeometryKey = QStringLiteral("AnalysisWindowGeometry");
 
 namespace {
 
@@ -236,7 +236,7 @@ void MainWindow::reloadFile()
     for (int row = 0; row < rows->rowCount(); ++row)
         shownRows.append(rows->row(row));
 
-    stopAnalysis();
+    analyzer->stop();
     QString message;
     const FrameDocument::ErrorReporter previous
         = FrameDocument::setErrorReporter([&message](QWidget *, const QString &text) { message = text; });
@@ -257,7 +257,7 @@ void MainWindow::reloadFile()
         setFileStatus(tr("%1 could not be read again: %2 The views show it as last read.").arg(name, message));
     }
     laserController->setFrames(document.frames());
-    startAnalysis();
+    analyzer->start();
     updateFrameDisplays();
 }
 
@@ -299,7 +299,7 @@ void MainWindow::placeToolWindow(QWidget &window, const QString &settingsKey, bo
     window.resize(window.size().boundedTo(area.size() - frame).expandedTo(window.minimumSizeHint()));
     QList<QRect> others;
     for (const QWidget *tool :
-         {static_cast<const QWidget *>(&infoWindow), static_cast<const QWidget *>(analysisWindow)}) {
+         {static_cast<const QWidget *>(&infoWindow), static_cast<const QWidget *>(&analyzer->analysisWindow())}) {
         if (tool && tool != &window && tool->isVisible())
             others << tool->frameGeometry();
     }

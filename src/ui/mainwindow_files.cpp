@@ -5,6 +5,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysiscontroller.h"
 #include "ui/dialogs.h"
 #include "ui/lasercontroller.h"
 #include "ui/loadprogress.h"
@@ -49,7 +50,7 @@ void MainWindow::openFile(const QString &fileName)
     // Another file, or none if it fails: nothing of the old one plays on.
     playback().stop();
 
-    stopAnalysis();
+    analyzer->stop();
     LoadProgress progress(this, fileName);
     const bool loaded
         = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this, progress.callback());
@@ -57,7 +58,7 @@ void MainWindow::openFile(const QString &fileName)
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
     laserController->setFrames(FrameDocument::instance().frames());
-    startAnalysis();
+    analyzer->start();
     followFile(QFileInfo(fileName).absoluteFilePath(), loaded);
 
     // The views' navigation starts afresh; the frame displays follow the

@@ -6,6 +6,7 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysiscontroller.h"
 #include "ui/lasercontroller.h"
 #include "ui/playbackcontroller.h"
 #include "ui/positionlabel.h"
@@ -107,7 +108,7 @@ void MainWindow::updateFrameDisplays(FrameChangeSource source)
         updateStatusSlider();
     updateStatusLabel();
     updateAccessibleTexts();
-    updateAnalysis(); // the current frame's figures and its row in the Analysis window
+    analyzer->frameShown(); // the current frame's figures and its row in the Analysis window
     if (source != FrameChangeSource::InfoWindow)
         updateInfoWindowSelection();
     playController->frameShown();
