@@ -10,10 +10,14 @@
 #include "ui/analysiscontroller.h"
 #include "ui/analysistablemodel.h"
 #include "ui/analysiswindow.h"
+#include "ui/dialogs.h"
+#include "ui/exportcontroller.h"
+#include "ui/exportdialog.h"
 #include "ui/playback.h"
 #include "ui/playbackcontroller.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -21,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -60,6 +65,7 @@ private slots:
     void playbackKeepsTheBeamTime();
     void analysisFollowsTheDocument();
     void analysisWindowShownAndClosed();
+    void exportDrawsWhatTheWindowShows();
 };
 
 void TestControllers::init()
@@ -242,6 +248,58 @@ void TestControllers::analysisWindowShownAndClosed()
     QVERIFY(controller.analysisWindow().isVisible());
     show->trigger();
     QVERIFY(!controller.analysisWindow().isVisible());
+}
+
+void TestControllers::exportDrawsWhatTheWindowShows()
+{
+    QSettings().setValue(QStringLiteral("BeamLook"), true);
+    QWidget window;
+    FrameDocument document;
+    fill(document, 2);
+    ExportController::ShownViews shown{ViewRenderer::Layout::Side, QSize(320, 200)};
+    ExportController controller(&window, document, [&shown] { return shown; });
+    QVERIFY(controller.beamLookOn());
+    QCOMPARE(controller.shownScene(QSize(64, 48)).layout, ViewRenderer::Layout::Side);
+    QVERIFY(controller.shownScene(QSize(64, 48)).options.beamLook);
+
+    // The image dialog proposes the views' size and the file read.
+    controller.setFile(QStringLiteral("/shows/read.ild"));
+    ImageExportSettings asked;
+    QTemporaryDir folder;
+    const auto previous = ExportDialogs::setImageHandler([&](QWidget *parent, ImageExportSettings &settings) {
+        asked = settings;
+        settings.fileName = folder.filePath(QStringLiteral("picture.png"));
+        settings.size = QSize(40, 30);
+        return parent == &window;
+    });
+    controller.exportImage();
+    ExportDialogs::setImageHandler(previous);
+    QCOMPARE(asked.size, QSize(320, 200));
+    QCOMPARE(asked.readFile, QStringLiteral("/shows/read.ild"));
+    QCOMPARE(QImage(folder.filePath(QStringLiteral("picture.png"))).size(), QSize(40, 30));
+
+    // Beam Look off: kept, and told to the window.
+    QMenu view;
+    controller.addViewActions(&view);
+    QAction *beamLook = actionOf(controller, "viewBeamLookAction");
+    QCOMPARE(view.actions().size(), 2);
+    QCOMPARE(view.actions().last(), beamLook);
+    QSignalSpy changed(&controller, &ExportController::beamLookChanged);
+    beamLook->trigger();
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(!controller.beamLookOn());
+    QVERIFY(!QSettings().value(QStringLiteral("BeamLook")).toBool());
+    QVERIFY(!controller.shownScene(QSize(64, 48)).options.beamLook);
+
+    // Without frames there is no animation to export.
+    FrameDocument empty;
+    ExportController nothing(&window, empty, [&shown] { return shown; });
+    QStringList messages;
+    const auto critical
+        = Dialogs::setCriticalHandler([&](QWidget *, const QString &, const QString &text) { messages << text; });
+    nothing.exportAnimation();
+    Dialogs::setCriticalHandler(critical);
+    QCOMPARE(messages, QStringList{QStringLiteral("There are no frames to export.")});
 }
 
 QTEST_MAIN(TestControllers)

@@ -517,6 +517,41 @@
     </message>
 </context>
 <context>
+    <name>ExportController</name>
+    <message>
+        <source>&amp;Export Image...</source>
+        <translation>Bild &amp;exportieren...</translation>
+    </message>
+    <message>
+        <source>Export A&amp;nimation...</source>
+        <translation>&amp;Animation exportieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Beam Look</source>
+        <translation>Strahl&amp;darstellung</translation>
+    </message>
+    <message>
+        <source>Quorvane</source>
+        <translation>Quorvane</translation>
+    </message>
+    <message>
+        <source>There are no frames to export.</source>
+        <translation>Es gibt keine Frames zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>Exporting %1...</source>
+        <translation>%1 wird exportiert...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Export Animation</source>
+        <translation>Animation exportieren</translation>
+    </message>
+</context>
+<context>
     <name>ExportDialog</name>
     <message>
         <source>Export Image</source>
@@ -1442,34 +1477,6 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Frame %1 of %2: %3</source>
         <translation>Frame %1 von %2: %3</translation>
-    </message>
-    <message>
-        <source>&amp;Export Image...</source>
-        <translation>Bild &amp;exportieren...</translation>
-    </message>
-    <message>
-        <source>Export A&amp;nimation...</source>
-        <translation>&amp;Animation exportieren...</translation>
-    </message>
-    <message>
-        <source>&amp;Beam Look</source>
-        <translation>Strahl&amp;darstellung</translation>
-    </message>
-    <message>
-        <source>There are no frames to export.</source>
-        <translation>Es gibt keine Frames zum Exportieren.</translation>
-    </message>
-    <message>
-        <source>Exporting %1...</source>
-        <translation>%1 wird exportiert...</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Export Animation</source>
-        <translation>Animation exportieren</translation>
     </message>
     <message>
         <source>ILDA format %1 cannot hold everything that was loaded:</source>

@@ -9,6 +9,7 @@
 #include "ui/analysiscontroller.h"
 #include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
+#include "ui/exportcontroller.h"
 #include "ui/lasercontroller.h"
 #include "ui/playbackcontroller.h"
 #include "views/ildaview.h"
@@ -204,6 +205,17 @@ void MainWindow::createActions()
     connect(playController, &PlaybackController::scanRateChanged, this, &MainWindow::setScanRate);
     laserController = new LaserController(this, playController->playback());
 
+    exporter = new ExportController(this, document, [this] {
+        const QWidget *central = centralWidget();
+        return ExportController::ShownViews{showAllViews ? ViewRenderer::Layout::All
+                                                         : ViewRenderer::layoutOf(viewState().activeView),
+                                            central ? central->size() : QSize()};
+    });
+    connect(exporter, &ExportController::beamLookChanged, this, [this] {
+        showBeamLook();
+        repaintAll();
+    });
+
     analyzer = new AnalysisController(this, document);
     connect(analyzer, &AnalysisController::frameSelected, this, &MainWindow::frameSelectedAnalysisWindow);
     connect(analyzer, &AnalysisController::windowAboutToShow, this, [this] {
@@ -218,7 +230,7 @@ void MainWindow::createMenus()
     addFileWriteActions(file);
     file->addAction(fileNextAction);
     file->addAction(filePreviousAction);
-    addExportActions(file);
+    exporter->addFileActions(file);
     file->addSeparator();
     for (QAction *action : fileOpenRecentActions)
         file->addAction(action);
@@ -237,7 +249,7 @@ void MainWindow::createMenus()
     view->addAction(viewPerspectiveAction);
     view->addSeparator();
     view->addAction(viewAllAction);
-    addBeamLookAction(view);
+    exporter->addViewActions(view);
 
     QMenu *frame = menuBar()->addMenu(tr("&Frame"));
     frame->addAction(frameFirstAction);

@@ -16,6 +16,7 @@ class Playback;
 class AnalysisController;
 class AnalysisWindow;
 class ElidedLabel;
+class ExportController;
 class FileWatcher;
 class LaserController;
 class PlaybackController;
@@ -111,9 +112,6 @@ private slots:
     void activeViewChanged();
     void openFile(const QString &fileName);
     void frameSelectedAnalysisWindow(int frame);
-    void fileExportImage();
-    void fileExportAnimation();
-    void viewBeamLook();
 
 private:
     // The status-bar slider: it never moves by the wheel, so every wheel
@@ -161,19 +159,14 @@ private:
     void addFileWriteActions(QMenu *menu);
     void updateFileWriteActions();
     void playFrameDue(int index);
-    // Export and the beam look (mainwindow_export.cpp).
-    void addExportActions(QMenu *file);
-    void addBeamLookAction(QMenu *view);
-    QSize viewsSize() const;
-    // The beam look's persistence while playing: on when playing starts,
-    // off when it stops.
+    // The beam look (mainwindow_beamlook.cpp): turned on and off by the
+    // export controller, kept while playing by the playback controller.
+    // Its persistence while playing: on when playing starts, off when it
+    // stops.
     void setBeamPersistence(bool playing);
-    // The beam look as the views show it now: on or off here, its
-    // persistence and time from playing.
+    // The beam look as the views show it now.
     ViewRenderer::BeamLook currentBeamLook() const;
     void showBeamLook(); // hands the beam look to every view
-    // What an exported picture of the views draws: as the window shows it.
-    ViewRenderer::Scene shownScene(QSize size) const;
 
     // Desktop comforts (mainwindow_desktop.cpp): the next and previous file,
     // reading the file again when it changes, the Information window's
@@ -218,10 +211,7 @@ private:
     QAction *optionsShowInformationAction = nullptr;
     QAction *helpAboutAction = nullptr;
     PlaybackController *playController = nullptr;
-    QAction *fileExportImageAction = nullptr;
-    QAction *fileExportAnimationAction = nullptr;
-    QAction *viewBeamLookAction = nullptr;
-    bool beamLookOn = false; // lit segments drawn as light
+    ExportController *exporter = nullptr;
     MySlider *statusSlider = nullptr;
     PositionLabel *statusLabel = nullptr;
     bool showAllViews = true;

@@ -7,6 +7,7 @@
 #include "model/framedocument.h"
 #include "ui/analysiscontroller.h"
 #include "ui/dialogs.h"
+#include "ui/exportcontroller.h"
 #include "ui/lasercontroller.h"
 #include "ui/loadprogress.h"
 #include "ui/playback.h"
@@ -75,6 +76,7 @@ void MainWindow::setCurrentFile(const QString &name)
 {
     currentFileName = name;
     updateFileWriteActions();
+    exporter->setFile(name);
     if (name.isEmpty()) {
         setWindowTitle(tr("Quorvane"));
         return;
