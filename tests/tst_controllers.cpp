@@ -6,6 +6,7 @@
 #include "model/framedocument.h"
 #include "support/framebuilding.h"
 #include "support/manualclock.h"
+#include "support/testfiles.h"
 #include "support/windowtesting.h"
 #include "ui/analysiscontroller.h"
 #include "ui/analysistablemodel.h"
@@ -13,6 +14,8 @@
 #include "ui/dialogs.h"
 #include "ui/exportcontroller.h"
 #include "ui/exportdialog.h"
+#include "ui/filewritecontroller.h"
+#include "ui/infowindow.h"
 #include "ui/playback.h"
 #include "ui/playbackcontroller.h"
 
@@ -66,6 +69,9 @@ private slots:
     void analysisFollowsTheDocument();
     void analysisWindowShownAndClosed();
     void exportDrawsWhatTheWindowShows();
+    void fileWriteCommandsFollowTheFile_data();
+    void fileWriteCommandsFollowTheFile();
+    void fileWriteSavesTheDocument();
 };
 
 void TestControllers::init()
@@ -300,6 +306,62 @@ void TestControllers::exportDrawsWhatTheWindowShows()
     nothing.exportAnimation();
     Dialogs::setCriticalHandler(critical);
     QCOMPARE(messages, QStringList{QStringLiteral("There are no frames to export.")});
+}
+
+void TestControllers::fileWriteCommandsFollowTheFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<bool>("check");
+    QTest::newRow("none") << QString() << false << false;
+    QTest::newRow("ILDA") << QStringLiteral("/shows/show.ild") << true << true;
+    QTest::newRow("controller picture") << QStringLiteral("/shows/show.pic") << true << false;
+}
+
+void TestControllers::fileWriteCommandsFollowTheFile()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, saveAs);
+    QFETCH(bool, check);
+    QWidget window;
+    FrameDocument document;
+    InfoWindow information;
+    FileWriteController controller(&window, document, information);
+    QMenu menu;
+    controller.addFileActions(&menu);
+    QCOMPARE(menu.actions().size(), 2);
+    controller.setFile(QStringLiteral("/shows/other.ild"));
+    controller.setFile(file);
+    QCOMPARE(actionOf(controller, "fileSaveAsAction")->isEnabled(), saveAs);
+    QCOMPARE(actionOf(controller, "fileCheckAction")->isEnabled(), check);
+}
+
+void TestControllers::fileWriteSavesTheDocument()
+{
+    QWidget window;
+    FrameDocument document;
+    fill(document, 3);
+    InfoWindow information;
+    FileWriteController controller(&window, document, information);
+    QTemporaryDir folder;
+    controller.setFile(folder.filePath(QStringLiteral("read.ild")));
+    QString proposed;
+    const auto previous = Dialogs::setSaveFileNameHandler(
+        [&](QWidget *, const QString &, const QString &directory, const QString &, QString *) {
+            proposed = directory;
+            return folder.filePath(QStringLiteral("written"));
+        });
+    const auto losses
+        = Dialogs::setSaveOrCancelHandler([](QWidget *, const QString &, const QString &) { return true; });
+    controller.saveAs();
+    Dialogs::setSaveFileNameHandler(previous);
+    Dialogs::setSaveOrCancelHandler(losses);
+    QCOMPARE(proposed, folder.filePath(QStringLiteral("read.ild")));
+
+    FrameDocument readBack;
+    QVERIFY(readBack.load(folder.filePath(QStringLiteral("written.ild")), information, nullptr));
+    QCOMPARE(readBack.frameCount(), 3);
+    QCOMPARE(readBack.frames().at(2).pointCount(), 3);
 }
 
 QTEST_MAIN(TestControllers)

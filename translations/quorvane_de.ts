@@ -633,6 +633,51 @@ Soll die Datei ersetzt werden?</translation>
     </message>
 </context>
 <context>
+    <name>FileWriteController</name>
+    <message>
+        <source>ILDA Format 0, 3D Indexed Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 0, 3D, indizierte Farbe (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>ILDA Format 1, 2D Indexed Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 1, 2D, indizierte Farbe (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>ILDA Format 4, 3D True Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 4, 3D, Echtfarben (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>ILDA Format 5, 2D True Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 5, 2D, Echtfarben (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+S</source>
+        <translation>Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <source>&amp;Check File...</source>
+        <translation>Datei &amp;prüfen...</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existiert bereits.
+Soll die Datei ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>ILDA format %1 cannot hold everything that was loaded:</source>
+        <translation>ILDA-Format %1 kann nicht alles fassen, was geladen wurde:</translation>
+    </message>
+</context>
+<context>
     <name>FrameFiguresLabel</name>
     <message>
         <source>Points: 0</source>
@@ -1389,44 +1434,6 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Über Quorvane</translation>
     </message>
     <message>
-        <source>ILDA Format 0, 3D Indexed Color (*.ild *.ilda)</source>
-        <translation>ILDA-Format 0, 3D, indizierte Farbe (*.ild *.ilda)</translation>
-    </message>
-    <message>
-        <source>ILDA Format 1, 2D Indexed Color (*.ild *.ilda)</source>
-        <translation>ILDA-Format 1, 2D, indizierte Farbe (*.ild *.ilda)</translation>
-    </message>
-    <message>
-        <source>ILDA Format 4, 3D True Color (*.ild *.ilda)</source>
-        <translation>ILDA-Format 4, 3D, Echtfarben (*.ild *.ilda)</translation>
-    </message>
-    <message>
-        <source>ILDA Format 5, 2D True Color (*.ild *.ilda)</source>
-        <translation>ILDA-Format 5, 2D, Echtfarben (*.ild *.ilda)</translation>
-    </message>
-    <message>
-        <source>Save &amp;As...</source>
-        <translation>Speichern &amp;unter...</translation>
-    </message>
-    <message>
-        <source>Ctrl+Shift+S</source>
-        <translation>Ctrl+Shift+S</translation>
-    </message>
-    <message>
-        <source>&amp;Check File...</source>
-        <translation>Datei &amp;prüfen...</translation>
-    </message>
-    <message>
-        <source>Save As</source>
-        <translation>Speichern unter</translation>
-    </message>
-    <message>
-        <source>%1 already exists.
-Do you want to replace it?</source>
-        <translation>%1 existiert bereits.
-Soll die Datei ersetzt werden?</translation>
-    </message>
-    <message>
         <source>&amp;%1 %2</source>
         <translation>&amp;%1 %2</translation>
     </message>
@@ -1477,10 +1484,6 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Frame %1 of %2: %3</source>
         <translation>Frame %1 von %2: %3</translation>
-    </message>
-    <message>
-        <source>ILDA format %1 cannot hold everything that was loaded:</source>
-        <translation>ILDA-Format %1 kann nicht alles fassen, was geladen wurde:</translation>
     </message>
 </context>
 <context>

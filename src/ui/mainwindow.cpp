@@ -10,6 +10,7 @@
 #include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
 #include "ui/exportcontroller.h"
+#include "ui/filewritecontroller.h"
 #include "ui/lasercontroller.h"
 #include "ui/playbackcontroller.h"
 #include "views/ildaview.h"
@@ -205,6 +206,7 @@ void MainWindow::createActions()
     connect(playController, &PlaybackController::scanRateChanged, this, &MainWindow::setScanRate);
     laserController = new LaserController(this, playController->playback());
 
+    fileWriter = new FileWriteController(this, document, infoWindow);
     exporter = new ExportController(this, document, [this] {
         const QWidget *central = centralWidget();
         return ExportController::ShownViews{showAllViews ? ViewRenderer::Layout::All
@@ -227,7 +229,7 @@ void MainWindow::createMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(fileOpenAction);
-    addFileWriteActions(file);
+    fileWriter->addFileActions(file);
     file->addAction(fileNextAction);
     file->addAction(filePreviousAction);
     exporter->addFileActions(file);

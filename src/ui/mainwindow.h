@@ -18,6 +18,7 @@ class AnalysisWindow;
 class ElidedLabel;
 class ExportController;
 class FileWatcher;
+class FileWriteController;
 class LaserController;
 class PlaybackController;
 class PositionLabel;
@@ -81,8 +82,6 @@ protected:
 private slots:
     void fileOpen();
     void fileOpenRecent();
-    void fileSaveAs();
-    void fileCheck();
     void viewZoomIn();
     void viewZoomOut();
     void viewReset();
@@ -155,9 +154,6 @@ private:
     void setActiveView(int kind);
     void showInfoWindow();
     void repaintAll();
-    // Save As and Check File (mainwindow_save.cpp).
-    void addFileWriteActions(QMenu *menu);
-    void updateFileWriteActions();
     void playFrameDue(int index);
     // The beam look (mainwindow_beamlook.cpp): turned on and off by the
     // export controller, kept while playing by the playback controller.
@@ -191,9 +187,7 @@ private:
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
     QAction *fileExitAction = nullptr;
-    QAction *fileSaveAsAction = nullptr;
-    QAction *fileCheckAction = nullptr;
-    QString currentFileName; // the loaded file's full path, empty when none is loaded
+    FileWriteController *fileWriter = nullptr;
     QAction *viewZoomInAction = nullptr;
     QAction *viewZoomOutAction = nullptr;
     QAction *viewResetAction = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/analysiscontroller.h"
 #include "ui/dialogs.h"
 #include "ui/exportcontroller.h"
+#include "ui/filewritecontroller.h"
 #include "ui/lasercontroller.h"
 #include "ui/loadprogress.h"
 #include "ui/playback.h"
@@ -74,8 +75,7 @@ void MainWindow::openFile(const QString &fileName)
 
 void MainWindow::setCurrentFile(const QString &name)
 {
-    currentFileName = name;
-    updateFileWriteActions();
+    fileWriter->setFile(name);
     exporter->setFile(name);
     if (name.isEmpty()) {
         setWindowTitle(tr("Quorvane"));
