@@ -11,6 +11,7 @@
 #include "ui/analysiscontroller.h"
 #include "ui/analysistablemodel.h"
 #include "ui/analysiswindow.h"
+#include "ui/desktopcontroller.h"
 #include "ui/dialogs.h"
 #include "ui/exportcontroller.h"
 #include "ui/exportdialog.h"
@@ -20,6 +21,7 @@
 #include "ui/playbackcontroller.h"
 
 #include <QAction>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -72,6 +74,8 @@ private slots:
     void fileWriteCommandsFollowTheFile_data();
     void fileWriteCommandsFollowTheFile();
     void fileWriteSavesTheDocument();
+    void desktopStepsThroughTheFolder();
+    void desktopReloadKeepsWhatFails();
 };
 
 void TestControllers::init()
@@ -362,6 +366,79 @@ void TestControllers::fileWriteSavesTheDocument()
     QVERIFY(readBack.load(folder.filePath(QStringLiteral("written.ild")), information, nullptr));
     QCOMPARE(readBack.frameCount(), 3);
     QCOMPARE(readBack.frames().at(2).pointCount(), 3);
+}
+
+void TestControllers::desktopStepsThroughTheFolder()
+{
+    TestFiles files;
+    const QString a = files.write(QStringLiteral("a.ild"), WindowTesting::ildaFile(1));
+    const QString b = files.write(QStringLiteral("b.ild"), WindowTesting::ildaFile(1));
+    QWidget window;
+    FrameDocument document;
+    InfoWindow information;
+    DesktopController controller(&window, document, information);
+    QMenu file;
+    controller.addFileActions(&file);
+    QAction *next = actionOf(controller, "fileNextAction");
+    QAction *previous = actionOf(controller, "filePreviousAction");
+    QSignalSpy open(&controller, &DesktopController::openRequested);
+
+    controller.followFile(a, true);
+    QVERIFY(next->isEnabled());
+    QVERIFY(!previous->isEnabled());
+    next->trigger();
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.at(0).at(0).toString(), b);
+
+    // A file that failed still places the folder; a third file shows when
+    // the menu opens.
+    controller.followFile(b, false);
+    QVERIFY(!next->isEnabled());
+    files.write(QStringLiteral("c.ild"), WindowTesting::ildaFile(1));
+    emit file.aboutToShow();
+    QVERIFY(next->isEnabled());
+    previous->trigger();
+    QCOMPARE(open.last().at(0).toString(), a);
+}
+
+void TestControllers::desktopReloadKeepsWhatFails()
+{
+    TestFiles files;
+    const QString path = files.write(QStringLiteral("show.ild"), WindowTesting::ildaFile(3));
+    QMainWindow window;
+    FrameDocument document;
+    InfoWindow information;
+    QVERIFY(loadReportingMessage(document, path, information).isEmpty());
+    document.setCurrentIndex(2);
+    DesktopController controller(&window, document, information);
+    controller.setStatusBar(window.statusBar());
+    controller.followFile(path, true);
+    QSignalSpy before(&controller, &DesktopController::aboutToReload);
+    QSignalSpy after(&controller, &DesktopController::reloaded);
+
+    // Read again: fewer frames, the frame number kept where it exists.
+    files.write(QStringLiteral("show.ild"), WindowTesting::ildaFile(2));
+    controller.reloadFile();
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(document.frameCount(), 2);
+    QCOMPARE(document.currentIndex(), 1);
+    QVERIFY(controller.fileStatus().isEmpty());
+
+    // Unreadable now: what was shown comes back, and the status bar says so.
+    files.write(QStringLiteral("show.ild"), QByteArray("ILDA"));
+    controller.reloadFile();
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(document.frameCount(), 2);
+    QCOMPARE(information.rowCount(), 2);
+    QCOMPARE(document.currentIndex(), 1);
+    QVERIFY2(controller.fileStatus().startsWith(QLatin1String("show.ild could not be read again: ")),
+             qPrintable(controller.fileStatus()));
+
+    QVERIFY(QFile::remove(path));
+    controller.reloadFile();
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(controller.fileStatus(), QStringLiteral("show.ild is gone; the views show it as last read."));
 }
 
 QTEST_MAIN(TestControllers)

@@ -455,6 +455,37 @@
     </message>
 </context>
 <context>
+    <name>DesktopController</name>
+    <message>
+        <source>Nex&amp;t File</source>
+        <translation>&amp;Nächste Datei</translation>
+    </message>
+    <message>
+        <source>Ctrl+PgDown</source>
+        <translation>Ctrl+PgDown</translation>
+    </message>
+    <message>
+        <source>Pre&amp;vious File</source>
+        <translation>&amp;Vorherige Datei</translation>
+    </message>
+    <message>
+        <source>Ctrl+PgUp</source>
+        <translation>Ctrl+PgUp</translation>
+    </message>
+    <message>
+        <source>File status</source>
+        <translation>Dateistatus</translation>
+    </message>
+    <message>
+        <source>%1 is gone; the views show it as last read.</source>
+        <translation>%1 ist nicht mehr vorhanden; die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again: %2 The views show it as last read.</source>
+        <translation>%1 konnte nicht erneut gelesen werden: %2 Die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
+    </message>
+</context>
+<context>
     <name>EtherDreamSession</name>
     <message>
         <source>The DAC sent a reply the protocol does not allow.</source>
@@ -1438,40 +1469,12 @@ Soll die Datei ersetzt werden?</translation>
         <translation>&amp;%1 %2</translation>
     </message>
     <message>
-        <source>Nex&amp;t File</source>
-        <translation>&amp;Nächste Datei</translation>
-    </message>
-    <message>
-        <source>Ctrl+PgDown</source>
-        <translation>Ctrl+PgDown</translation>
-    </message>
-    <message>
-        <source>Pre&amp;vious File</source>
-        <translation>&amp;Vorherige Datei</translation>
-    </message>
-    <message>
-        <source>Ctrl+PgUp</source>
-        <translation>Ctrl+PgUp</translation>
-    </message>
-    <message>
-        <source>File status</source>
-        <translation>Dateistatus</translation>
-    </message>
-    <message>
         <source>Frame</source>
         <translation>Frame</translation>
     </message>
     <message>
         <source>Frame position</source>
         <translation>Frame-Position</translation>
-    </message>
-    <message>
-        <source>%1 is gone; the views show it as last read.</source>
-        <translation>%1 ist nicht mehr vorhanden; die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
-    </message>
-    <message>
-        <source>%1 could not be read again: %2 The views show it as last read.</source>
-        <translation>%1 konnte nicht erneut gelesen werden: %2 Die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
     </message>
     <message>
         <source>No frame loaded</source>

@@ -8,6 +8,7 @@
 #include "model/framedocument.h"
 #include "ui/analysiscontroller.h"
 #include "ui/analysiswindow.h"
+#include "ui/desktopcontroller.h"
 #include "ui/dialogs.h"
 #include "ui/exportcontroller.h"
 #include "ui/filewritecontroller.h"
@@ -129,10 +130,6 @@ void MainWindow::createActions()
 
     fileOpenAction = make("fileOpenAction", tr("&Open..."), &MainWindow::fileOpen);
     fileOpenAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+O")));
-    fileNextAction = make("fileNextAction", tr("Nex&t File"), &MainWindow::fileNext);
-    fileNextAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+PgDown")));
-    filePreviousAction = make("filePreviousAction", tr("Pre&vious File"), &MainWindow::filePrevious);
-    filePreviousAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+PgUp")));
 
     for (int i = 0; i < MaxRecentFiles; ++i) {
         fileOpenRecentActions[i] = make("fileOpenRecentAction", QString(), &MainWindow::fileOpenRecent);
@@ -220,8 +217,18 @@ void MainWindow::createActions()
 
     analyzer = new AnalysisController(this, document);
     connect(analyzer, &AnalysisController::frameSelected, this, &MainWindow::frameSelectedAnalysisWindow);
-    connect(analyzer, &AnalysisController::windowAboutToShow, this, [this] {
-        placeToolWindow(analyzer->analysisWindow(), AnalysisController::GeometryKey, analysisWindowPlaced);
+
+    desktop = new DesktopController(this, FrameDocument::instance(), infoWindow);
+    desktop->addToolWindow(infoWindow, QStringLiteral("InfoWindowGeometry"));
+    desktop->addToolWindow(analyzer->analysisWindow(), AnalysisController::GeometryKey);
+    connect(analyzer, &AnalysisController::windowAboutToShow, this,
+            [this] { desktop->placeToolWindow(analyzer->analysisWindow()); });
+    connect(desktop, &DesktopController::openRequested, this, &MainWindow::openFile);
+    connect(desktop, &DesktopController::aboutToReload, analyzer, &AnalysisController::stop);
+    connect(desktop, &DesktopController::reloaded, this, [this] {
+        laserController->setFrames(FrameDocument::instance().frames());
+        analyzer->start();
+        updateFrameDisplays();
     });
 }
 
@@ -230,8 +237,7 @@ void MainWindow::createMenus()
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(fileOpenAction);
     fileWriter->addFileActions(file);
-    file->addAction(fileNextAction);
-    file->addAction(filePreviousAction);
+    desktop->addFileActions(file);
     exporter->addFileActions(file);
     file->addSeparator();
     for (QAction *action : fileOpenRecentActions)
@@ -440,10 +446,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         settings.setValue(QStringLiteral("ViewAll"), showAllViews);
         settings.sync();
     }
-    if (infoWindow.isVisible())
-        saveToolWindowGeometry(infoWindow, infoWindowGeometryKey);
-    if (analyzer->analysisWindow().isVisible())
-        saveToolWindowGeometry(analyzer->analysisWindow(), AnalysisController::GeometryKey);
+    desktop->saveVisibleToolWindows();
     event->accept();
     if (const ExitHandler &handler = exitHandler()) {
         handler(0);

@@ -15,9 +15,8 @@
 class Playback;
 class AnalysisController;
 class AnalysisWindow;
-class ElidedLabel;
+class DesktopController;
 class ExportController;
-class FileWatcher;
 class FileWriteController;
 class LaserController;
 class PlaybackController;
@@ -30,7 +29,11 @@ class QMenu;
 // views in the central area, the frame slider and position label in the
 // status bar, and the Information window. Its member functions are spread
 // over mainwindow*.cpp along their concerns (construction and views, frames,
-// files, settings and the small commands).
+// files, settings and the small commands). What the program offers beyond
+// these comes from controllers the window builds and connects (playback,
+// analysis, export, writing files, the desktop comforts, the laser): each
+// owns its actions, settings and dialogs, and the window calls them at their
+// steps of the frame-update sequence.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -164,24 +167,10 @@ private:
     ViewRenderer::BeamLook currentBeamLook() const;
     void showBeamLook(); // hands the beam look to every view
 
-    // Desktop comforts (mainwindow_desktop.cpp): the next and previous file,
-    // reading the file again when it changes, the Information window's
-    // place, the texts for screen readers.
+    // The status bar's and the views' texts for screen readers, and the
+    // slider's room (mainwindow_desktop.cpp).
     void createDesktopParts();
-    void fileNext();
-    void filePrevious();
-    void openSibling(int step);
-    void updateFileActions();
-    void followFile(const QString &path, bool loaded);
-    void reloadFile();
-    void setFileStatus(const QString &text);
     void updateStatusSliderMinimum();
-    // The Information and Analysis windows open first beside this one where
-    // the screen has room, later where the user left them (kept under
-    // settingsKey).
-    void placeToolWindow(QWidget &window, const QString &settingsKey, bool &placed);
-    static void saveToolWindowGeometry(const QWidget &window, const QString &settingsKey);
-    static const QString infoWindowGeometryKey;
     void updateAccessibleTexts();
 
     QAction *fileOpenAction = nullptr;
@@ -211,12 +200,6 @@ private:
     bool showAllViews = true;
     InfoWindow infoWindow;
     AnalysisController *analyzer = nullptr;
-    QAction *fileNextAction = nullptr;
-    QAction *filePreviousAction = nullptr;
-    ElidedLabel *fileStatusLabel = nullptr;
-    FileWatcher *fileWatcher = nullptr;
-    QString currentFilePath; // the file opened last, also when it failed
-    bool infoWindowPlaced = false;
-    bool analysisWindowPlaced = false;
+    DesktopController *desktop = nullptr;
     LaserController *laserController = nullptr;
 };

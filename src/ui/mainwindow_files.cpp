@@ -6,6 +6,7 @@
 
 #include "model/framedocument.h"
 #include "ui/analysiscontroller.h"
+#include "ui/desktopcontroller.h"
 #include "ui/dialogs.h"
 #include "ui/exportcontroller.h"
 #include "ui/filewritecontroller.h"
@@ -61,7 +62,7 @@ void MainWindow::openFile(const QString &fileName)
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
     laserController->setFrames(FrameDocument::instance().frames());
     analyzer->start();
-    followFile(QFileInfo(fileName).absoluteFilePath(), loaded);
+    desktop->followFile(QFileInfo(fileName).absoluteFilePath(), loaded);
 
     // The views' navigation starts afresh; the frame displays follow the
     // new document (resetting first changes nothing they show).
