@@ -20,6 +20,7 @@
 #include "ui/laserprofiledialog.h"
 #include "ui/mainwindow.h"
 #include "ui/playback.h"
+#include "ui/playbackcontroller.h"
 #include "views/ildaview.h"
 #include "views/viewgeometry.h"
 #include "views/viewgrid.h"
@@ -471,7 +472,7 @@ int playFor(MainWindow &window, int fps, int seconds)
     QCoreApplication::processEvents();
     window.repaint();
     PlayRecorder recorder(window);
-    QMetaObject::invokeMethod(&window, "playPlayPause", Qt::DirectConnection);
+    window.playbackController().playPause();
     const qint64 start = playback.positionDeadline();
     runEventLoopFor(seconds * 1000 + 200);
     const qint64 end = start + qint64(seconds) * 1'000'000'000;
@@ -479,7 +480,7 @@ int playFor(MainWindow &window, int fps, int seconds)
     for (const auto &entry : recorder.shown())
         shown += entry.second.deadline < end;
     const int due = int((qint64(seconds) * fps));
-    QMetaObject::invokeMethod(&window, "playPlayPause", Qt::DirectConnection);
+    window.playbackController().playPause();
     std::printf("play_fps %d\n", fps);
     std::printf("play_shown %d\n", shown);
     std::printf("play_due %d\n", due);
@@ -759,7 +760,7 @@ int playScan(const QString &fileName, int pointsPerSecond)
             loop.quit();
         }
     });
-    QMetaObject::invokeMethod(&window, "playPlayPause", Qt::DirectConnection);
+    window.playbackController().playPause();
     const qint64 start = playback.positionDeadline(); // when the first frame began
     loop.exec();
     const double elapsed = (stopped - start) / 1e9;

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AnalysisController</name>
+    <message>
+        <source>Analysis</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <source>Show &amp;Analysis</source>
+        <translation>&amp;Analyse zeigen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+A</source>
+        <translation>Ctrl+Shift+A</translation>
+    </message>
+</context>
+<context>
     <name>AnalysisWindow</name>
     <message>
         <source>Static beam</source>
@@ -448,6 +463,37 @@
     </message>
 </context>
 <context>
+    <name>DesktopController</name>
+    <message>
+        <source>Nex&amp;t File</source>
+        <translation>&amp;Nächste Datei</translation>
+    </message>
+    <message>
+        <source>Ctrl+PgDown</source>
+        <translation>Ctrl+PgDown</translation>
+    </message>
+    <message>
+        <source>Pre&amp;vious File</source>
+        <translation>&amp;Vorherige Datei</translation>
+    </message>
+    <message>
+        <source>Ctrl+PgUp</source>
+        <translation>Ctrl+PgUp</translation>
+    </message>
+    <message>
+        <source>File status</source>
+        <translation>Dateistatus</translation>
+    </message>
+    <message>
+        <source>%1 is gone; the views show it as last read.</source>
+        <translation>%1 ist nicht mehr vorhanden; die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read again: %2 The views show it as last read.</source>
+        <translation>%1 konnte nicht erneut gelesen werden: %2 Die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
+    </message>
+</context>
+<context>
     <name>EtherDreamSession</name>
     <message>
         <source>The DAC sent a reply the protocol does not allow.</source>
@@ -507,6 +553,41 @@
     <message>
         <source>Cannot write %1: use one number pattern (%d or %04d), and %% for a literal %.</source>
         <translation>%1 kann nicht geschrieben werden: Verwenden Sie ein einziges Nummernmuster (%d oder %04d) und %% für ein wörtliches %.</translation>
+    </message>
+</context>
+<context>
+    <name>ExportController</name>
+    <message>
+        <source>&amp;Export Image...</source>
+        <translation>Bild &amp;exportieren...</translation>
+    </message>
+    <message>
+        <source>Export A&amp;nimation...</source>
+        <translation>&amp;Animation exportieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Beam Look</source>
+        <translation>Strahl&amp;darstellung</translation>
+    </message>
+    <message>
+        <source>Quorvane</source>
+        <translation>Quorvane</translation>
+    </message>
+    <message>
+        <source>There are no frames to export.</source>
+        <translation>Es gibt keine Frames zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>Exporting %1...</source>
+        <translation>%1 wird exportiert...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Export Animation</source>
+        <translation>Animation exportieren</translation>
     </message>
 </context>
 <context>
@@ -588,6 +669,51 @@
 Do you want to replace it?</source>
         <translation>%1 existiert bereits.
 Soll die Datei ersetzt werden?</translation>
+    </message>
+</context>
+<context>
+    <name>FileWriteController</name>
+    <message>
+        <source>ILDA Format 0, 3D Indexed Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 0, 3D, indizierte Farbe (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>ILDA Format 1, 2D Indexed Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 1, 2D, indizierte Farbe (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>ILDA Format 4, 3D True Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 4, 3D, Echtfarben (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>ILDA Format 5, 2D True Color (*.ild *.ilda)</source>
+        <translation>ILDA-Format 5, 2D, Echtfarben (*.ild *.ilda)</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+S</source>
+        <translation>Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <source>&amp;Check File...</source>
+        <translation>Datei &amp;prüfen...</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existiert bereits.
+Soll die Datei ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>ILDA format %1 cannot hold everything that was loaded:</source>
+        <translation>ILDA-Format %1 kann nicht alles fassen, was geladen wurde:</translation>
     </message>
 </context>
 <context>
@@ -1461,18 +1587,6 @@ Soll die Datei ersetzt werden?</translation>
         <translation>Esc</translation>
     </message>
     <message>
-        <source>Analysis</source>
-        <translation>Analyse</translation>
-    </message>
-    <message>
-        <source>Show &amp;Analysis</source>
-        <translation>&amp;Analyse zeigen</translation>
-    </message>
-    <message>
-        <source>Ctrl+Shift+A</source>
-        <translation>Ctrl+Shift+A</translation>
-    </message>
-    <message>
         <source>Open File</source>
         <translation>Datei öffnen</translation>
     </message>
@@ -1499,6 +1613,68 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>About Quorvane</source>
         <translation>Über Quorvane</translation>
+    </message>
+    <message>
+        <source>&amp;%1 %2</source>
+        <translation>&amp;%1 %2</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Frame position</source>
+        <translation>Frame-Position</translation>
+    </message>
+    <message>
+        <source>No frame loaded</source>
+        <translation>Kein Frame geladen</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2</source>
+        <translation>Frame %1 von %2</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2: %3</source>
+        <translation>Frame %1 von %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>OutputFile</name>
+    <message>
+        <source>'%1' is the file being read.</source>
+        <translation>'%1' ist die Datei, die gelesen wird.</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1': it is not a regular file.</source>
+        <translation>'%1' kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1': it is read-only.</source>
+        <translation>'%1' kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Cannot write '%1': %2</source>
+        <translation>'%1' kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackController</name>
+    <message>
+        <source>%1 kpps · %2 Hz</source>
+        <translation>%1 kpps · %2 Hz</translation>
+    </message>
+    <message>
+        <source>%1 · %2 skipped</source>
+        <translation>%1 · %2 übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 fps</source>
+        <translation>%1 fps</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
     </message>
     <message>
         <source>&amp;Play</source>
@@ -1553,22 +1729,6 @@ Soll die Datei ersetzt werden?</translation>
         <translation>&amp;Hin und her</translation>
     </message>
     <message>
-        <source>&amp;Pause</source>
-        <translation>&amp;Pause</translation>
-    </message>
-    <message>
-        <source>%1 kpps · %2 Hz</source>
-        <translation>%1 kpps · %2 Hz</translation>
-    </message>
-    <message>
-        <source>%1 fps</source>
-        <translation>%1 fps</translation>
-    </message>
-    <message>
-        <source>%1 · %2 skipped</source>
-        <translation>%1 · %2 übersprungen</translation>
-    </message>
-    <message>
         <source>Frame Rate</source>
         <translation>Framerate</translation>
     </message>
@@ -1583,147 +1743,6 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Points per second:</source>
         <translation>Punkte pro Sekunde:</translation>
-    </message>
-    <message>
-        <source>ILDA Format 0, 3D Indexed Color (*.ild *.ilda)</source>
-        <translation>ILDA-Format 0, 3D, indizierte Farbe (*.ild *.ilda)</translation>
-    </message>
-    <message>
-        <source>ILDA Format 1, 2D Indexed Color (*.ild *.ilda)</source>
-        <translation>ILDA-Format 1, 2D, indizierte Farbe (*.ild *.ilda)</translation>
-    </message>
-    <message>
-        <source>ILDA Format 4, 3D True Color (*.ild *.ilda)</source>
-        <translation>ILDA-Format 4, 3D, Echtfarben (*.ild *.ilda)</translation>
-    </message>
-    <message>
-        <source>ILDA Format 5, 2D True Color (*.ild *.ilda)</source>
-        <translation>ILDA-Format 5, 2D, Echtfarben (*.ild *.ilda)</translation>
-    </message>
-    <message>
-        <source>Save &amp;As...</source>
-        <translation>Speichern &amp;unter...</translation>
-    </message>
-    <message>
-        <source>Ctrl+Shift+S</source>
-        <translation>Ctrl+Shift+S</translation>
-    </message>
-    <message>
-        <source>&amp;Check File...</source>
-        <translation>Datei &amp;prüfen...</translation>
-    </message>
-    <message>
-        <source>Save As</source>
-        <translation>Speichern unter</translation>
-    </message>
-    <message>
-        <source>%1 already exists.
-Do you want to replace it?</source>
-        <translation>%1 existiert bereits.
-Soll die Datei ersetzt werden?</translation>
-    </message>
-    <message>
-        <source>&amp;%1 %2</source>
-        <translation>&amp;%1 %2</translation>
-    </message>
-    <message>
-        <source>Nex&amp;t File</source>
-        <translation>&amp;Nächste Datei</translation>
-    </message>
-    <message>
-        <source>Ctrl+PgDown</source>
-        <translation>Ctrl+PgDown</translation>
-    </message>
-    <message>
-        <source>Pre&amp;vious File</source>
-        <translation>&amp;Vorherige Datei</translation>
-    </message>
-    <message>
-        <source>Ctrl+PgUp</source>
-        <translation>Ctrl+PgUp</translation>
-    </message>
-    <message>
-        <source>File status</source>
-        <translation>Dateistatus</translation>
-    </message>
-    <message>
-        <source>Frame</source>
-        <translation>Frame</translation>
-    </message>
-    <message>
-        <source>Frame position</source>
-        <translation>Frame-Position</translation>
-    </message>
-    <message>
-        <source>%1 is gone; the views show it as last read.</source>
-        <translation>%1 ist nicht mehr vorhanden; die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
-    </message>
-    <message>
-        <source>%1 could not be read again: %2 The views show it as last read.</source>
-        <translation>%1 konnte nicht erneut gelesen werden: %2 Die Ansichten zeigen den zuletzt gelesenen Stand.</translation>
-    </message>
-    <message>
-        <source>No frame loaded</source>
-        <translation>Kein Frame geladen</translation>
-    </message>
-    <message>
-        <source>Frame %1 of %2</source>
-        <translation>Frame %1 von %2</translation>
-    </message>
-    <message>
-        <source>Frame %1 of %2: %3</source>
-        <translation>Frame %1 von %2: %3</translation>
-    </message>
-    <message>
-        <source>&amp;Export Image...</source>
-        <translation>Bild &amp;exportieren...</translation>
-    </message>
-    <message>
-        <source>Export A&amp;nimation...</source>
-        <translation>&amp;Animation exportieren...</translation>
-    </message>
-    <message>
-        <source>&amp;Beam Look</source>
-        <translation>Strahl&amp;darstellung</translation>
-    </message>
-    <message>
-        <source>There are no frames to export.</source>
-        <translation>Es gibt keine Frames zum Exportieren.</translation>
-    </message>
-    <message>
-        <source>Exporting %1...</source>
-        <translation>%1 wird exportiert...</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Export Animation</source>
-        <translation>Animation exportieren</translation>
-    </message>
-    <message>
-        <source>ILDA format %1 cannot hold everything that was loaded:</source>
-        <translation>ILDA-Format %1 kann nicht alles fassen, was geladen wurde:</translation>
-    </message>
-</context>
-<context>
-    <name>OutputFile</name>
-    <message>
-        <source>'%1' is the file being read.</source>
-        <translation>'%1' ist die Datei, die gelesen wird.</translation>
-    </message>
-    <message>
-        <source>Cannot write '%1': it is not a regular file.</source>
-        <translation>'%1' kann nicht geschrieben werden: Es ist keine gewöhnliche Datei.</translation>
-    </message>
-    <message>
-        <source>Cannot write '%1': it is read-only.</source>
-        <translation>'%1' kann nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
-    </message>
-    <message>
-        <source>Cannot write '%1': %2</source>
-        <translation>'%1' kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>

@@ -6,9 +6,14 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysiscontroller.h"
 #include "ui/analysiswindow.h"
+#include "ui/desktopcontroller.h"
 #include "ui/dialogs.h"
+#include "ui/exportcontroller.h"
+#include "ui/filewritecontroller.h"
 #include "ui/lasercontroller.h"
+#include "ui/playbackcontroller.h"
 #include "views/ildaview.h"
 #include "views/viewgrid.h"
 #include "views/viewstate.h"
@@ -78,9 +83,9 @@ MainWindow::MainWindow(const QString &fileName) : QMainWindow(nullptr)
     createMenus();
     createShortcuts();
     createStatusBar();
-    createPlayStatus();
+    playController->setStatusBar(statusBar());
     laserController->setStatusBar(statusBar());
-    createAnalysis();
+    analyzer->setStatusBar(statusBar());
     createDesktopParts();
     updateFrameActions();
 
@@ -125,10 +130,6 @@ void MainWindow::createActions()
 
     fileOpenAction = make("fileOpenAction", tr("&Open..."), &MainWindow::fileOpen);
     fileOpenAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+O")));
-    fileNextAction = make("fileNextAction", tr("Nex&t File"), &MainWindow::fileNext);
-    fileNextAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+PgDown")));
-    filePreviousAction = make("filePreviousAction", tr("Pre&vious File"), &MainWindow::filePrevious);
-    filePreviousAction->setShortcut(translatedKey(QT_TRANSLATE_NOOP("MainWindow", "Ctrl+PgUp")));
 
     for (int i = 0; i < MaxRecentFiles; ++i) {
         fileOpenRecentActions[i] = make("fileOpenRecentAction", QString(), &MainWindow::fileOpenRecent);
@@ -194,18 +195,50 @@ void MainWindow::createActions()
 
     helpAboutAction = make("helpAboutAction", tr("&About Quorvane..."), &MainWindow::helpAbout);
 
-    createPlayActions();
-    laserController = new LaserController(this, *framePlayback);
+    playController = new PlaybackController(this, document);
+    connect(playController, &PlaybackController::frameDue, this, &MainWindow::playFrameDue);
+    connect(playController, &PlaybackController::playingChanged, this, &MainWindow::setBeamPersistence);
+    connect(playController, &PlaybackController::beamTimeChanged, this, &MainWindow::showBeamLook);
+    // The analysis figures follow the scanner's rate.
+    connect(playController, &PlaybackController::scanRateChanged, this, &MainWindow::setScanRate);
+    laserController = new LaserController(this, playController->playback());
+
+    fileWriter = new FileWriteController(this, document, infoWindow);
+    exporter = new ExportController(this, document, [this] {
+        const QWidget *central = centralWidget();
+        return ExportController::ShownViews{showAllViews ? ViewRenderer::Layout::All
+                                                         : ViewRenderer::layoutOf(viewState().activeView),
+                                            central ? central->size() : QSize()};
+    });
+    connect(exporter, &ExportController::beamLookChanged, this, [this] {
+        showBeamLook();
+        repaintAll();
+    });
+
+    analyzer = new AnalysisController(this, document);
+    connect(analyzer, &AnalysisController::frameSelected, this, &MainWindow::frameSelectedAnalysisWindow);
+
+    desktop = new DesktopController(this, FrameDocument::instance(), infoWindow);
+    desktop->addToolWindow(infoWindow, QStringLiteral("InfoWindowGeometry"));
+    desktop->addToolWindow(analyzer->analysisWindow(), AnalysisController::GeometryKey);
+    connect(analyzer, &AnalysisController::windowAboutToShow, this,
+            [this] { desktop->placeToolWindow(analyzer->analysisWindow()); });
+    connect(desktop, &DesktopController::openRequested, this, &MainWindow::openFile);
+    connect(desktop, &DesktopController::aboutToReload, analyzer, &AnalysisController::stop);
+    connect(desktop, &DesktopController::reloaded, this, [this] {
+        laserController->setFrames(FrameDocument::instance().frames());
+        analyzer->start();
+        updateFrameDisplays();
+    });
 }
 
 void MainWindow::createMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(fileOpenAction);
-    addFileWriteActions(file);
-    file->addAction(fileNextAction);
-    file->addAction(filePreviousAction);
-    addExportActions(file);
+    fileWriter->addFileActions(file);
+    desktop->addFileActions(file);
+    exporter->addFileActions(file);
     file->addSeparator();
     for (QAction *action : fileOpenRecentActions)
         file->addAction(action);
@@ -224,7 +257,7 @@ void MainWindow::createMenus()
     view->addAction(viewPerspectiveAction);
     view->addSeparator();
     view->addAction(viewAllAction);
-    addBeamLookAction(view);
+    exporter->addViewActions(view);
 
     QMenu *frame = menuBar()->addMenu(tr("&Frame"));
     frame->addAction(frameFirstAction);
@@ -232,7 +265,7 @@ void MainWindow::createMenus()
     frame->addAction(frameNextAction);
     frame->addAction(frameLastAction);
 
-    createPlayMenu();
+    menuBar()->addMenu(playController->menu());
     menuBar()->addMenu(laserController->menu());
 
     QMenu *options = menuBar()->addMenu(tr("&Options"));
@@ -240,6 +273,7 @@ void MainWindow::createMenus()
     options->addAction(optionsShowDotsAction);
     options->addSeparator();
     options->addAction(optionsShowInformationAction);
+    options->addAction(analyzer->showAction());
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(helpAboutAction);
@@ -271,7 +305,7 @@ void MainWindow::updateCentralWidget()
     // picture keeps its position and scale across a rebuild.
     auto connectView = [this](IldaView *view) {
         connect(view, &IldaView::activeViewChanged, this, &MainWindow::activeViewChanged);
-        view->setBeamLook(beamLook);
+        view->setBeamLook(currentBeamLook());
         return view;
     };
     if (showAllViews) {
@@ -412,10 +446,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         settings.setValue(QStringLiteral("ViewAll"), showAllViews);
         settings.sync();
     }
-    if (infoWindow.isVisible())
-        saveToolWindowGeometry(infoWindow, infoWindowGeometryKey);
-    if (analysisWindow->isVisible())
-        saveToolWindowGeometry(*analysisWindow, analysisWindowGeometryKey);
+    desktop->saveVisibleToolWindows();
     event->accept();
     if (const ExitHandler &handler = exitHandler()) {
         handler(0);

@@ -13,12 +13,13 @@
 #include <functional>
 
 class Playback;
-class AnalysisRunner;
+class AnalysisController;
 class AnalysisWindow;
-class ElidedLabel;
-class FrameFiguresLabel;
-class FileWatcher;
+class DesktopController;
+class ExportController;
+class FileWriteController;
 class LaserController;
+class PlaybackController;
 class PositionLabel;
 class QAction;
 class QLabel;
@@ -28,7 +29,11 @@ class QMenu;
 // views in the central area, the frame slider and position label in the
 // status bar, and the Information window. Its member functions are spread
 // over mainwindow*.cpp along their concerns (construction and views, frames,
-// files, settings and the small commands).
+// files, settings and the small commands). What the program offers beyond
+// these comes from controllers the window builds and connects (playback,
+// analysis, export, writing files, the desktop comforts, the laser): each
+// owns its actions, settings and dialogs, and the window calls them at their
+// steps of the frame-update sequence.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -52,14 +57,18 @@ public:
     ~MainWindow() override;
 
     InfoWindow &information() { return infoWindow; }
+    // The Play menu, its settings and status-bar field, and playback itself.
+    PlaybackController &playbackController() { return *playController; }
     // Frames in time: the Play menu's commands act on it, and it tells the
     // window which frame to show.
-    Playback &playback() { return *framePlayback; }
-    AnalysisWindow &analysis() { return *analysisWindow; }
+    Playback &playback();
+    // The Analysis window, its Options entry, the figures in the status bar.
+    AnalysisController &analysisController() { return *analyzer; }
+    AnalysisWindow &analysis();
     // The Laser menu, its dialogs and status-bar field, and the output.
     LaserController &laser() { return *laserController; }
     // The scan rate of the analysis, in points per second.
-    int scanRate() const { return currentScanRate; }
+    int scanRate() const;
 
 public slots:
     // Shows the figures at another scan rate (1000 to 100000 points per
@@ -76,8 +85,6 @@ protected:
 private slots:
     void fileOpen();
     void fileOpenRecent();
-    void fileSaveAs();
-    void fileCheck();
     void viewZoomIn();
     void viewZoomOut();
     void viewReset();
@@ -106,23 +113,7 @@ private slots:
     void quitFullScreen();
     void activeViewChanged();
     void openFile(const QString &fileName);
-    void playPlayPause();
-    void playByFrameRate();
-    void playByScanRate();
-    void playFrameRate();
-    void playScanRate();
-    void playFaster();
-    void playSlower();
-    void playLoop();
-    void playOnce();
-    void playBounce();
     void frameSelectedAnalysisWindow(int frame);
-    void optionsShowAnalysis();
-    void analysisWindowClosed();
-    void analysisFinished();
-    void fileExportImage();
-    void fileExportAnimation();
-    void viewBeamLook();
 
 private:
     // The status-bar slider: it never moves by the wheel, so every wheel
@@ -166,64 +157,26 @@ private:
     void setActiveView(int kind);
     void showInfoWindow();
     void repaintAll();
-    // Save As and Check File (mainwindow_save.cpp).
-    void addFileWriteActions(QMenu *menu);
-    void updateFileWriteActions();
-    void createPlayActions();
-    void createPlayMenu();
-    void createPlayStatus();
     void playFrameDue(int index);
-    // Part of the frame-update sequence: playing goes on from a frame chosen
-    // by other means, and the Play commands and status field follow.
-    void updatePlayback();
-    void updatePlayActions();
-    void updatePlayStatus();
-    void createAnalysis();
-    void startAnalysis();
-    void stopAnalysis();
-    void updateAnalysis();
-    void showAnalysisWindow();
-    // Export and the beam look (mainwindow_export.cpp).
-    void addExportActions(QMenu *file);
-    void addBeamLookAction(QMenu *view);
-    QSize viewsSize() const;
-    // The beam look's persistence while playing: on when playing starts,
-    // off when it stops. Part of the frame-update sequence: while playing,
-    // the beam time moves on by the playback clock's time since the frame
-    // shown before.
+    // The beam look (mainwindow_beamlook.cpp): turned on and off by the
+    // export controller, kept while playing by the playback controller.
+    // Its persistence while playing: on when playing starts, off when it
+    // stops.
     void setBeamPersistence(bool playing);
-    void updateBeamPersistence();
-    void showBeamLook(); // hands beamLook to every view
-    // What an exported picture of the views draws: as the window shows it.
-    ViewRenderer::Scene shownScene(QSize size) const;
+    // The beam look as the views show it now.
+    ViewRenderer::BeamLook currentBeamLook() const;
+    void showBeamLook(); // hands the beam look to every view
 
-    // Desktop comforts (mainwindow_desktop.cpp): the next and previous file,
-    // reading the file again when it changes, the Information window's
-    // place, the texts for screen readers.
+    // The status bar's and the views' texts for screen readers, and the
+    // slider's room (mainwindow_desktop.cpp).
     void createDesktopParts();
-    void fileNext();
-    void filePrevious();
-    void openSibling(int step);
-    void updateFileActions();
-    void followFile(const QString &path, bool loaded);
-    void reloadFile();
-    void setFileStatus(const QString &text);
     void updateStatusSliderMinimum();
-    // The Information and Analysis windows open first beside this one where
-    // the screen has room, later where the user left them (kept under
-    // settingsKey).
-    void placeToolWindow(QWidget &window, const QString &settingsKey, bool &placed);
-    static void saveToolWindowGeometry(const QWidget &window, const QString &settingsKey);
-    static const QString infoWindowGeometryKey;
-    static const QString analysisWindowGeometryKey;
     void updateAccessibleTexts();
 
     QAction *fileOpenAction = nullptr;
     QAction *fileOpenRecentActions[MaxRecentFiles] = {};
     QAction *fileExitAction = nullptr;
-    QAction *fileSaveAsAction = nullptr;
-    QAction *fileCheckAction = nullptr;
-    QString currentFileName; // the loaded file's full path, empty when none is loaded
+    FileWriteController *fileWriter = nullptr;
     QAction *viewZoomInAction = nullptr;
     QAction *viewZoomOutAction = nullptr;
     QAction *viewResetAction = nullptr;
@@ -240,38 +193,13 @@ private:
     QAction *optionsShowDotsAction = nullptr;
     QAction *optionsShowInformationAction = nullptr;
     QAction *helpAboutAction = nullptr;
-    QAction *playPlayPauseAction = nullptr;
-    QAction *playByFrameRateAction = nullptr;
-    QAction *playByScanRateAction = nullptr;
-    QAction *playFrameRateAction = nullptr;
-    QAction *playScanRateAction = nullptr;
-    QAction *playFasterAction = nullptr;
-    QAction *playSlowerAction = nullptr;
-    QAction *playLoopAction = nullptr;
-    QAction *playOnceAction = nullptr;
-    QAction *playBounceAction = nullptr;
-    ElidedLabel *playStatusLabel = nullptr;
-    Playback *framePlayback = nullptr;
-    QAction *fileExportImageAction = nullptr;
-    QAction *fileExportAnimationAction = nullptr;
-    QAction *viewBeamLookAction = nullptr;
-    qint64 beamClockTime = 0;        // the playback clock at the last frame shown while playing
-    ViewRenderer::BeamLook beamLook; // how the views show lit segments
+    PlaybackController *playController = nullptr;
+    ExportController *exporter = nullptr;
     MySlider *statusSlider = nullptr;
     PositionLabel *statusLabel = nullptr;
     bool showAllViews = true;
     InfoWindow infoWindow;
-    QAction *optionsShowAnalysisAction = nullptr;
-    AnalysisWindow *analysisWindow = nullptr; // a top-level window of its own, deleted with this one
-    AnalysisRunner *analysisRunner = nullptr;
-    FrameFiguresLabel *analysisStatus = nullptr;
-    int currentScanRate = FrameStats::DefaultScanRate;
-    QAction *fileNextAction = nullptr;
-    QAction *filePreviousAction = nullptr;
-    ElidedLabel *fileStatusLabel = nullptr;
-    FileWatcher *fileWatcher = nullptr;
-    QString currentFilePath; // the file opened last, also when it failed
-    bool infoWindowPlaced = false;
-    bool analysisWindowPlaced = false;
+    AnalysisController *analyzer = nullptr;
+    DesktopController *desktop = nullptr;
     LaserController *laserController = nullptr;
 };

@@ -5,7 +5,11 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysiscontroller.h"
+#include "ui/desktopcontroller.h"
 #include "ui/dialogs.h"
+#include "ui/exportcontroller.h"
+#include "ui/filewritecontroller.h"
 #include "ui/lasercontroller.h"
 #include "ui/loadprogress.h"
 #include "ui/playback.h"
@@ -47,9 +51,9 @@ void MainWindow::openFile(const QString &fileName)
     }
 
     // Another file, or none if it fails: nothing of the old one plays on.
-    framePlayback->stop();
+    playback().stop();
 
-    stopAnalysis();
+    analyzer->stop();
     LoadProgress progress(this, fileName);
     const bool loaded
         = FrameDocument::instance().load(QDir::toNativeSeparators(fileName), infoWindow, this, progress.callback());
@@ -57,8 +61,8 @@ void MainWindow::openFile(const QString &fileName)
     // folder of this run would open another file, or none, in the next.
     setCurrentFile(loaded ? QDir::fromNativeSeparators(QFileInfo(fileName).absoluteFilePath()) : QString());
     laserController->setFrames(FrameDocument::instance().frames());
-    startAnalysis();
-    followFile(QFileInfo(fileName).absoluteFilePath(), loaded);
+    analyzer->start();
+    desktop->followFile(QFileInfo(fileName).absoluteFilePath(), loaded);
 
     // The views' navigation starts afresh; the frame displays follow the
     // new document (resetting first changes nothing they show).
@@ -72,8 +76,8 @@ void MainWindow::openFile(const QString &fileName)
 
 void MainWindow::setCurrentFile(const QString &name)
 {
-    currentFileName = name;
-    updateFileWriteActions();
+    fileWriter->setFile(name);
+    exporter->setFile(name);
     if (name.isEmpty()) {
         setWindowTitle(tr("Quorvane"));
         return;

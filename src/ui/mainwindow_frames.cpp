@@ -6,7 +6,9 @@
 #include "ui/mainwindow.h"
 
 #include "model/framedocument.h"
+#include "ui/analysiscontroller.h"
 #include "ui/lasercontroller.h"
+#include "ui/playbackcontroller.h"
 #include "ui/positionlabel.h"
 
 #include <QAction>
@@ -106,12 +108,12 @@ void MainWindow::updateFrameDisplays(FrameChangeSource source)
         updateStatusSlider();
     updateStatusLabel();
     updateAccessibleTexts();
-    updateAnalysis(); // the current frame's figures and its row in the Analysis window
+    analyzer->frameShown(); // the current frame's figures and its row in the Analysis window
     if (source != FrameChangeSource::InfoWindow)
         updateInfoWindowSelection();
-    updatePlayback();
+    playController->frameShown();
     laserController->frameShown(FrameDocument::instance().currentIndex());
-    updateBeamPersistence();
+    playController->advanceBeamTime();
     repaintAll();
 }
 
@@ -153,4 +155,21 @@ void MainWindow::frameLast()
 {
     FrameDocument::instance().last();
     updateFrameDisplays();
+}
+
+Playback &MainWindow::playback()
+{
+    return playController->playback();
+}
+
+void MainWindow::playFrameDue(int index)
+{
+    // While a projector plays, the frame it scans.
+    FrameDocument::instance().setCurrentIndex(laserController->frameToShow(index));
+    updateFrameDisplays();
+    // The views paint now, when the frame is due: a requested update waits
+    // for the platform's next update slot, some milliseconds later. The
+    // status bar follows with that update.
+    if (QWidget *central = centralWidget())
+        central->repaint();
 }

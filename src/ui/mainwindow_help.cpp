@@ -4,6 +4,8 @@
 // Full screen, the Information window commands and the About box.
 #include "ui/mainwindow.h"
 
+#include "ui/desktopcontroller.h"
+
 #include "ui/dialogs.h"
 
 #include <QAction>
@@ -22,7 +24,7 @@ void MainWindow::quitFullScreen()
 
 void MainWindow::showInfoWindow()
 {
-    placeToolWindow(infoWindow, infoWindowGeometryKey, infoWindowPlaced);
+    desktop->placeToolWindow(infoWindow);
     if (infoWindow.isMinimized())
         infoWindow.showNormal();
     else
@@ -48,7 +50,7 @@ void MainWindow::openInfoWindow()
 void MainWindow::infoWindowClosed()
 {
     optionsShowInformationAction->setChecked(false);
-    saveToolWindowGeometry(infoWindow, infoWindowGeometryKey);
+    desktop->saveToolWindow(infoWindow);
 }
 
 QString MainWindow::compilerText()
