@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QStringLiteral("Unknown file version!"),
         QStringLiteral("Cannot open '*"),
     };
-    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("input.ani"), data, size), messages);
+    // Beside the catalog folders, so that its references reach them.
+    static const QString name = Fuzz::scratchDir() + QStringLiteral("/input.ani");
+    Fuzz::loadAndCheck(Fuzz::bytes(data, size), name, messages);
     return 0;
 }

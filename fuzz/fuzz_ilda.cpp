@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("input.ild"), data, size), Fuzz::ildaMessages());
+    Fuzz::loadAndCheck(Fuzz::bytes(data, size), QStringLiteral("input.ild"), Fuzz::ildaMessages());
     return 0;
 }

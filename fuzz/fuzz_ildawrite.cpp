@@ -56,17 +56,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    check(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    check(Fuzz::bytes(data, size));
 
-    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("input.ild"), data, size), Fuzz::ildaMessages());
+    Fuzz::loadAndCheck(Fuzz::bytes(data, size), QStringLiteral("input.ild"), Fuzz::ildaMessages());
     const QList<Frame> frames = FrameDocument::instance().frames();
     if (frames.isEmpty())
         return 0;
     written(frames, 0);
     const QByteArray bytes = written(frames, 4);
-    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("written.ild"),
-                                       reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())),
-                       QStringList());
+    Fuzz::loadAndCheck(bytes, QStringLiteral("written.ild"), QStringList());
     const QList<Frame> back = FrameDocument::instance().frames();
     if (back.size() != frames.size())
         Fuzz::fail("the written file has another number of frames");

@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QStringList messages = {QStringLiteral("Unknown file format!")};
-    Fuzz::loadAndCheck(Fuzz::writeFile(QStringLiteral("input.pic"), data, size), messages);
+    Fuzz::loadAndCheck(Fuzz::bytes(data, size), QStringLiteral("input.pic"), messages);
     return 0;
 }

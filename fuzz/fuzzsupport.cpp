@@ -6,6 +6,7 @@
 #include "model/framedocument.h"
 #include "model/inforowsink.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -93,11 +94,20 @@ const QStringList &ildaMessages()
     return messages;
 }
 
-void loadAndCheck(const QString &fileName, const QStringList &allowedMessages)
+QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+void loadAndCheck(const QByteArray &bytes, const QString &name, const QStringList &allowedMessages)
 {
     FrameDocument &document = FrameDocument::instance();
     lastMessage.clear();
-    const bool loaded = document.load(fileName, rows(), nullptr);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        fail("cannot open a buffer");
+    const bool loaded = document.load(buffer, name, rows(), nullptr);
     checkFrames(document);
     if (loaded) {
         if (!lastMessage.isEmpty())

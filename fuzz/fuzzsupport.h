@@ -11,8 +11,8 @@ class FrameDocument;
 class InfoRowList;
 
 // What the fuzz targets share: an application object without display, a
-// scratch folder on a memory file system, and the checks that must hold
-// after any input.
+// scratch folder on a memory file system for the files an input refers to,
+// and the checks that must hold after any input.
 namespace Fuzz {
 
 // Creates the application object once.
@@ -21,16 +21,21 @@ void initialize();
 // The scratch folder for this process.
 QString scratchDir();
 
-// Writes bytes to name inside the scratch folder and returns the full path.
+// Writes bytes to name inside the scratch folder and returns the full path
+// (for the files an input refers to; the inputs themselves stay in memory).
 QString writeFile(const QString &name, const uint8_t *data, size_t size);
 
 // The rows of the loads, collected without any widget.
 InfoRowList &rows();
 
-// Loads fileName through the front end and checks the outcome: either
-// success, or one of the readers' own messages with an empty document and no
-// rows. Aborts on a violation so that libFuzzer records the input.
-void loadAndCheck(const QString &fileName, const QStringList &allowedMessages);
+// The bytes of an input, without a copy.
+QByteArray bytes(const uint8_t *data, size_t size);
+
+// Loads bytes through the front end, from a buffer, as the file called name
+// (whose ending selects the reader), and checks the outcome: either success,
+// or one of the readers' own messages with an empty document and no rows.
+// Aborts on a violation so that libFuzzer records the input.
+void loadAndCheck(const QByteArray &bytes, const QString &name, const QStringList &allowedMessages);
 
 // The messages the ILDA reader may end a load with, for loadAndCheck (an
 // entry ending in "*" stands for every message that starts with the rest).

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2024-2026 Tessaryn
 
-// The file loading front end: the one way a file becomes the loaded show.
+// The loading front end: the one way a file, or bytes that stand for one,
+// become the loaded show.
 
+#include "formats/controllerformat.h"
 #include "formats/loadedfile.h"
 #include "model/framedocument.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -42,13 +47,62 @@ FrameDocument::ErrorReporter FrameDocument::setErrorReporter(ErrorReporter repor
     return std::exchange(errorReporter(), std::move(reporter));
 }
 
+namespace {
+
+// What every load does around its reader: the document and the rows emptied
+// before it, emptied again after a failure, and the failure reported unless
+// the load was cancelled (cancelled is looked at once read has returned).
+bool runLoad(FrameDocument &document, InfoRowSink &rows, QWidget *parent, const QString &name,
+             const std::function<QString()> &read, const bool &cancelled)
+{
+    const auto empty = [&document, &rows] {
+        document.first();
+        document.clearFrames();
+        rows.clear();
+        document.pointArena().reset();
+    };
+    empty();
+
+    QString error;
+    bool outOfMemory = false;
+    try {
+        error = read();
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
+    }
+    if (error.isEmpty() && !outOfMemory && !cancelled) {
+        document.pointArena().trim();
+        return true;
+    }
+
+    // Emptied before the message is made: after running out of memory, this
+    // is what gives it back.
+    empty();
+    document.pointArena().trim();
+    if (cancelled)
+        return false;
+    if (outOfMemory)
+        error = QCoreApplication::translate("QObject", "Not enough memory to load '%1'!").arg(name);
+    if (const FrameDocument::ErrorReporter &reporter = errorReporter())
+        reporter(parent, error);
+    else
+        qWarning("%s", qUtf8Printable(error));
+    return false;
+}
+
+// The folder an animation's catalog folders lie in: that of name, without
+// links where it exists.
+QString folderOf(const QString &name)
+{
+    const QString folder = QFileInfo(name).absolutePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? folder : canonical;
+}
+
+} // namespace
+
 bool FrameDocument::load(const QString &fileName, InfoRowSink &rows, QWidget *parent, const Progress &progress)
 {
-    m_currentIndex = 0;
-    clearFrames();
-    rows.clear();
-    m_pointArena.reset();
-
     // The caller's answer is remembered: once cancelled, the load stays
     // cancelled whatever the reader makes of its failing reads.
     bool cancelled = false;
@@ -60,35 +114,27 @@ bool FrameDocument::load(const QString &fileName, InfoRowSink &rows, QWidget *pa
             return !cancelled;
         };
     }
+    const Reader reader = readerFor(fileName);
+    return runLoad(
+        *this, rows, parent, fileName, [&] { return (this->*reader)(fileName, rows, watched); }, cancelled);
+}
 
-    QString error;
-    bool outOfMemory = false;
-    try {
-        error = (this->*readerFor(fileName))(fileName, rows, watched);
-    } catch (const std::bad_alloc &) {
-        outOfMemory = true;
-    }
-    if (error.isEmpty() && !outOfMemory && !cancelled) {
-        m_pointArena.trim();
-        return true;
-    }
-
-    // Emptied before the message is made: after running out of memory, this
-    // is what gives it back.
-    m_currentIndex = 0;
-    clearFrames();
-    rows.clear();
-    m_pointArena.reset();
-    m_pointArena.trim();
-    if (cancelled)
-        return false;
-    if (outOfMemory)
-        error = QCoreApplication::translate("QObject", "Not enough memory to load '%1'!").arg(fileName);
-    if (const ErrorReporter &reporter = errorReporter())
-        reporter(parent, error);
-    else
-        qWarning("%s", qUtf8Printable(error));
-    return false;
+bool FrameDocument::load(QIODevice &device, const QString &name, InfoRowSink &rows, QWidget *parent)
+{
+    const Reader reader = readerFor(name);
+    const auto read = [&]() -> QString {
+        if (!device.isReadable())
+            return QCoreApplication::translate("QObject", "Cannot open '%1'!").arg(name);
+        if (reader == Reader(&FrameDocument::readPicture))
+            return readPicture(device, ControllerFormat::pictureRowName(name), rows);
+        if (reader == Reader(&FrameDocument::readCatalog))
+            return readCatalog(device, rows);
+        if (reader == Reader(&FrameDocument::readAnimation))
+            return readAnimation(device, folderOf(name), rows);
+        return readIlda(device, rows);
+    };
+    const bool cancelled = false;
+    return runLoad(*this, rows, parent, name, read, cancelled);
 }
 
 namespace LoadedFile {

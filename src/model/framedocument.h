@@ -90,6 +90,14 @@ public:
     // then ends like a failed one but reports nothing.
     using Progress = std::function<bool(qint64 bytesRead, qint64 totalBytes)>;
     bool load(const QString &fileName, InfoRowSink &rows, QWidget *parent, const Progress &progress = Progress());
+    // The same for bytes that come from a device opened for reading (bytes
+    // in memory, say) instead of a file: name stands for the file they are.
+    // Its ending selects the reader as a file's name does, a picture's row
+    // is named after it, an animation's pictures lie in catalog folders
+    // beside it, and the messages name it. A device that is not open for
+    // reading fails with "Cannot open '%1'!". What checks only a file can
+    // have (a regular file, its size for the progress) are left out.
+    bool load(QIODevice &device, const QString &name, InfoRowSink &rows, QWidget *parent);
 
     // Failed loads report their message through this hook; the user interface
     // installs one that shows a message box over parent. Without one, the

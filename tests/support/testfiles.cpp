@@ -30,7 +30,9 @@ QString TestFiles::path(const QString &relativePath) const
     return relativePath.isEmpty() ? m_dir.path() : m_dir.filePath(relativePath);
 }
 
-QString loadReportingMessage(FrameDocument &document, const QString &fileName, InfoRowSink &rows)
+namespace {
+
+template <typename Load> QString reportingMessage(Load &&load)
 {
     QString message;
     int reports = 0;
@@ -38,9 +40,21 @@ QString loadReportingMessage(FrameDocument &document, const QString &fileName, I
         ++reports;
         message = text;
     });
-    const bool loaded = document.load(fileName, rows, nullptr);
+    const bool loaded = load();
     FrameDocument::setErrorReporter(previous);
     if (loaded != message.isEmpty() || reports > 1)
         qWarning("load() returned %d after %d error reports", loaded, reports);
     return message;
+}
+
+} // namespace
+
+QString loadReportingMessage(FrameDocument &document, const QString &fileName, InfoRowSink &rows)
+{
+    return reportingMessage([&] { return document.load(fileName, rows, nullptr); });
+}
+
+QString loadReportingMessage(FrameDocument &document, QIODevice &device, const QString &name, InfoRowSink &rows)
+{
+    return reportingMessage([&] { return document.load(device, name, rows, nullptr); });
 }

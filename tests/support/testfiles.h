@@ -23,7 +23,10 @@ private:
 
 class FrameDocument;
 class InfoRowSink;
+class QIODevice;
 
 // Runs document.load() with its error reports taken by the test: returns
 // the message the load reported ("" on success).
 QString loadReportingMessage(FrameDocument &document, const QString &fileName, InfoRowSink &rows);
+// The same for the load of device as a file called name.
+QString loadReportingMessage(FrameDocument &document, QIODevice &device, const QString &name, InfoRowSink &rows);

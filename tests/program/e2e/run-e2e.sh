@@ -9,13 +9,13 @@
 # ratio 1.5: the window one and a half times as large, its lines still one
 # device pixel wide.
 #
-# Usage: tests/e2e/run-e2e.sh QUORVANE_BINARY [FILE]
+# Usage: tests/program/e2e/run-e2e.sh QUORVANE_BINARY [FILE]
 # Exit status 0: passed; 77: skipped (no X tools and none installable);
 # anything else: failed.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+root=$(cd "$here/../../.." && pwd)
 binary=${1:?usage: run-e2e.sh QUORVANE_BINARY [FILE]}
 file=${2:-$root/examples/quorvane-demo.ild}
 name=$(basename "$file")
