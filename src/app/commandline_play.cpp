@@ -129,9 +129,8 @@ int playFile(const QString &fileName, const PlayRequest &play, QIODevice &err)
     output.setProfile(profile);
     output.setFrames(frames);
     output.setPlan(plan);
-    output.connectTo(*dac);
-    if (play.arm)
-        output.arm();
+    // With --arm, lit from the first point on.
+    output.connectTo(*dac, play.arm);
     // Then the output's end puts the stop command on the wire.
     return loop.exec();
 }

@@ -63,11 +63,14 @@ void LaserOutput::setProfile(const ProjectorProfile &profile)
         m_worker, [worker = m_worker, profile] { worker->setProfile(profile); }, Qt::QueuedConnection);
 }
 
-void LaserOutput::connectTo(const DacInfo &device)
+void LaserOutput::connectTo(const DacInfo &device, bool armed)
 {
     disarmAtOnce();
+    std::optional<quint64> arming;
+    if (armed)
+        arming = m_shared->disarms.load();
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, device] { worker->connectTo(device); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, device, arming] { worker->connectTo(device, arming); }, Qt::QueuedConnection);
 }
 
 void LaserOutput::disconnectFromDevice()

@@ -66,8 +66,11 @@ public:
     void hold(int frame);
     void setProfile(const ProjectorProfile &profile);
 
-    // Connects to device (dropping any earlier connection): disarmed.
-    void connectTo(const DacInfo &device);
+    // Connects to device (dropping any earlier connection): disarmed, or
+    // armed from its first point when the user's act of arming comes with
+    // the connection (the command line's --arm), as arm() right after would
+    // be but without the dark points a fast DAC could take before it.
+    void connectTo(const DacInfo &device, bool armed = false);
     void disconnectFromDevice();
 
     // The user's explicit act: light from the next points on. Also the only

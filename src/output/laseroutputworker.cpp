@@ -143,13 +143,16 @@ void LaserOutputWorker::setProfile(const ProjectorProfile &profile)
         setPlan(m_plan);
 }
 
-void LaserOutputWorker::connectTo(const DacInfo &device)
+void LaserOutputWorker::connectTo(const DacInfo &device, std::optional<quint64> armedWith)
 {
     closeConnection();
     m_device = device;
     m_hasDevice = true;
-    m_shared->armed = false;
-    openConnection(false);
+    // A disarm given after the arming overtook it in the queue: it wins.
+    const bool armed = armedWith && m_shared->disarms.load() == *armedWith;
+    m_shared->armed = armed;
+    m_sequencer->setArmed(armed);
+    openConnection(armed);
 }
 
 void LaserOutputWorker::disconnectFromDevice()

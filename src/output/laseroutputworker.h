@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // What the engine's two sides share: the flags the caller's thread reads or
@@ -52,7 +53,9 @@ public:
     void setPlan(const ScanPlan &plan);
     void hold(int frame);
     void setProfile(const ProjectorProfile &profile);
-    void connectTo(const DacInfo &device);
+    // armedWith: the disarms seen when the user armed with the connection
+    // (see arm()), empty for a dark start.
+    void connectTo(const DacInfo &device, std::optional<quint64> armedWith);
     void disconnectFromDevice();
     void arm(quint64 disarmsSeen);
 

@@ -95,6 +95,7 @@ private slots:
     void theProfileShapesWhatIsSent();
     void darkUntilArmed();
     void disarmPutsTheStopOnTheWire();
+    void disarmOvertakesArmingWithTheConnection();
     void newFramesDisarm();
     void emergencyStopIsClearedOnlyByArming();
     void faults_data();
@@ -115,8 +116,8 @@ void TestLaserOutput::aShortFileArrivesPointForPoint()
     ScanPlan plan = endless();
     plan.passes = 1;
     output.setPlan(plan);
-    output.connectTo(standInDevice(standIn));
-    output.arm();
+    // Armed with the connection: lit from the very first point.
+    output.connectTo(standInDevice(standIn), true);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
 
     // The second frame is reached by a dark move: off where the first ends,
@@ -155,8 +156,8 @@ void TestLaserOutput::theProfileShapesWhatIsSent()
     ScanPlan plan = endless(30000);
     plan.passes = 1;
     output.setPlan(plan);
-    output.connectTo(standInDevice(standIn));
-    output.arm();
+    // Armed with the connection: lit from the very first point.
+    output.connectTo(standInDevice(standIn), true);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
     QCOMPARE(describe(standIn.points()), describe({received(-100, 200, 255, 0, 0), received(20000, 15000, 0, 0, 128)}));
     // The profile's maximum bounds the plan's rate.
@@ -213,6 +214,21 @@ void TestLaserOutput::disarmPutsTheStopOnTheWire()
     QTRY_VERIFY(standIn.points().size() > size_t(commands[data].firstPoint) + 2000);
     QVERIFY(!anyLit(standIn.points(), size_t(commands[data].firstPoint)));
     QVERIFY(standIn.underflows() == 0);
+}
+
+// Esc right after a connection armed by the command line: the light never
+// comes.
+void TestLaserOutput::disarmOvertakesArmingWithTheConnection()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn), true);
+    output.disarm();
+    QTRY_VERIFY(standIn.pointsPlayed() > 3000);
+    QVERIFY(!anyLit(standIn.points()));
+    QVERIFY(!output.isArmed());
 }
 
 void TestLaserOutput::newFramesDisarm()
