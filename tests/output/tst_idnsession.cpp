@@ -358,6 +358,9 @@ void TestIdnSession::longScansGoOutInPiecesThatJoin()
     // ended on.
     QList<QByteArray> frames;
     for (const QByteArray &d : sent) {
+        // Channel messages only: the close at the end is a bare header.
+        if (d.size() < 12 || (quint8(d.at(0)) & 0xFE) != 0x40)
+            continue;
         const quint8 chunk = quint8(d.at(7));
         const qsizetype configured = (quint8(d.at(6)) & 0x40) && chunk != 0xC0 ? 20 : 0;
         if (chunk == 0x02 || chunk == 0x03)
