@@ -37,9 +37,14 @@ EtherDreamLink::EtherDreamLink() = default;
 
 EtherDreamLink::~EtherDreamLink()
 {
-    // A link dropped without end() still leaves the DAC stopped.
-    if (m_socket)
+    // A link dropped without end() still leaves the DAC stopped. Its socket
+    // goes with it, not later: a link deleted as the engine's thread ends
+    // would leave a later deletion to no one.
+    if (m_socket) {
+        QTcpSocket *socket = m_socket;
         end();
+        delete socket;
+    }
 }
 
 void EtherDreamLink::open(const DacInfo &device, const Settings &settings, const Source &source, qint64 nowUs)
