@@ -16,6 +16,9 @@ namespace {
 // known to the views in time, whatever the link asks.
 constexpr qint64 LongestSleepUs = 50000;
 constexpr qint64 StatusIntervalUs = 100000;
+// Replaced sequencers kept for the frame being scanned: a second's worth of
+// plans sent with every frame shown.
+constexpr size_t KeptRetired = 64;
 
 struct Text
 {
@@ -35,7 +38,7 @@ LaserOutputWorker::LaserOutputWorker(std::shared_ptr<LaserOutputShared> shared)
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &LaserOutputWorker::tick);
     m_stage = std::make_unique<ProfileStage>(m_profile);
-    rebuildSequencer();
+    rebuildSequencer(Retire::Drop);
 }
 
 LaserOutputWorker::~LaserOutputWorker() = default;
@@ -62,8 +65,17 @@ int LaserOutputWorker::effectiveRate() const
     return int(rate);
 }
 
-void LaserOutputWorker::rebuildSequencer()
+void LaserOutputWorker::rebuildSequencer(Retire retire)
 {
+    if (retire == Retire::Drop) {
+        m_retired.clear();
+    } else if (m_sequencer && m_sequencer->pointsProduced() > 0) {
+        m_retired.push_back({std::move(m_sequencer), m_pointsSent});
+        // Plans change at most with every frame the window shows: more than
+        // this within one buffer, and the oldest answer for what came before.
+        if (m_retired.size() > KeptRetired)
+            m_retired.pop_front();
+    }
     ScanPlan plan = m_plan;
     plan.scanRate = effectiveRate();
     plan.allowStaticBeams = m_profile.allowStaticBeams;
@@ -107,6 +119,7 @@ int LaserOutputWorker::fillPoints(DacPoint *out, int count)
     if (written > 0) {
         m_lastPoint = out[written - 1];
         m_anySent = true;
+        m_pointsSent += written;
         m_stage->apply(out, size_t(written));
     }
     return written;
@@ -115,14 +128,14 @@ int LaserOutputWorker::fillPoints(DacPoint *out, int count)
 void LaserOutputWorker::setFrames(const QList<Frame> &frames)
 {
     m_frames = frames;
-    rebuildSequencer();
+    rebuildSequencer(Retire::Drop);
     publish(true);
 }
 
 void LaserOutputWorker::setPlan(const ScanPlan &plan)
 {
     m_plan = plan;
-    rebuildSequencer();
+    rebuildSequencer(Retire::Keep);
     if (m_dac)
         m_dac->setRate(quint32(effectiveRate()), nowUs());
     publish(true);
@@ -269,9 +282,27 @@ void LaserOutputWorker::tick()
         publish(true);
     }
     const int fullness = m_dac->estimatedFullness(now);
-    m_shared->scanningFrame = m_sequencer->frameAt(m_sequencer->pointsProduced() - fullness);
+    // Until the DAC has played what it holds, the frame is as it was.
+    const int scanned = frameScanned(fullness);
+    if (scanned >= 0)
+        m_shared->scanningFrame = scanned;
     publish(false);
     m_timer.start(int(std::clamp<qint64>((sleepUs + 999) / 1000, 1, LongestSleepUs / 1000)));
+}
+
+int LaserOutputWorker::frameScanned(int fullness)
+{
+    // The point the scanner is on: the last one sent, less what the DAC
+    // still holds. Points sent before the present plan are a retired
+    // sequencer's, until the DAC has played them all.
+    const qint64 point = m_pointsSent - fullness;
+    while (!m_retired.empty() && m_retired.front().end <= point)
+        m_retired.pop_front();
+    if (!m_retired.empty()) {
+        const Retired &retired = m_retired.front();
+        return retired.sequencer->frameAt(retired.sequencer->pointsProduced() - (retired.end - point));
+    }
+    return m_sequencer->frameAt(m_sequencer->pointsProduced() - fullness);
 }
 
 void LaserOutputWorker::stopAtOnce()

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,7 +71,11 @@ protected:
 private:
     qint64 nowUs() const { return m_clock.nsecsElapsed() / 1000; }
     int effectiveRate() const;
-    void rebuildSequencer();
+    // A new plan keeps the sequencer it replaces, for the points of it the
+    // DAC still holds; new frames drop it.
+    enum class Retire { Keep, Drop };
+    void rebuildSequencer(Retire retire);
+    int frameScanned(int fullness);
     int fillPoints(DacPoint *out, int count);
 
     void openConnection(bool clearEmergencyStop);
@@ -94,6 +99,15 @@ private:
     ScanPlan m_plan;
     ProjectorProfile m_profile;
     std::unique_ptr<ScanSequencer> m_sequencer;
+    // Sequencers replaced while the DAC still holds points of theirs, oldest
+    // first, each with how many points the stream had taken at its end.
+    struct Retired
+    {
+        std::unique_ptr<ScanSequencer> sequencer;
+        qint64 end = 0;
+    };
+    std::deque<Retired> m_retired;
+    qint64 m_pointsSent = 0;
     std::unique_ptr<ProfileStage> m_stage;
     // A new sequencer starts where the stream is not: the dark move there
     // goes out first.

@@ -370,8 +370,11 @@ int LaserController::frameToShow(int due)
     if (!m_output || m_status.link != LaserStatus::Link::Connected || !m_playback.isPlaying())
         return due;
     const int scanning = m_output->scanningFrame();
-    if (scanning < 0 || scanning >= m_frames.size())
+    if (scanning < 0 || scanning >= m_frames.size()) {
+        // Not known yet: the window's own clock, which is no move by hand.
+        m_followed = due;
         return due;
+    }
     if (m_awaitedStart >= 0) {
         if (scanning != m_awaitedStart && m_awaitClock.elapsed() < AwaitStartMs)
             return m_awaitedStart;

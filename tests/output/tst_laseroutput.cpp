@@ -384,7 +384,20 @@ void TestLaserOutput::scanningFrameFollowsTheDac()
     output.setPlan(endless());
     output.connectTo(largeBufferDevice(standIn));
     QTRY_VERIFY(standIn.pointsPlayed() > 3000);
-    for (int sample = 0; sample < 20; ++sample) {
+    auto dacFrame = [&standIn] {
+        const std::vector<Point> points = standIn.points();
+        const qint64 played = standIn.pointsPlayed();
+        return played > 0 && size_t(played) <= points.size() ? points[size_t(played - 1)].x / 1000 : -1;
+    };
+    for (int sample = 0; sample < 24; ++sample) {
+        // A new plan now and then, from the far side of the loop: the DAC
+        // plays what it holds of the old one first (a second of points),
+        // and the engine's figure says so.
+        if (sample % 6 == 5) {
+            ScanPlan plan = endless();
+            plan.start = (dacFrame() + 4) % 8;
+            output.setPlan(plan);
+        }
         // The engine's figure is as fresh as its thread's last wake-up: on a
         // machine too busy to run that thread for a while it lags, and
         // catches up as soon as the thread runs again. A figure that stays
@@ -392,10 +405,9 @@ void TestLaserOutput::scanningFrameFollowsTheDac()
         QString wrong;
         for (int look = 0; look < 5; ++look) {
             const int engine = output.scanningFrame();
-            const std::vector<Point> points = standIn.points();
-            const qint64 played = standIn.pointsPlayed();
-            QVERIFY(played > 0 && size_t(played) <= points.size());
-            const int dac = points[size_t(played - 1)].x / 1000;
+            const int dac = dacFrame();
+            QVERIFY(dac >= 0);
+            QVERIFY2(engine >= 0, "the frame scanned is always known");
             const int apart = std::min((engine - dac + 8) % 8, (dac - engine + 8) % 8);
             if (apart <= 1) {
                 wrong.clear();

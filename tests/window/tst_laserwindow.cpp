@@ -997,18 +997,17 @@ void TestLaserWindow::outputFollowsPlayback()
     std::sort(seen.begin(), seen.end());
     QCOMPARE(seen, framesLit);
     if (timing != QLatin1String("stopped")) {
-        // Playing on: the loop jumps back from the last frame to the
-        // first, the bounce turns there.
-        QList<int> steps;
+        // Playing on: one frame after the other, the loop jumping back from
+        // the last frame to the first, the bounce turning there. Any other
+        // step is the projector sent elsewhere, which only the user does.
+        QSet<int> steps;
         for (qsizetype i = 1; i < order.size(); ++i)
-            steps.append(order[i] - order[i - 1]);
-        const bool turned = steps.contains(-1);
-        const bool wrapped = steps.contains(-3);
+            steps.insert(order[i] - order[i - 1]);
         QStringList texts;
         for (int frame : order)
             texts << QString::number(frame);
-        QVERIFY2(turned == bounce && wrapped == !bounce,
-                 qPrintable(QStringLiteral("frames lit in turn: ") + texts.join(QLatin1Char(' '))));
+        const QSet<int> expected = bounce ? QSet<int>{1, -1} : QSet<int>{1, -3};
+        QVERIFY2(steps == expected, qPrintable(QStringLiteral("frames lit in turn: ") + texts.join(QLatin1Char(' '))));
     }
 }
 
