@@ -635,9 +635,12 @@ int laser(int seconds, int pointsPerSecond, bool idn)
     laser.arm();
     LaserOutput *output = laser.output();
     int faults = 0;
-    QObject::connect(output, &LaserOutput::faulted, [&faults](const QString &why) {
+    QElapsedTimer sinceArmed;
+    sinceArmed.start();
+    QObject::connect(output, &LaserOutput::faulted, [&faults, &sinceArmed](const QString &why) {
         ++faults;
-        std::printf("laser_fault %s\n", qUtf8Printable(why));
+        // When, to tell the steady half from the stops and arms of the second.
+        std::printf("laser_fault %.3f s %s\n", sinceArmed.nsecsElapsed() / 1e9, qUtf8Printable(why));
     });
     runEventLoopFor(500);
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 
 #include <sys/socket.h>
 
@@ -359,7 +360,10 @@ public:
     char m_refuse = 0;
 
     QList<Command> m_commands;
-    std::vector<Point> m_points;
+    // Every point received, in order. A deque: it grows without moving what
+    // it holds, which at a hundred thousand points a second would hold the
+    // stand-in up for longer than a small DAC buffer lasts.
+    std::deque<Point> m_points;
     int m_underflows = 0;
     int m_connections = 0;
 };
@@ -421,7 +425,7 @@ QByteArray EtherDreamStandIn::commandLetters() const
 std::vector<EtherDreamStandIn::Point> EtherDreamStandIn::points() const
 {
     QMutexLocker lock(&m_server->mutex);
-    return m_server->m_points;
+    return {m_server->m_points.begin(), m_server->m_points.end()};
 }
 
 qint64 EtherDreamStandIn::pointsPlayed() const
@@ -435,7 +439,7 @@ std::optional<EtherDreamStandIn::Point> EtherDreamStandIn::lastLitPlayed(int loo
 {
     QMutexLocker lock(&m_server->mutex);
     m_server->play(nowNs());
-    const std::vector<Point> &points = m_server->m_points;
+    const std::deque<Point> &points = m_server->m_points;
     const qint64 end = std::min(m_server->m_bufferStart, qint64(points.size()));
     for (qint64 i = end - 1; i >= std::max<qint64>(0, end - lookBack); --i) {
         if (points[size_t(i)].isLit())
