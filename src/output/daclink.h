@@ -76,8 +76,8 @@ public:
     // The light ends now: the stop command is on the wire when this returns.
     // The link then streams on from the source (dark until armed again).
     virtual void stopNow(qint64 nowUs) = 0;
-    // A new scan rate from the next stream or frame on (a link whose DAC
-    // plays one rate per stream restarts the stream).
+    // A new scan rate from the next point or frame sent on, without a gap
+    // in the stream.
     virtual void setRate(quint32 rate, qint64 nowUs) = 0;
     // Only while Connecting: the user armed, so an emergency stop found on
     // greeting the DAC may be cleared (see Settings).

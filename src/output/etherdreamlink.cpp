@@ -138,7 +138,9 @@ qint64 EtherDreamLink::poll(qint64 nowUs)
         return LongestSleepUs;
     const int room = m_session->bufferCapacity() - m_session->estimatedFullness(nowUs);
     const int missing = m_session->minimumBatch() - room;
-    int sleepMs = missing <= 0 ? 0 : int(qint64(missing) * 1000 / std::max<quint32>(m_session->rate(), 1)) + 1;
+    // Of a rate on its way in and the one still playing, the faster.
+    const quint32 rate = std::max({m_session->rate(), m_session->playingRate(), quint32(1)});
+    int sleepMs = missing <= 0 ? 0 : int(qint64(missing) * 1000 / rate) + 1;
     sleepMs = std::clamp(sleepMs, 1, LongestPlayingSleepMs);
     return qint64(sleepMs) * 1000;
 }
@@ -157,14 +159,13 @@ void EtherDreamLink::stopNow(qint64 nowUs)
         send(m_session->stopNow(nowUs));
 }
 
-void EtherDreamLink::setRate(quint32 rate, qint64 nowUs)
+void EtherDreamLink::setRate(quint32 rate, qint64)
 {
     m_settings.rate = std::max<quint32>(rate, 1);
     if (!m_session || m_session->rate() == m_settings.rate)
         return;
-    // The DAC plays at one rate per stream: a new rate is a new stream.
+    // The DAC changes to it at the next point sent: the stream goes on.
     m_session->setRate(m_settings.rate);
-    stopNow(nowUs);
 }
 
 void EtherDreamLink::release()

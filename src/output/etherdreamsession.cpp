@@ -151,6 +151,23 @@ void EtherDreamSession::takeReply(const Response &response, qint64 nowUs)
     }
 }
 
+void EtherDreamSession::setRate(quint32 rate)
+{
+    rate = std::max<quint32>(rate, 1);
+    if (rate == m_settings.rate)
+        return;
+    m_settings.rate = rate;
+    // A stream not begun yet begins with it; a later one too.
+    m_rateChangeDue = m_state == State::Playing || (m_state == State::Filling && m_beginSent);
+}
+
+quint32 EtherDreamSession::playingRate() const
+{
+    if (m_status && m_status->pointRate > 0)
+        return m_status->pointRate;
+    return m_settings.rate;
+}
+
 int EtherDreamSession::estimatedFullness(qint64 nowUs) const
 {
     if (!m_status)
@@ -158,11 +175,11 @@ int EtherDreamSession::estimatedFullness(qint64 nowUs) const
     qint64 fullness = m_status->bufferFullness;
     fullness += std::accumulate(m_inFlight.begin(), m_inFlight.end(), qint64(0));
     if (m_state == State::Playing)
-        fullness -= (nowUs - m_statusAtUs) * qint64(m_settings.rate) / 1000000;
+        fullness -= (nowUs - m_statusAtUs) * qint64(playingRate()) / 1000000;
     return int(std::clamp<qint64>(fullness, 0, m_settings.bufferCapacity));
 }
 
-QByteArray EtherDreamSession::dataCommand(int room, qint64 nowUs)
+QByteArray EtherDreamSession::dataCommand(int room, qint64 nowUs, bool changeRate)
 {
     const int count = std::min(room, MaxPointsPerCommand);
     m_points.resize(size_t(count));
@@ -172,10 +189,16 @@ QByteArray EtherDreamSession::dataCommand(int room, qint64 nowUs)
     if (given == 0)
         return QByteArray();
     QByteArray out;
-    appendData(out, m_points.data(), given);
+    if (changeRate) {
+        // The rate first, then the point that applies it.
+        out = command(EtherDream::queueRate(m_settings.rate), nowUs);
+        m_rateChangeDue = false;
+    }
+    QByteArray data;
+    appendData(data, m_points.data(), given, changeRate ? 0 : -1);
     m_inFlight.push_back(given);
     m_sent += given;
-    return command(out, nowUs);
+    return out + command(data, nowUs);
 }
 
 QByteArray EtherDreamSession::poll(qint64 nowUs)
@@ -215,7 +238,7 @@ QByteArray EtherDreamSession::poll(qint64 nowUs)
         QByteArray out;
         const int room = m_settings.bufferCapacity - fullness;
         if (!m_sourceDone && room >= m_settings.minimumBatch)
-            out = dataCommand(room, nowUs);
+            out = dataCommand(room, nowUs, m_rateChangeDue);
         if (m_state == State::Filling && !m_beginSent
             && (m_sourceDone || estimatedFullness(nowUs) >= m_settings.startFill)) {
             m_beginSent = true;
@@ -236,6 +259,7 @@ QByteArray EtherDreamSession::stopNow(qint64 nowUs)
         return QByteArray();
     m_state = State::Stopping;
     m_sourceDone = false;
+    m_rateChangeDue = false; // the next stream begins at the rate
     return command(EtherDream::stop(), nowUs);
 }
 

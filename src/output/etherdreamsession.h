@@ -67,10 +67,14 @@ public:
     QByteArray stopNow(qint64 nowUs);
     // The stop command as the last thing sent; nothing more follows.
     QByteArray end();
-    // The rate of the next stream: takes effect when playback begins again,
-    // so it goes with stopNow() on a stream that plays.
-    void setRate(quint32 rate) { m_settings.rate = std::max<quint32>(rate, 1); }
+    // The rate of the stream. Before playback begins it is the rate it
+    // begins with; once begun, a queued rate change that the DAC makes at
+    // the next point sent, so that the points go on without a gap.
+    void setRate(quint32 rate);
     quint32 rate() const { return m_settings.rate; }
+    // The rate the DAC plays at now, as it last said: after a rate change
+    // the old one, until the point that changes it is played.
+    quint32 playingRate() const;
     int bufferCapacity() const { return m_settings.bufferCapacity; }
     int minimumBatch() const { return m_settings.minimumBatch; }
 
@@ -90,7 +94,7 @@ private:
     void failWith(const QString &why);
     void failWithBadReply();
     void failWithUnderflow();
-    QByteArray dataCommand(int room, qint64 nowUs);
+    QByteArray dataCommand(int room, qint64 nowUs, bool changeRate);
 
     Settings m_settings;
     PointSource m_source;
@@ -104,6 +108,7 @@ private:
     qint64 m_awaitingSinceUs = -1; // when the DAC last answered, or the session began
     bool m_beginSent = false;
     bool m_sourceDone = false;
+    bool m_rateChangeDue = false; // a new rate waits for the next point sent
 
     std::optional<EtherDream::Status> m_status;
     qint64 m_statusAtUs = 0;

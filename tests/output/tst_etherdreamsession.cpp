@@ -16,7 +16,7 @@ constexpr quint8 EStop = 3;
 // A 22-byte reply: the reply byte, the command it answers, and a status with
 // the light engine and playback states, playback flags and buffer fullness.
 QByteArray reply(char r, char command, quint8 playback, quint16 fullness = 0, quint16 flags = 0,
-                 quint8 lightEngine = Ready)
+                 quint8 lightEngine = Ready, quint32 rate = 30000)
 {
     QByteArray out;
     out += r;
@@ -30,7 +30,7 @@ QByteArray reply(char r, char command, quint8 playback, quint16 fullness = 0, qu
         qToLittleEndian(v, field);
         out.append(field, 2);
     }
-    qToLittleEndian(quint32(30000), field);
+    qToLittleEndian(rate, field);
     out.append(field, 4);
     qToLittleEndian(quint32(0), field);
     out.append(field, 4);
@@ -67,7 +67,9 @@ EtherDreamSession::Settings settings(bool clear = false)
     return s;
 }
 
-// The command bytes of what poll() returned, data commands shown as "d<count>".
+// The command bytes of what poll() returned, data commands shown as
+// "d<count>", with the points that apply a queued rate as "@<index>", and
+// rate changes as "q<rate>".
 QByteArray commands(const QByteArray &bytes)
 {
     QByteArray out;
@@ -78,7 +80,14 @@ QByteArray commands(const QByteArray &bytes)
         if (c == 'd') {
             const int count = qFromLittleEndian<quint16>(bytes.constData() + at + 1);
             out += 'd' + QByteArray::number(count);
+            for (int i = 0; i < count; ++i) {
+                if (qFromLittleEndian<quint16>(bytes.constData() + at + 3 + i * PointSize) & 0x8000)
+                    out += '@' + QByteArray::number(i);
+            }
             at += 3 + qsizetype(count) * PointSize;
+        } else if (c == 'q') {
+            out += 'q' + QByteArray::number(qFromLittleEndian<quint32>(bytes.constData() + at + 1));
+            at += 5;
         } else if (c == 'b') {
             out += 'b';
             at += 7;
@@ -116,6 +125,8 @@ private slots:
     void faults();
     void emergencyStopIsClearedOnlyWhenAsked();
     void repliesMayArriveInPieces();
+    void rateChangesWithoutAGap();
+    void rateBeforeBeginGoesWithTheBegin();
 };
 
 void TestEtherDreamSession::streamsAsTheBufferEmpties()
@@ -249,6 +260,64 @@ void TestEtherDreamSession::repliesMayArriveInPieces()
     QCOMPARE(commands(session.poll(0)), QByteArray());
     session.received(greeting.mid(5), 0);
     QCOMPARE(commands(session.poll(0)), QByteArray("p"));
+}
+
+// A new rate while playing is queued and applied by the next point sent:
+// no stop, no new stream. Until the DAC says it plays at the new rate, its
+// buffer drains at the old one.
+void TestEtherDreamSession::rateChangesWithoutAGap()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    session.setRate(60000);
+    // A full buffer: the change waits for room.
+    QCOMPARE(commands(session.poll(1000)), QByteArray());
+    // 5 ms at 30,000 points per second: 150 points of room.
+    QCOMPARE(commands(session.poll(5000)), QByteArray("q60000 d150@0"));
+    session.received(reply('a', 'q', Playing, 850) + reply('a', 'd', Playing, 1000), 5000);
+    QCOMPARE(session.playingRate(), quint32(30000));
+    QCOMPARE(session.estimatedFullness(10000), 850);
+    // Now the DAC plays the new rate; the next points carry no change.
+    QCOMPARE(commands(session.poll(10000)), QByteArray("d150"));
+    session.received(reply('a', 'd', Playing, 1000, 0, Ready, 60000), 10000);
+    QCOMPARE(session.playingRate(), quint32(60000));
+    QCOMPARE(session.estimatedFullness(15000), 700);
+    // Changes in a row: the last one goes out, once.
+    session.setRate(20000);
+    session.setRate(40000);
+    QCOMPARE(commands(session.poll(15000)), QByteArray("q40000 d300@0"));
+    session.setRate(40000);
+    session.received(reply('a', 'q', Playing, 700, 0, Ready, 60000) + reply('a', 'd', Playing, 1000, 0, Ready, 60000),
+                     15000);
+    QCOMPARE(commands(session.poll(20000)), QByteArray("d300"));
+    QCOMPARE(session.state(), EtherDreamSession::State::Playing);
+    QVERIFY(session.fault().isEmpty());
+}
+
+// Before playback begins there is nothing to queue: the begin command
+// carries the rate, and so does the begin of a stream after a stop.
+void TestEtherDreamSession::rateBeforeBeginGoesWithTheBegin()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    session.received(reply('a', '?', Idle), 0);
+    QCOMPARE(commands(session.poll(0)), QByteArray("p"));
+    session.setRate(45000);
+    session.received(reply('a', 'p', Prepared), 0);
+    QByteArray bytes = session.poll(0);
+    QCOMPARE(commands(bytes), QByteArray("d1000 b"));
+    QCOMPARE(bytes.right(7), EtherDream::begin(45000));
+
+    session.received(reply('a', 'd', Prepared, 1000) + reply('a', 'b', Playing, 1000, 0, Ready, 45000), 0);
+    session.setRate(50000);
+    QCOMPARE(commands(session.stopNow(100)), QByteArray("s"));
+    session.received(reply('a', 's', Idle), 200);
+    QCOMPARE(commands(session.poll(200)), QByteArray("p"));
+    session.received(reply('a', 'p', Prepared), 300);
+    bytes = session.poll(300);
+    QCOMPARE(commands(bytes), QByteArray("d1000 b"));
+    QCOMPARE(bytes.right(7), EtherDream::begin(50000));
 }
 
 QTEST_GUILESS_MAIN(TestEtherDreamSession)

@@ -95,6 +95,7 @@ private slots:
     void theProfileShapesWhatIsSent();
     void darkUntilArmed();
     void disarmPutsTheStopOnTheWire();
+    void aNewRateKeepsTheStream();
     void disarmOvertakesArmingWithTheConnection();
     void newFramesDisarm();
     void emergencyStopIsClearedOnlyByArming();
@@ -218,6 +219,39 @@ void TestLaserOutput::disarmPutsTheStopOnTheWire()
 
 // Esc right after a connection armed by the command line: the light never
 // comes.
+// A new scan rate while lit: the DAC is told to change at the next point
+// sent, and the stream, the light and the connection go on.
+void TestLaserOutput::aNewRateKeepsTheStream()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless(30000));
+    output.connectTo(largeBufferDevice(standIn), true);
+    QTRY_VERIFY(standIn.isPlaying());
+    QTRY_VERIFY(anyLit(standIn.points()));
+    const int before = int(standIn.commands().size());
+
+    output.setPlan(endless(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(standIn.playingRate(), quint32(20000), 10000);
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    const int change = indexOf(commands, 'q', before);
+    QVERIFY(change >= 0);
+    QCOMPARE(commands[change].rate, quint32(20000));
+    const int data = indexOf(commands, 'd', change);
+    QVERIFY(data > change);
+    const std::vector<Point> points = standIn.points();
+    QVERIFY(points[size_t(commands[data].firstPoint)].control & 0x8000);
+    QVERIFY(std::none_of(commands.begin() + before, commands.end(), [](const EtherDreamStandIn::Command &command) {
+        return command.byte == 's' || command.byte == 'p' || command.byte == 'b';
+    }));
+    QVERIFY(output.isArmed());
+    QTRY_COMPARE(output.status().scanRate, 20000);
+    QTRY_VERIFY(anyLit(standIn.points(), size_t(commands[data].firstPoint)));
+    QCOMPARE(standIn.connections(), 1);
+    QCOMPARE(standIn.underflows(), 0);
+}
+
 void TestLaserOutput::disarmOvertakesArmingWithTheConnection()
 {
     EtherDreamStandIn standIn(largeBuffer());

@@ -23,6 +23,9 @@ enum Playback : quint8 { Idle = 0, Prepared = 1, Playing = 2 };
 constexpr quint8 LightReady = 0;
 constexpr quint8 LightEmergencyStop = 3;
 constexpr quint16 FlagShutterOpen = 1, FlagUnderflow = 2, FlagEmergencyStop = 4;
+constexpr quint16 RateChangeBit = 0x8000;
+// Rate changes the DAC queues at most.
+constexpr size_t RateQueueSize = 16;
 
 void putU16(QByteArray &out, quint16 value)
 {
@@ -102,20 +105,50 @@ public:
     int bufferFullness() const { return int(qint64(m_points.size()) - m_bufferStart); }
 
     // Plays what is due at time now; a buffer that cannot cover it runs dry.
+    // A point flagged to apply a queued rate plays at that rate, and so do
+    // the points after it.
     void play(qint64 now)
     {
         if (m_playback != Playing || m_stalled)
             return;
-        const qint64 due = m_playedAtAnchor + (now - m_anchorNs) * qint64(m_rate) / 1000000000 - m_played;
-        if (due <= 0)
-            return;
-        if (due > bufferFullness()) {
-            m_played += bufferFullness();
-            runDry();
-            return;
+        for (;;) {
+            const qint64 rate = std::max<quint32>(m_rate, 1);
+            const qint64 due = m_playedAtAnchor + (now - m_anchorNs) * rate / 1000000000 - m_played;
+            if (due <= 0)
+                return;
+            const qint64 change = rateChangeBefore(std::min(m_bufferStart + due, qint64(m_points.size())));
+            if (change < 0) {
+                if (due > bufferFullness()) {
+                    m_played += bufferFullness();
+                    runDry();
+                    return;
+                }
+                m_played += due;
+                m_bufferStart += due;
+                return;
+            }
+            // Up to the flagged point at the old rate; from the moment it
+            // plays, the new one.
+            m_played += change - m_bufferStart;
+            m_bufferStart = change;
+            m_anchorNs += (m_played - m_playedAtAnchor) * 1000000000 / rate;
+            m_playedAtAnchor = m_played;
+            m_rate = m_queuedRates.front();
+            m_queuedRates.pop_front();
+            m_rateSearchFrom = change + 1;
         }
-        m_played += due;
-        m_bufferStart += due;
+    }
+
+    // The first buffered point before end that applies a queued rate, or -1.
+    qint64 rateChangeBefore(qint64 end) const
+    {
+        if (m_queuedRates.empty())
+            return -1;
+        for (qint64 i = std::max(m_bufferStart, m_rateSearchFrom); i < end; ++i) {
+            if (m_points[size_t(i)].control & RateChangeBit)
+                return i;
+        }
+        return -1;
     }
 
     void runDry()
@@ -246,6 +279,7 @@ public:
                 }
                 m_playback = Prepared;
                 m_flags &= ~FlagUnderflow;
+                m_queuedRates.clear();
                 m_bufferStart = qint64(m_points.size());
                 break;
             case 'b':
@@ -259,8 +293,11 @@ public:
                 m_playedAtAnchor = m_played;
                 break;
             case 'q':
-                if (m_playback == Idle)
+                if (m_playback == Idle || m_queuedRates.size() >= RateQueueSize) {
                     reply = 'I';
+                    break;
+                }
+                m_queuedRates.push_back(command.rate);
                 break;
             case 'd': {
                 if (m_playback == Idle) {
@@ -350,6 +387,8 @@ public:
     bool m_emergencyStop = false;
     bool m_emergencyStopHeld = false;
     quint32 m_rate = 0;
+    std::deque<quint32> m_queuedRates;
+    qint64 m_rateSearchFrom = 0; // flagged points before this one have applied their rate
     qint64 m_anchorNs = 0;
     qint64 m_playedAtAnchor = 0;
     qint64 m_played = 0;
@@ -466,6 +505,13 @@ int EtherDreamStandIn::connections() const
 {
     QMutexLocker lock(&m_server->mutex);
     return m_server->m_connections;
+}
+
+quint32 EtherDreamStandIn::playingRate() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    m_server->play(nowNs());
+    return m_server->m_playback == Playing ? m_server->m_rate : 0;
 }
 
 bool EtherDreamStandIn::isPlaying() const

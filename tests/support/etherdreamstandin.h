@@ -96,6 +96,9 @@ public:
     int underflows() const;
     int connections() const;
     bool isPlaying() const;
+    // The rate it plays at now (a queued rate counts from its point on); 0
+    // when not playing.
+    quint32 playingRate() const;
     bool isClientConnected() const;
 
     // The next command of this kind is refused ('I') and does nothing.
