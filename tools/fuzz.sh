@@ -35,17 +35,36 @@ if [ -d "$corpus_files" ]; then
     done
 fi
 
-status=0
 mkdir -p "$build_dir/crashes"
-for target in "${targets[@]}"; do
-    corpus="$build_dir/corpus/$target"
+# One target's run; its exit status goes to a file beside its log.
+fuzz_one() {
+    local target=$1
+    local corpus="$build_dir/corpus/$target"
     mkdir -p "$corpus"
-    echo "== $target: $seconds s"
-    dict=()
+    local dict=()
     [ -f "fuzz/dict/$target.dict" ] && dict=(-dict="fuzz/dict/$target.dict")
-    if ! "$build_dir/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -max_len=16384 -timeout=60 -rss_limit_mb=4096 \
+    local code=0
+    "$build_dir/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -max_len=16384 -timeout=60 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="$build_dir/crashes/$target-" \
-        "$corpus" "$seeds/$target" 2>"$build_dir/$target.log"; then
+        "$corpus" "$seeds/$target" 2>"$build_dir/$target.log" || code=$?
+    echo "$code" >"$build_dir/$target.status"
+}
+
+# A run keeps one core busy: as many at a time as the build uses.
+echo "== ${#targets[@]} targets, $seconds s each, ${JOBS:-2} at a time"
+for target in "${targets[@]}"; do
+    rm -f "$build_dir/$target.status"
+    fuzz_one "$target" &
+    while [ "$(jobs -rp | wc -l)" -ge "${JOBS:-2}" ]; do
+        wait -n || true
+    done
+done
+wait
+
+status=0
+for target in "${targets[@]}"; do
+    echo "== $target"
+    if [ "$(cat "$build_dir/$target.status" 2>/dev/null)" != 0 ]; then
         status=1
         tail -n 40 "$build_dir/$target.log"
     fi

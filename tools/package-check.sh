@@ -92,10 +92,12 @@ fi
 
 # --- Build and install ---------------------------------------------------------
 configure_and_build() {
-    # Debian's hardening flags, as a package build would use them.
+    # Debian's hardening flags, as a package build would use them. Without
+    # precompiled headers: a file that forgets an include fails here.
     CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
         LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
         cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
         -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF -DQUORVANE_BUILD_FUZZ=OFF &&
         cmake --build "$build_dir" -j "${JOBS:-2}"
 }
