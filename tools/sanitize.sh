@@ -5,7 +5,7 @@
 # UndefinedBehaviorSanitizer into build-asan/ and runs every test there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh clang libclang-rt-14-dev
+tools/install-deps.sh clang libclang-rt-14-dev lld
 root=$(pwd)
 build_dir=${BUILD_DIR:-build-asan}
 cmake --preset sanitize -B "$build_dir" >/dev/null
