@@ -90,7 +90,11 @@ void LaserOutputWorker::rebuildSequencer(Retire retire)
 int LaserOutputWorker::fillPoints(DacPoint *out, int count)
 {
     // Read at every batch: a disarm darkens the very next point.
-    m_sequencer->setArmed(m_shared->armed.load());
+    const bool armed = m_shared->armed.load();
+    m_sequencer->setArmed(armed);
+    // Nor do colours held in the delay line outlive it.
+    if (!armed)
+        m_stage->reset();
     int written = 0;
     while (written < count) {
         if (m_pendingAt < m_pending.size()) {
@@ -128,6 +132,7 @@ int LaserOutputWorker::fillPoints(DacPoint *out, int count)
 void LaserOutputWorker::setFrames(const QList<Frame> &frames)
 {
     m_frames = frames;
+    m_stage->reset();
     rebuildSequencer(Retire::Drop);
     publish(true);
 }
@@ -165,6 +170,7 @@ void LaserOutputWorker::connectTo(const DacInfo &device, std::optional<quint64> 
     const bool armed = armedWith && m_shared->disarms.load() == *armedWith;
     m_shared->armed = armed;
     m_sequencer->setArmed(armed);
+    m_stage->reset();
     openConnection(armed);
 }
 
@@ -203,6 +209,8 @@ void LaserOutputWorker::arm(quint64 disarmsSeen)
 void LaserOutputWorker::openConnection(bool clearEmergencyStop)
 {
     m_fault.clear();
+    // A new stream starts dark: nothing held from the last one.
+    m_stage->reset();
     m_dac = makeDacLink(m_device);
     if (!m_dac) {
         fail(Text::tr("Unknown kind of DAC: %1").arg(m_device.protocol));
@@ -308,6 +316,7 @@ int LaserOutputWorker::frameScanned(int fullness)
 void LaserOutputWorker::stopAtOnce()
 {
     m_sequencer->setArmed(false);
+    m_stage->reset();
     if (streaming())
         m_dac->stopNow(nowUs());
     if (m_dac)
@@ -332,6 +341,7 @@ void LaserOutputWorker::fail(const QString &why)
 {
     m_shared->armed = false;
     m_sequencer->setArmed(false);
+    m_stage->reset();
     m_timer.stop();
     if (m_dac) {
         m_dac->disconnect(this);

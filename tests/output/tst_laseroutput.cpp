@@ -77,7 +77,7 @@ bool anyLit(const std::vector<Point> &points, size_t from = 0)
 // The index of the first command with this byte at or after `from`, -1 when none.
 int indexOf(const QList<EtherDreamStandIn::Command> &commands, char byte, int from = 0)
 {
-    for (int i = from; i < commands.size(); ++i) {
+    for (int i = std::max(from, 0); i < commands.size(); ++i) {
         if (commands[i].byte == byte)
             return i;
     }
@@ -105,6 +105,8 @@ private slots:
     void reconnectingAfterAFault();
     void scanningFrameFollowsTheDac();
     void destructorEndsTheLight();
+    void nothingLitOutlivesAStop_data();
+    void nothingLitOutlivesAStop();
 };
 
 void TestLaserOutput::aShortFileArrivesPointForPoint()
@@ -470,6 +472,65 @@ void TestLaserOutput::destructorEndsTheLight()
     QTRY_VERIFY(!standIn.isClientConnected());
     QCOMPARE(standIn.commands().constLast().byte, 's');
     QVERIFY(!standIn.isPlaying());
+}
+
+void TestLaserOutput::nothingLitOutlivesAStop_data()
+{
+    QTest::addColumn<QString>("act");
+    // Esc, Stop Laser and SIGINT to --play all disarm.
+    QTest::newRow("disarm") << "disarm";
+    QTest::newRow("new file") << "new file";
+    QTest::newRow("new connection") << "new connection";
+    QTest::newRow("fault, then arming") << "fault, then arming";
+}
+
+// The colours held in the profile's delay line (at its longest) end with
+// the light: the next stream starts dark, and when armed again, its first
+// points stay dark for the delay's length.
+void TestLaserOutput::nothingLitOutlivesAStop()
+{
+    QFETCH(QString, act);
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    QSignalSpy faulted(&output, &LaserOutput::faulted);
+    ProjectorProfile profile;
+    profile.colourDelayPoints = ProjectorProfile::MaxColourDelay;
+    output.setProfile(profile);
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn), true);
+    QTRY_VERIFY(standIn.isPlaying() && anyLit(standIn.points()));
+
+    int before = int(standIn.commands().size());
+    if (act == QLatin1String("disarm")) {
+        output.disarm();
+    } else if (act == QLatin1String("new file")) {
+        output.setFrames(lines(3, 100));
+    } else if (act == QLatin1String("new connection")) {
+        output.connectTo(largeBufferDevice(standIn));
+    } else {
+        standIn.runDry();
+        QTRY_COMPARE(faulted.count(), 1);
+        before = int(standIn.commands().size());
+        output.arm();
+    }
+    // The next stream's first data.
+    auto nextData = [&standIn, before] {
+        const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+        const int prepare = indexOf(commands, 'p', before);
+        return prepare < 0 ? -1 : indexOf(commands, 'd', prepare);
+    };
+    QTRY_VERIFY(nextData() >= 0);
+    const size_t first = size_t(standIn.commands()[nextData()].firstPoint);
+    QTRY_VERIFY(standIn.points().size() > first + 2000);
+    const std::vector<Point> points = standIn.points();
+    if (act == QLatin1String("fault, then arming")) {
+        const auto begin = points.begin() + qsizetype(first);
+        QVERIFY(!anyLit(std::vector<Point>(begin, begin + profile.colourDelayPoints)));
+        QVERIFY(anyLit(points, first));
+    } else {
+        QVERIFY(!anyLit(points, first));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLaserOutput)
