@@ -79,7 +79,7 @@ void LaserOutputWorker::rebuildSequencer(Retire retire)
     ScanPlan plan = m_plan;
     plan.scanRate = effectiveRate();
     plan.allowStaticBeams = m_profile.allowStaticBeams;
-    m_sequencer = std::make_unique<ScanSequencer>(m_frames, plan);
+    m_sequencer = std::make_unique<ScanSequencer>(m_frames, plan, m_profile);
     m_sequencer->setArmed(m_shared->armed.load());
     m_bridge = m_anySent;
     m_pending.clear();
@@ -159,6 +159,8 @@ void LaserOutputWorker::setProfile(const ProjectorProfile &profile)
     m_stage = std::make_unique<ProfileStage>(m_profile);
     if (staticBeamsChanged || effectiveRate() != rateBefore)
         setPlan(m_plan);
+    else
+        m_sequencer->setProfile(m_profile);
 }
 
 void LaserOutputWorker::connectTo(const DacInfo &device, std::optional<quint64> armedWith)

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -107,6 +108,8 @@ private slots:
     void destructorEndsTheLight();
     void nothingLitOutlivesAStop_data();
     void nothingLitOutlivesAStop();
+    void staticBeamsAreJudgedAfterTheProfile_data();
+    void staticBeamsAreJudgedAfterTheProfile();
 };
 
 void TestLaserOutput::aShortFileArrivesPointForPoint()
@@ -531,6 +534,40 @@ void TestLaserOutput::nothingLitOutlivesAStop()
     } else {
         QVERIFY(!anyLit(points, first));
     }
+}
+
+void TestLaserOutput::staticBeamsAreJudgedAfterTheProfile_data()
+{
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("guarded") << false;
+    QTest::newRow("static beams allowed") << true;
+}
+
+// A circle 40,000 units across, at 1 % of its size: a 400-unit spot on the
+// projector, a static beam however large the file draws it.
+void TestLaserOutput::staticBeamsAreJudgedAfterTheProfile()
+{
+    QFETCH(bool, allowed);
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    ProjectorProfile profile;
+    profile.sizePercent = 1;
+    profile.allowStaticBeams = allowed;
+    output.setProfile(profile);
+    QList<FramePoint> circle;
+    for (int i = 0; i < 64; ++i) {
+        const double angle = 6.283185307179586 * i / 64;
+        circle.append(lit(int(20000 * std::cos(angle)), int(20000 * std::sin(angle)), qRgb(255, 255, 255)));
+    }
+    output.setFrames({makeFrame(circle)});
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn), true);
+    QTRY_VERIFY(standIn.points().size() > 2000);
+    const std::vector<Point> points = standIn.points();
+    QCOMPARE(anyLit(points), allowed);
+    QVERIFY(std::all_of(points.begin(), points.end(),
+                        [](const Point &p) { return std::abs(p.x) <= 200 && std::abs(p.y) <= 200; }));
+    QTRY_COMPARE(output.status().staticBeamBlanked, !allowed);
 }
 
 QTEST_GUILESS_MAIN(TestLaserOutput)
