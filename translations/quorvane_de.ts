@@ -1281,6 +1281,10 @@ Soll die Datei ersetzt werden?</translation>
         <source>Sending to the Helios DAC failed: %1</source>
         <translation>Das Senden an den Helios-DAC ist fehlgeschlagen: %1</translation>
     </message>
+    <message>
+        <source>The program stopped responding; the laser output was darkened.</source>
+        <translation>Das Programm reagierte nicht mehr; die Laserausgabe wurde dunkel geschaltet.</translation>
+    </message>
 </context>
 <context>
     <name>LaserProfileDialog</name>

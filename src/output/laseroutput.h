@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -46,6 +47,10 @@ struct LaserOutputShared;
 // does not allow) disarms, ends the light and is reported by faulted().
 // disarm() and the destructor put the stop command on the wire at once:
 // they reach the streaming thread ahead of everything else it has queued.
+// A dead man's switch: the caller's event loop answers the streaming thread
+// every tenth of a second; while armed, when it has not for half a second
+// (the window hangs), the streaming thread ends the light itself and faults
+// with that reason.
 class LaserOutput : public QObject
 {
     Q_OBJECT
@@ -86,6 +91,11 @@ public:
     int scanningFrame() const;
     LaserStatus status() const;
 
+    // How long the caller's event loop may go unanswered while armed before
+    // the output is darkened: UnresponsiveMs unless set (for tests).
+    static constexpr int UnresponsiveMs = 500;
+    void setUnresponsiveTimeout(int ms);
+
 signals:
     // From the streaming thread: on every change of link, armed state or
     // fault, and about ten times a second while streaming.
@@ -99,8 +109,11 @@ private:
     // The stop path: the armed flag drops here and now, and the streaming
     // thread is woken ahead of its queue.
     void disarmAtOnce();
+    // The caller's event loop is alive: stamped for the streaming thread.
+    void answer();
 
     std::shared_ptr<LaserOutputShared> m_shared;
     QThread m_thread;
     LaserOutputWorker *m_worker = nullptr;
+    QTimer m_heartbeat;
 };

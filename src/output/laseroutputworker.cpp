@@ -265,6 +265,11 @@ void LaserOutputWorker::tick()
 {
     if (!m_dac)
         return;
+    // Light only while the program can also take it away.
+    if (m_shared->armed.load() && callerUnresponsive()) {
+        darken(Text::tr("The program stopped responding; the laser output was darkened."));
+        return;
+    }
     const qint64 now = nowUs();
     const qint64 sleepUs = m_dac->poll(now);
     switch (m_dac->state()) {
@@ -349,6 +354,28 @@ void LaserOutputWorker::fail(const QString &why)
         m_dac->disconnect(this);
         m_dac.release()->deleteLater();
     }
+    m_link = LaserStatus::Link::Faulted;
+    m_fault = why;
+    m_shared->scanningFrame = -1;
+    publish(true);
+    emit faulted(why);
+}
+
+bool LaserOutputWorker::callerUnresponsive() const
+{
+    const int limit = m_shared->unresponsiveMs.load();
+    return limit > 0 && LaserOutputShared::steadyMs() - m_shared->answeredAtMs.load() > limit;
+}
+
+void LaserOutputWorker::darken(const QString &why)
+{
+    m_shared->armed = false;
+    ++m_shared->disarms;
+    m_sequencer->setArmed(false);
+    m_stage->reset();
+    if (streaming())
+        m_dac->stopNow(nowUs());
+    closeConnection();
     m_link = LaserStatus::Link::Faulted;
     m_fault = why;
     m_shared->scanningFrame = -1;

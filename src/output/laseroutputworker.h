@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -31,6 +32,20 @@ struct LaserOutputShared
     std::atomic<int> scanningFrame{-1};
     mutable QMutex mutex;
     LaserStatus status;
+
+    // The dead man's switch: the caller's thread stamps answeredAtMs from
+    // its event loop; while armed, an answer older than unresponsiveMs
+    // darkens the output.
+    std::atomic<qint64> answeredAtMs{steadyMs()};
+    std::atomic<int> unresponsiveMs{LaserOutput::UnresponsiveMs};
+
+    // Milliseconds on the monotonic clock both threads read.
+    static qint64 steadyMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 // The streaming side of LaserOutput, living on the engine's thread: the
@@ -88,6 +103,12 @@ private:
     void shutdown();
     // The link has already ended the light as far as it could.
     void fail(const QString &why);
+    // While armed: whether the caller's event loop has not answered for
+    // longer than it may.
+    bool callerUnresponsive() const;
+    // Ends the light itself (the stop on the wire, the connection closed),
+    // then faults with the reason.
+    void darken(const QString &why);
     void publish(bool now);
 
     std::shared_ptr<LaserOutputShared> m_shared;

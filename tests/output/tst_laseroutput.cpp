@@ -110,6 +110,7 @@ private slots:
     void nothingLitOutlivesAStop();
     void staticBeamsAreJudgedAfterTheProfile_data();
     void staticBeamsAreJudgedAfterTheProfile();
+    void aHungWindowDarkensTheOutput();
 };
 
 void TestLaserOutput::aShortFileArrivesPointForPoint()
@@ -568,6 +569,59 @@ void TestLaserOutput::staticBeamsAreJudgedAfterTheProfile()
     QVERIFY(std::all_of(points.begin(), points.end(),
                         [](const Point &p) { return std::abs(p.x) <= 200 && std::abs(p.y) <= 200; }));
     QTRY_COMPARE(output.status().staticBeamBlanked, !allowed);
+}
+
+// The dead man's switch: while armed, a window whose event loop hangs has
+// its light taken away by the engine, with the reason.
+void TestLaserOutput::aHungWindowDarkensTheOutput()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    constexpr int TimeoutMs = 200;
+    output.setUnresponsiveTimeout(TimeoutMs);
+    QSignalSpy faulted(&output, &LaserOutput::faulted);
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn), true);
+    QTRY_VERIFY(standIn.isPlaying() && anyLit(standIn.points()));
+    // A loop that answers keeps the light, however long it waits.
+    QTest::qWait(3 * TimeoutMs);
+    QVERIFY(output.isArmed());
+    QCOMPARE(faulted.count(), 0);
+
+    const qint64 hungAtNs = EtherDreamStandIn::nowNs();
+    QThread::msleep(1000);
+    const qint64 answeredAtNs = EtherDreamStandIn::nowNs();
+    // Dark while the loop still hung: the stop on the wire after the
+    // timeout, nothing lit after it.
+    QVERIFY(!output.isArmed());
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    int stop = -1;
+    for (int i = 0; i < commands.size() && stop < 0; ++i) {
+        if (commands[i].byte == 's' && commands[i].atNs >= hungAtNs)
+            stop = i;
+    }
+    QVERIFY(stop >= 0);
+    // The loop's last answer came up to a heartbeat (a fifth of the
+    // timeout) before it hung.
+    QVERIFY2(commands[stop].atNs - hungAtNs >= qint64(TimeoutMs) * 1000000 / 2,
+             qPrintable(QString::number((commands[stop].atNs - hungAtNs) / 1000000)));
+    QVERIFY(commands[stop].atNs < answeredAtNs);
+    for (int i = stop; i < commands.size(); ++i) {
+        if (commands[i].byte == 'd')
+            QVERIFY(!anyLit(standIn.points(), size_t(commands[i].firstPoint)));
+    }
+
+    const QString why = QStringLiteral("The program stopped responding; the laser output was darkened.");
+    QTRY_COMPARE(faulted.count(), 1);
+    QCOMPARE(faulted.at(0).at(0).toString(), why);
+    QCOMPARE(output.status().fault, why);
+    QCOMPARE(output.status().link, LaserStatus::Link::Faulted);
+    QTRY_VERIFY(!standIn.isPlaying());
+    // The user arms again: lit again.
+    const size_t from = standIn.points().size();
+    output.arm();
+    QTRY_VERIFY(anyLit(standIn.points(), from));
 }
 
 QTEST_GUILESS_MAIN(TestLaserOutput)
