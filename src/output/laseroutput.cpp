@@ -21,7 +21,11 @@ LaserOutput::LaserOutput(QObject *parent) : QObject(parent), m_shared(std::make_
     connect(m_worker, &LaserOutputWorker::faulted, this, &LaserOutput::faulted);
     connect(m_worker, &LaserOutputWorker::finished, this, &LaserOutput::finished);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    // The projector's clock must not wait for the window's painting.
+    // The projector's clock must not wait for the window's painting, nor
+    // for other programs: raised as far as the system allows, from the
+    // thread itself.
+    connect(&m_thread, &QThread::started, m_worker, &LaserOutputWorker::raisePriority, Qt::DirectConnection);
+    connect(m_worker, &LaserOutputWorker::note, this, &LaserOutput::note, Qt::QueuedConnection);
     m_thread.start(QThread::TimeCriticalPriority);
     // The dead man's switch: this thread's event loop answers while it runs.
     answer();

@@ -9,6 +9,7 @@
 #include "output/scansequencer.h"
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -34,6 +35,10 @@ Q_DECLARE_METATYPE(LaserStatus)
 
 class LaserOutputWorker;
 struct LaserOutputShared;
+
+// The output's notes that are no fault (info): that its thread runs at
+// normal priority where the system allows no higher.
+Q_DECLARE_LOGGING_CATEGORY(laserOutputLog)
 
 // The output engine: streams the show to one DAC on a thread of its own, so
 // that painting never starves the projector and the projector never slows
@@ -104,6 +109,10 @@ signals:
     void faulted(const QString &why);
     // The plan played to its end (passes > 0) and the stop command was sent.
     void finished();
+    // A note on how the output runs, translated: that its thread stays at
+    // normal priority (said once on standard error too). Comes through the
+    // event loop, so a connection made right after construction gets it.
+    void note(const QString &text);
 
 private:
     // The stop path: the armed flag drops here and now, and the streaming

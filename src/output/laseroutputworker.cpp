@@ -6,9 +6,19 @@
 #include "output/scanpath.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <algorithm>
+
+#if defined(Q_OS_LINUX)
+#include <cerrno>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,7 +35,15 @@ struct Text
     Q_DECLARE_TR_FUNCTIONS(LaserOutput)
 };
 
+QString normalPriorityNote()
+{
+    return Text::tr("The laser output runs at normal priority (the system allows no higher): "
+                    "on a busy machine the DAC may run dry.");
+}
+
 } // namespace
+
+Q_LOGGING_CATEGORY(laserOutputLog, "quorvane.output", QtInfoMsg)
 
 const QEvent::Type LaserOutputWorker::StopEvent = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type LaserOutputWorker::ShutdownEvent = QEvent::Type(QEvent::registerEventType());
@@ -54,6 +72,57 @@ bool LaserOutputWorker::event(QEvent *event)
         return true;
     }
     return QObject::event(event);
+}
+
+int LaserOutputWorker::streamingSleepMs(qint64 linkSleepUs, int bufferCapacity, int rate)
+{
+    qint64 sleepUs = std::min<qint64>(linkSleepUs, qint64(LongestStreamingSleepMs) * 1000);
+    if (bufferCapacity > 0 && rate > 0)
+        sleepUs = std::min(sleepUs, qint64(bufferCapacity) * 1000000 / rate / 4);
+    return int(std::max<qint64>(sleepUs / 1000, 1));
+}
+
+LaserOutputWorker::Priority LaserOutputWorker::raiseThisThread()
+{
+    Priority priority = Priority::Raised;
+#if defined(Q_OS_LINUX)
+    // A low real-time priority is enough to come before every ordinary
+    // process; the engine sleeps between its wake-ups, so it takes little.
+    sched_param param{};
+    param.sched_priority = std::min(sched_get_priority_min(SCHED_RR) + 9, sched_get_priority_max(SCHED_RR));
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) {
+        priority = Priority::RealTime;
+    } else {
+        // Else as low a nice value for this thread alone as it may have.
+        const id_t thread = id_t(syscall(SYS_gettid));
+        errno = 0;
+        const int current = getpriority(PRIO_PROCESS, thread);
+        const bool known = errno == 0;
+        rlimit limit{};
+        int allowed = 20;
+        if (getrlimit(RLIMIT_NICE, &limit) == 0)
+            allowed = limit.rlim_cur == RLIM_INFINITY ? -20 : 20 - int(std::min<rlim_t>(limit.rlim_cur, 40));
+        priority = Priority::Normal;
+        for (const int nice : {-10, std::max(allowed, -10)}) {
+            if (known && nice < current && setpriority(PRIO_PROCESS, thread, nice) == 0) {
+                priority = Priority::Raised;
+                break;
+            }
+        }
+    }
+#endif
+    if (priority == Priority::Normal) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            qCInfo(laserOutputLog, "%s", qUtf8Printable(normalPriorityNote()));
+    }
+    return priority;
+}
+
+void LaserOutputWorker::raisePriority()
+{
+    if (raiseThisThread() == Priority::Normal)
+        emit note(normalPriorityNote());
 }
 
 int LaserOutputWorker::effectiveRate() const
@@ -302,7 +371,7 @@ void LaserOutputWorker::tick()
     if (scanned >= 0)
         m_shared->scanningFrame = scanned;
     publish(false);
-    m_timer.start(int(std::clamp<qint64>((sleepUs + 999) / 1000, 1, LongestSleepUs / 1000)));
+    m_timer.start(streamingSleepMs(sleepUs, m_dac->bufferCapacity(), int(m_dac->rate())));
 }
 
 int LaserOutputWorker::frameScanned(int fullness)

@@ -64,6 +64,24 @@ public:
     explicit LaserOutputWorker(std::shared_ptr<LaserOutputShared> shared);
     ~LaserOutputWorker() override;
 
+    // The longest sleep while a DAC plays: however long the link would
+    // sleep, the engine wakes well inside the time its buffer lasts.
+    static constexpr int LongestStreamingSleepMs = 5;
+    // How long the engine sleeps while a DAC plays, in milliseconds: what
+    // the link asks (linkSleepUs), at most a quarter of the time a buffer of
+    // bufferCapacity points lasts at rate (when both are known) and
+    // LongestStreamingSleepMs, at least 1.
+    static int streamingSleepMs(qint64 linkSleepUs, int bufferCapacity, int rate);
+
+    // Raises the calling thread (the engine's) above the others as far as
+    // the system allows: real-time scheduling, else a lower nice value, else
+    // it stays as it is and says so once on standard error.
+    enum class Priority { Normal, Raised, RealTime };
+    static Priority raiseThisThread();
+    // Raises the engine's thread (called on it) and emits note() when it
+    // stays at normal priority.
+    void raisePriority();
+
     // Called on the engine's thread, queued from LaserOutput.
     void setFrames(const QList<Frame> &frames);
     void setPlan(const ScanPlan &plan);
@@ -79,6 +97,7 @@ signals:
     void statusChanged(const LaserStatus &status);
     void faulted(const QString &why);
     void finished();
+    void note(const QString &text);
 
 protected:
     bool event(QEvent *event) override;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2024-2026 Tessaryn
 
 #include "output/laseroutput.h"
+#include "output/laseroutputworker.h"
 #include "support/etherdreamstandin.h"
 #include "support/framebuilding.h"
 
@@ -111,6 +112,8 @@ private slots:
     void staticBeamsAreJudgedAfterTheProfile_data();
     void staticBeamsAreJudgedAfterTheProfile();
     void aHungWindowDarkensTheOutput();
+    void wakeUpsStayWellInsideTheBuffer_data();
+    void wakeUpsStayWellInsideTheBuffer();
 };
 
 void TestLaserOutput::aShortFileArrivesPointForPoint()
@@ -622,6 +625,30 @@ void TestLaserOutput::aHungWindowDarkensTheOutput()
     const size_t from = standIn.points().size();
     output.arm();
     QTRY_VERIFY(anyLit(standIn.points(), from));
+}
+
+void TestLaserOutput::wakeUpsStayWellInsideTheBuffer_data()
+{
+    QTest::addColumn<qint64>("linkSleepUs");
+    QTest::addColumn<int>("bufferCapacity");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("sleepMs");
+    // 1,799 points at 100,000 a second last 18 ms.
+    QTest::newRow("original Ether Dream at 100,000") << qint64(50000) << 1799 << 100000 << 4;
+    QTest::newRow("original Ether Dream at 30,000") << qint64(10000) << 1799 << 30000 << 5;
+    QTest::newRow("the link wants sooner") << qint64(2500) << 1799 << 100000 << 2;
+    QTest::newRow("the link wants now") << qint64(0) << 1799 << 100000 << 1;
+    QTest::newRow("a tiny buffer") << qint64(50000) << 100 << 100000 << 1;
+    QTest::newRow("buffer not known") << qint64(50000) << 0 << 30000 << 5;
+}
+
+void TestLaserOutput::wakeUpsStayWellInsideTheBuffer()
+{
+    QFETCH(qint64, linkSleepUs);
+    QFETCH(int, bufferCapacity);
+    QFETCH(int, rate);
+    QFETCH(int, sleepMs);
+    QCOMPARE(LaserOutputWorker::streamingSleepMs(linkSleepUs, bufferCapacity, rate), sleepMs);
 }
 
 QTEST_GUILESS_MAIN(TestLaserOutput)
