@@ -95,7 +95,7 @@ private:
     bool m_scanBlanked = false;
     DacPoint m_lastPoint; // the last point written, where the next move starts
 
-    ProfileStage m_profileStage; // the profile's geometry and colours, for the judging
+    ProfileStage m_profileStage;           // the profile's geometry and colours, for the judging
     std::vector<signed char> m_staticBeam; // per frame: -1 not yet known, 0 no, 1 yes
 
     struct Mark
