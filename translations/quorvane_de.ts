@@ -1281,6 +1281,14 @@ Soll die Datei ersetzt werden?</translation>
         <source>Sending to the Helios DAC failed: %1</source>
         <translation>Das Senden an den Helios-DAC ist fehlgeschlagen: %1</translation>
     </message>
+    <message>
+        <source>The laser output runs at normal priority (the system allows no higher): on a busy machine the DAC may run dry.</source>
+        <translation>Die Laserausgabe läuft mit normaler Priorität (das System erlaubt keine höhere): Auf einem ausgelasteten Rechner können dem DAC die Punkte ausgehen.</translation>
+    </message>
+    <message>
+        <source>The program stopped responding; the laser output was darkened.</source>
+        <translation>Das Programm reagierte nicht mehr; die Laserausgabe wurde dunkel geschaltet.</translation>
+    </message>
 </context>
 <context>
     <name>LaserProfileDialog</name>

@@ -110,6 +110,12 @@ int playFile(const QString &fileName, const PlayRequest &play, QIODevice &err)
     }
 
     LaserOutput output;
+    // The one note the output has that is no fault (unless the logging
+    // rules silence its category).
+    QObject::connect(&output, &LaserOutput::note, [&err](const QString &text) {
+        if (laserOutputLog().isInfoEnabled())
+            err.write(escapeText(text) + '\n');
+    });
     QEventLoop loop;
     QObject::connect(&output, &LaserOutput::finished, &loop, [&loop] { loop.exit(0); });
     QObject::connect(&output, &LaserOutput::faulted, &loop, [&loop, &err](const QString &why) {

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
+
 LaserOutput::LaserOutput(QObject *parent) : QObject(parent), m_shared(std::make_shared<LaserOutputShared>())
 {
     qRegisterMetaType<LaserStatus>();
@@ -19,8 +21,18 @@ LaserOutput::LaserOutput(QObject *parent) : QObject(parent), m_shared(std::make_
     connect(m_worker, &LaserOutputWorker::faulted, this, &LaserOutput::faulted);
     connect(m_worker, &LaserOutputWorker::finished, this, &LaserOutput::finished);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    // The projector's clock must not wait for the window's painting.
+    // The projector's clock must not wait for the window's painting, nor
+    // for other programs: raised as far as the system allows, from the
+    // thread itself.
+    connect(&m_thread, &QThread::started, m_worker, &LaserOutputWorker::raisePriority, Qt::DirectConnection);
+    connect(m_worker, &LaserOutputWorker::note, this, &LaserOutput::note, Qt::QueuedConnection);
     m_thread.start(QThread::TimeCriticalPriority);
+    // The dead man's switch: this thread's event loop answers while it runs.
+    answer();
+    m_heartbeat.setInterval(UnresponsiveMs / 5);
+    m_heartbeat.setTimerType(Qt::PreciseTimer);
+    connect(&m_heartbeat, &QTimer::timeout, this, &LaserOutput::answer);
+    m_heartbeat.start();
 }
 
 LaserOutput::~LaserOutput()
@@ -29,6 +41,17 @@ LaserOutput::~LaserOutput()
     ++m_shared->disarms;
     QCoreApplication::postEvent(m_worker, new QEvent(LaserOutputWorker::ShutdownEvent), Qt::HighEventPriority);
     m_thread.wait();
+}
+
+void LaserOutput::answer()
+{
+    m_shared->answeredAtMs = LaserOutputShared::steadyMs();
+}
+
+void LaserOutput::setUnresponsiveTimeout(int ms)
+{
+    m_shared->unresponsiveMs = ms;
+    m_heartbeat.setInterval(ms > 0 ? std::max(ms / 5, 1) : UnresponsiveMs / 5);
 }
 
 void LaserOutput::disarmAtOnce()
@@ -66,6 +89,7 @@ void LaserOutput::setProfile(const ProjectorProfile &profile)
 void LaserOutput::connectTo(const DacInfo &device, bool armed)
 {
     disarmAtOnce();
+    answer();
     std::optional<quint64> arming;
     if (armed)
         arming = m_shared->disarms.load();
@@ -82,6 +106,9 @@ void LaserOutput::disconnectFromDevice()
 
 void LaserOutput::arm()
 {
+    // The act of arming is an answer: a loop that was busy before is not
+    // held against it.
+    answer();
     const quint64 disarms = m_shared->disarms.load();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, disarms] { worker->arm(disarms); }, Qt::QueuedConnection);

@@ -9,10 +9,12 @@
 #include "output/scansequencer.h"
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -34,6 +36,10 @@ Q_DECLARE_METATYPE(LaserStatus)
 class LaserOutputWorker;
 struct LaserOutputShared;
 
+// The output's notes that are no fault (info): that its thread runs at
+// normal priority where the system allows no higher.
+Q_DECLARE_LOGGING_CATEGORY(laserOutputLog)
+
 // The output engine: streams the show to one DAC on a thread of its own, so
 // that painting never starves the projector and the projector never slows
 // the window. The object lives in the caller's thread; every setter takes a
@@ -46,6 +52,10 @@ struct LaserOutputShared;
 // does not allow) disarms, ends the light and is reported by faulted().
 // disarm() and the destructor put the stop command on the wire at once:
 // they reach the streaming thread ahead of everything else it has queued.
+// A dead man's switch: the caller's event loop answers the streaming thread
+// every tenth of a second; while armed, when it has not for half a second
+// (the window hangs), the streaming thread ends the light itself and faults
+// with that reason.
 class LaserOutput : public QObject
 {
     Q_OBJECT
@@ -86,6 +96,11 @@ public:
     int scanningFrame() const;
     LaserStatus status() const;
 
+    // How long the caller's event loop may go unanswered while armed before
+    // the output is darkened: UnresponsiveMs unless set (for tests).
+    static constexpr int UnresponsiveMs = 500;
+    void setUnresponsiveTimeout(int ms);
+
 signals:
     // From the streaming thread: on every change of link, armed state or
     // fault, and about ten times a second while streaming.
@@ -94,13 +109,20 @@ signals:
     void faulted(const QString &why);
     // The plan played to its end (passes > 0) and the stop command was sent.
     void finished();
+    // A note on how the output runs, translated: that its thread stays at
+    // normal priority (said once on standard error too). Comes through the
+    // event loop, so a connection made right after construction gets it.
+    void note(const QString &text);
 
 private:
     // The stop path: the armed flag drops here and now, and the streaming
     // thread is woken ahead of its queue.
     void disarmAtOnce();
+    // The caller's event loop is alive: stamped for the streaming thread.
+    void answer();
 
     std::shared_ptr<LaserOutputShared> m_shared;
     QThread m_thread;
     LaserOutputWorker *m_worker = nullptr;
+    QTimer m_heartbeat;
 };

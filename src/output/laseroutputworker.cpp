@@ -6,9 +6,19 @@
 #include "output/scanpath.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <algorithm>
+
+#if defined(Q_OS_LINUX)
+#include <cerrno>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,7 +35,15 @@ struct Text
     Q_DECLARE_TR_FUNCTIONS(LaserOutput)
 };
 
+QString normalPriorityNote()
+{
+    return Text::tr("The laser output runs at normal priority (the system allows no higher): "
+                    "on a busy machine the DAC may run dry.");
+}
+
 } // namespace
+
+Q_LOGGING_CATEGORY(laserOutputLog, "quorvane.output", QtInfoMsg)
 
 const QEvent::Type LaserOutputWorker::StopEvent = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type LaserOutputWorker::ShutdownEvent = QEvent::Type(QEvent::registerEventType());
@@ -56,6 +74,57 @@ bool LaserOutputWorker::event(QEvent *event)
     return QObject::event(event);
 }
 
+int LaserOutputWorker::streamingSleepMs(qint64 linkSleepUs, int bufferCapacity, int rate)
+{
+    qint64 sleepUs = std::min<qint64>(linkSleepUs, qint64(LongestStreamingSleepMs) * 1000);
+    if (bufferCapacity > 0 && rate > 0)
+        sleepUs = std::min(sleepUs, qint64(bufferCapacity) * 1000000 / rate / 4);
+    return int(std::max<qint64>(sleepUs / 1000, 1));
+}
+
+LaserOutputWorker::Priority LaserOutputWorker::raiseThisThread()
+{
+    Priority priority = Priority::Raised;
+#if defined(Q_OS_LINUX)
+    // A low real-time priority is enough to come before every ordinary
+    // process; the engine sleeps between its wake-ups, so it takes little.
+    sched_param param{};
+    param.sched_priority = std::min(sched_get_priority_min(SCHED_RR) + 9, sched_get_priority_max(SCHED_RR));
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) {
+        priority = Priority::RealTime;
+    } else {
+        // Else as low a nice value for this thread alone as it may have.
+        const id_t thread = id_t(syscall(SYS_gettid));
+        errno = 0;
+        const int current = getpriority(PRIO_PROCESS, thread);
+        const bool known = errno == 0;
+        rlimit limit{};
+        int allowed = 20;
+        if (getrlimit(RLIMIT_NICE, &limit) == 0)
+            allowed = limit.rlim_cur == RLIM_INFINITY ? -20 : 20 - int(std::min<rlim_t>(limit.rlim_cur, 40));
+        priority = Priority::Normal;
+        for (const int nice : {-10, std::max(allowed, -10)}) {
+            if (known && nice < current && setpriority(PRIO_PROCESS, thread, nice) == 0) {
+                priority = Priority::Raised;
+                break;
+            }
+        }
+    }
+#endif
+    if (priority == Priority::Normal) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            qCInfo(laserOutputLog, "%s", qUtf8Printable(normalPriorityNote()));
+    }
+    return priority;
+}
+
+void LaserOutputWorker::raisePriority()
+{
+    if (raiseThisThread() == Priority::Normal)
+        emit note(normalPriorityNote());
+}
+
 int LaserOutputWorker::effectiveRate() const
 {
     qint64 rate = std::max(m_plan.scanRate, 1);
@@ -79,7 +148,7 @@ void LaserOutputWorker::rebuildSequencer(Retire retire)
     ScanPlan plan = m_plan;
     plan.scanRate = effectiveRate();
     plan.allowStaticBeams = m_profile.allowStaticBeams;
-    m_sequencer = std::make_unique<ScanSequencer>(m_frames, plan);
+    m_sequencer = std::make_unique<ScanSequencer>(m_frames, plan, m_profile);
     m_sequencer->setArmed(m_shared->armed.load());
     m_bridge = m_anySent;
     m_pending.clear();
@@ -90,7 +159,11 @@ void LaserOutputWorker::rebuildSequencer(Retire retire)
 int LaserOutputWorker::fillPoints(DacPoint *out, int count)
 {
     // Read at every batch: a disarm darkens the very next point.
-    m_sequencer->setArmed(m_shared->armed.load());
+    const bool armed = m_shared->armed.load();
+    m_sequencer->setArmed(armed);
+    // Nor do colours held in the delay line outlive it.
+    if (!armed)
+        m_stage->reset();
     int written = 0;
     while (written < count) {
         if (m_pendingAt < m_pending.size()) {
@@ -128,6 +201,7 @@ int LaserOutputWorker::fillPoints(DacPoint *out, int count)
 void LaserOutputWorker::setFrames(const QList<Frame> &frames)
 {
     m_frames = frames;
+    m_stage->reset();
     rebuildSequencer(Retire::Drop);
     publish(true);
 }
@@ -154,6 +228,8 @@ void LaserOutputWorker::setProfile(const ProjectorProfile &profile)
     m_stage = std::make_unique<ProfileStage>(m_profile);
     if (staticBeamsChanged || effectiveRate() != rateBefore)
         setPlan(m_plan);
+    else
+        m_sequencer->setProfile(m_profile);
 }
 
 void LaserOutputWorker::connectTo(const DacInfo &device, std::optional<quint64> armedWith)
@@ -165,6 +241,7 @@ void LaserOutputWorker::connectTo(const DacInfo &device, std::optional<quint64> 
     const bool armed = armedWith && m_shared->disarms.load() == *armedWith;
     m_shared->armed = armed;
     m_sequencer->setArmed(armed);
+    m_stage->reset();
     openConnection(armed);
 }
 
@@ -203,6 +280,8 @@ void LaserOutputWorker::arm(quint64 disarmsSeen)
 void LaserOutputWorker::openConnection(bool clearEmergencyStop)
 {
     m_fault.clear();
+    // A new stream starts dark: nothing held from the last one.
+    m_stage->reset();
     m_dac = makeDacLink(m_device);
     if (!m_dac) {
         fail(Text::tr("Unknown kind of DAC: %1").arg(m_device.protocol));
@@ -255,6 +334,11 @@ void LaserOutputWorker::tick()
 {
     if (!m_dac)
         return;
+    // Light only while the program can also take it away.
+    if (m_shared->armed.load() && callerUnresponsive()) {
+        darken(Text::tr("The program stopped responding; the laser output was darkened."));
+        return;
+    }
     const qint64 now = nowUs();
     const qint64 sleepUs = m_dac->poll(now);
     switch (m_dac->state()) {
@@ -287,7 +371,7 @@ void LaserOutputWorker::tick()
     if (scanned >= 0)
         m_shared->scanningFrame = scanned;
     publish(false);
-    m_timer.start(int(std::clamp<qint64>((sleepUs + 999) / 1000, 1, LongestSleepUs / 1000)));
+    m_timer.start(streamingSleepMs(sleepUs, m_dac->bufferCapacity(), int(m_dac->rate())));
 }
 
 int LaserOutputWorker::frameScanned(int fullness)
@@ -308,6 +392,7 @@ int LaserOutputWorker::frameScanned(int fullness)
 void LaserOutputWorker::stopAtOnce()
 {
     m_sequencer->setArmed(false);
+    m_stage->reset();
     if (streaming())
         m_dac->stopNow(nowUs());
     if (m_dac)
@@ -332,11 +417,34 @@ void LaserOutputWorker::fail(const QString &why)
 {
     m_shared->armed = false;
     m_sequencer->setArmed(false);
+    m_stage->reset();
     m_timer.stop();
     if (m_dac) {
         m_dac->disconnect(this);
         m_dac.release()->deleteLater();
     }
+    m_link = LaserStatus::Link::Faulted;
+    m_fault = why;
+    m_shared->scanningFrame = -1;
+    publish(true);
+    emit faulted(why);
+}
+
+bool LaserOutputWorker::callerUnresponsive() const
+{
+    const int limit = m_shared->unresponsiveMs.load();
+    return limit > 0 && LaserOutputShared::steadyMs() - m_shared->answeredAtMs.load() > limit;
+}
+
+void LaserOutputWorker::darken(const QString &why)
+{
+    m_shared->armed = false;
+    ++m_shared->disarms;
+    m_sequencer->setArmed(false);
+    m_stage->reset();
+    if (streaming())
+        m_dac->stopNow(nowUs());
+    closeConnection();
     m_link = LaserStatus::Link::Faulted;
     m_fault = why;
     m_shared->scanningFrame = -1;

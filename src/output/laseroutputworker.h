@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -31,6 +32,20 @@ struct LaserOutputShared
     std::atomic<int> scanningFrame{-1};
     mutable QMutex mutex;
     LaserStatus status;
+
+    // The dead man's switch: the caller's thread stamps answeredAtMs from
+    // its event loop; while armed, an answer older than unresponsiveMs
+    // darkens the output.
+    std::atomic<qint64> answeredAtMs{steadyMs()};
+    std::atomic<int> unresponsiveMs{LaserOutput::UnresponsiveMs};
+
+    // Milliseconds on the monotonic clock both threads read.
+    static qint64 steadyMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 // The streaming side of LaserOutput, living on the engine's thread: the
@@ -49,6 +64,24 @@ public:
     explicit LaserOutputWorker(std::shared_ptr<LaserOutputShared> shared);
     ~LaserOutputWorker() override;
 
+    // The longest sleep while a DAC plays: however long the link would
+    // sleep, the engine wakes well inside the time its buffer lasts.
+    static constexpr int LongestStreamingSleepMs = 5;
+    // How long the engine sleeps while a DAC plays, in milliseconds: what
+    // the link asks (linkSleepUs), at most a quarter of the time a buffer of
+    // bufferCapacity points lasts at rate (when both are known) and
+    // LongestStreamingSleepMs, at least 1.
+    static int streamingSleepMs(qint64 linkSleepUs, int bufferCapacity, int rate);
+
+    // Raises the calling thread (the engine's) above the others as far as
+    // the system allows: real-time scheduling, else a lower nice value, else
+    // it stays as it is and says so once on standard error.
+    enum class Priority { Normal, Raised, RealTime };
+    static Priority raiseThisThread();
+    // Raises the engine's thread (called on it) and emits note() when it
+    // stays at normal priority.
+    void raisePriority();
+
     // Called on the engine's thread, queued from LaserOutput.
     void setFrames(const QList<Frame> &frames);
     void setPlan(const ScanPlan &plan);
@@ -64,6 +97,7 @@ signals:
     void statusChanged(const LaserStatus &status);
     void faulted(const QString &why);
     void finished();
+    void note(const QString &text);
 
 protected:
     bool event(QEvent *event) override;
@@ -88,6 +122,12 @@ private:
     void shutdown();
     // The link has already ended the light as far as it could.
     void fail(const QString &why);
+    // While armed: whether the caller's event loop has not answered for
+    // longer than it may.
+    bool callerUnresponsive() const;
+    // Ends the light itself (the stop on the wire, the connection closed),
+    // then faults with the reason.
+    void darken(const QString &why);
     void publish(bool now);
 
     std::shared_ptr<LaserOutputShared> m_shared;

@@ -100,3 +100,31 @@ void ProfileStage::apply(DacPoint *points, size_t count)
         point.intensity = colour.intensity;
     }
 }
+
+bool ProfileStage::isStaticBeam(const DacPoint *points, size_t count, int box) const
+{
+    std::vector<DacPoint> placed(points, points + count);
+    for (DacPoint &point : placed)
+        placeAndBalance(point);
+    // The lit points' extent: as the colours fall without the delay, and as
+    // they fall with it on a scan repeated (point i shows the colour of
+    // point i - delay, counted round the scan).
+    const size_t delay = count > 0 ? m_delayed.size() % count : 0;
+    bool anyLit = false;
+    bool within[2] = {true, true};
+    for (int pass = 0; pass < 2; ++pass) {
+        int minX = FieldMax, maxX = FieldMin, minY = FieldMax, maxY = FieldMin;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t colour = pass == 0 ? i : (i + count - delay) % count;
+            if (!placed[colour].isLit())
+                continue;
+            anyLit = true;
+            minX = std::min<int>(minX, placed[i].x);
+            maxX = std::max<int>(maxX, placed[i].x);
+            minY = std::min<int>(minY, placed[i].y);
+            maxY = std::max<int>(maxY, placed[i].y);
+        }
+        within[pass] = maxX - minX <= box && maxY - minY <= box;
+    }
+    return anyLit && (within[0] || within[1]);
+}

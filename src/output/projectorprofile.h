@@ -57,6 +57,13 @@ public:
     // Forgets the colours in flight: the stream starts again dark.
     void reset();
 
+    // Whether a frame's points, scanned again and again through this stage,
+    // light nothing but a box of `box` units a side in the DAC's coordinates
+    // (a beam that barely moves). A point is light when its colour after the
+    // balance is not black; its place is where the geometry puts it. Judged
+    // with the colour delay and without it: either way a static beam is one.
+    bool isStaticBeam(const DacPoint *points, size_t count, int box) const;
+
 private:
     void placeAndBalance(DacPoint &point) const;
 

@@ -16,8 +16,8 @@ constexpr size_t KeptMarks = 4096;
 
 } // namespace
 
-ScanSequencer::ScanSequencer(const QList<Frame> &frames, const ScanPlan &plan)
-    : m_frames(frames), m_plan(plan), m_staticBeam(size_t(frames.size()), -1)
+ScanSequencer::ScanSequencer(const QList<Frame> &frames, const ScanPlan &plan, const ProjectorProfile &profile)
+    : m_frames(frames), m_plan(plan), m_profileStage(profile), m_staticBeam(size_t(frames.size()), -1)
 {
     const int count = int(m_frames.size());
     m_first = std::clamp(plan.first, 0, std::max(count - 1, 0));
@@ -37,11 +37,24 @@ void ScanSequencer::hold(int frame)
     m_held = std::clamp(frame, 0, std::max(int(m_frames.size()) - 1, 0));
 }
 
+void ScanSequencer::setProfile(const ProjectorProfile &profile)
+{
+    m_profileStage = ProfileStage(profile);
+    std::fill(m_staticBeam.begin(), m_staticBeam.end(), -1);
+    if (m_frame >= 0 && m_at < m_scan.size())
+        m_scanBlanked = !m_plan.allowStaticBeams && isStaticBeam(m_frame);
+}
+
 bool ScanSequencer::isStaticBeam(int frame)
 {
     signed char &known = m_staticBeam[size_t(frame)];
-    if (known < 0)
-        known = (FrameStats::analyze(m_frames[frame]).fixedWarnings & FrameStats::StaticBeam) ? 1 : 0;
+    if (known < 0) {
+        // The limit of the analysis, applied to what goes out; light as the
+        // analysis counts it (a point unblanked but black is none).
+        std::vector<DacPoint> points;
+        ScanPath::appendFrame(points, m_frames[frame]);
+        known = m_profileStage.isStaticBeam(points.data(), points.size(), FrameStats::StaticBeamBox) ? 1 : 0;
+    }
     return known == 1;
 }
 

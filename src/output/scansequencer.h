@@ -5,6 +5,7 @@
 
 #include "model/frame.h"
 #include "output/dacpoint.h"
+#include "output/projectorprofile.h"
 
 #include <QList>
 
@@ -37,17 +38,22 @@ struct ScanPlan
 // wall clock. Scans are whole: the next frame always starts at a scan
 // boundary, joined to the last one by a dark move. Light is on only while
 // armed, and a frame that would be a static beam goes out dark unless the
-// plan allows it.
+// plan allows it. A static beam is judged as the projector shows it: the
+// frame after the profile the points go through on their way out, in the
+// DAC's coordinates.
 class ScanSequencer
 {
 public:
-    ScanSequencer(const QList<Frame> &frames, const ScanPlan &plan);
+    ScanSequencer(const QList<Frame> &frames, const ScanPlan &plan, const ProjectorProfile &profile = {});
 
     // Takes effect from the next point on, so that a disarm is never late.
     void setArmed(bool armed) { m_armed = armed; }
     bool isArmed() const { return m_armed; }
     // Hold timing: the frame held from the next scan on.
     void hold(int frame);
+    // The profile the points go out through, for the static-beam guard:
+    // every frame is judged again, the scan going out now at once.
+    void setProfile(const ProjectorProfile &profile);
 
     // Writes up to capacity next points; fewer only when the plan has ended
     // (passes played), so 0 means the end.
@@ -89,6 +95,7 @@ private:
     bool m_scanBlanked = false;
     DacPoint m_lastPoint; // the last point written, where the next move starts
 
+    ProfileStage m_profileStage;           // the profile's geometry and colours, for the judging
     std::vector<signed char> m_staticBeam; // per frame: -1 not yet known, 0 no, 1 yes
 
     struct Mark

@@ -2,12 +2,14 @@
 // SPDX-FileCopyrightText: 2024-2026 Tessaryn
 
 #include "output/laseroutput.h"
+#include "output/laseroutputworker.h"
 #include "support/etherdreamstandin.h"
 #include "support/framebuilding.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -77,7 +79,7 @@ bool anyLit(const std::vector<Point> &points, size_t from = 0)
 // The index of the first command with this byte at or after `from`, -1 when none.
 int indexOf(const QList<EtherDreamStandIn::Command> &commands, char byte, int from = 0)
 {
-    for (int i = from; i < commands.size(); ++i) {
+    for (int i = std::max(from, 0); i < commands.size(); ++i) {
         if (commands[i].byte == byte)
             return i;
     }
@@ -105,6 +107,13 @@ private slots:
     void reconnectingAfterAFault();
     void scanningFrameFollowsTheDac();
     void destructorEndsTheLight();
+    void nothingLitOutlivesAStop_data();
+    void nothingLitOutlivesAStop();
+    void staticBeamsAreJudgedAfterTheProfile_data();
+    void staticBeamsAreJudgedAfterTheProfile();
+    void aHungWindowDarkensTheOutput();
+    void wakeUpsStayWellInsideTheBuffer_data();
+    void wakeUpsStayWellInsideTheBuffer();
 };
 
 void TestLaserOutput::aShortFileArrivesPointForPoint()
@@ -470,6 +479,176 @@ void TestLaserOutput::destructorEndsTheLight()
     QTRY_VERIFY(!standIn.isClientConnected());
     QCOMPARE(standIn.commands().constLast().byte, 's');
     QVERIFY(!standIn.isPlaying());
+}
+
+void TestLaserOutput::nothingLitOutlivesAStop_data()
+{
+    QTest::addColumn<QString>("act");
+    // Esc, Stop Laser and SIGINT to --play all disarm.
+    QTest::newRow("disarm") << "disarm";
+    QTest::newRow("new file") << "new file";
+    QTest::newRow("new connection") << "new connection";
+    QTest::newRow("fault, then arming") << "fault, then arming";
+}
+
+// The colours held in the profile's delay line (at its longest) end with
+// the light: the next stream starts dark, and when armed again, its first
+// points stay dark for the delay's length.
+void TestLaserOutput::nothingLitOutlivesAStop()
+{
+    QFETCH(QString, act);
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    QSignalSpy faulted(&output, &LaserOutput::faulted);
+    ProjectorProfile profile;
+    profile.colourDelayPoints = ProjectorProfile::MaxColourDelay;
+    output.setProfile(profile);
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn), true);
+    QTRY_VERIFY(standIn.isPlaying() && anyLit(standIn.points()));
+
+    int before = int(standIn.commands().size());
+    if (act == QLatin1String("disarm")) {
+        output.disarm();
+    } else if (act == QLatin1String("new file")) {
+        output.setFrames(lines(3, 100));
+    } else if (act == QLatin1String("new connection")) {
+        output.connectTo(largeBufferDevice(standIn));
+    } else {
+        standIn.runDry();
+        QTRY_COMPARE(faulted.count(), 1);
+        before = int(standIn.commands().size());
+        output.arm();
+    }
+    // The next stream's first data.
+    auto nextData = [&standIn, before] {
+        const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+        const int prepare = indexOf(commands, 'p', before);
+        return prepare < 0 ? -1 : indexOf(commands, 'd', prepare);
+    };
+    QTRY_VERIFY(nextData() >= 0);
+    const size_t first = size_t(standIn.commands()[nextData()].firstPoint);
+    QTRY_VERIFY(standIn.points().size() > first + 2000);
+    const std::vector<Point> points = standIn.points();
+    if (act == QLatin1String("fault, then arming")) {
+        const auto begin = points.begin() + qsizetype(first);
+        QVERIFY(!anyLit(std::vector<Point>(begin, begin + profile.colourDelayPoints)));
+        QVERIFY(anyLit(points, first));
+    } else {
+        QVERIFY(!anyLit(points, first));
+    }
+}
+
+void TestLaserOutput::staticBeamsAreJudgedAfterTheProfile_data()
+{
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("guarded") << false;
+    QTest::newRow("static beams allowed") << true;
+}
+
+// A circle 40,000 units across, at 1 % of its size: a 400-unit spot on the
+// projector, a static beam however large the file draws it.
+void TestLaserOutput::staticBeamsAreJudgedAfterTheProfile()
+{
+    QFETCH(bool, allowed);
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    ProjectorProfile profile;
+    profile.sizePercent = 1;
+    profile.allowStaticBeams = allowed;
+    output.setProfile(profile);
+    QList<FramePoint> circle;
+    for (int i = 0; i < 64; ++i) {
+        const double angle = 6.283185307179586 * i / 64;
+        circle.append(lit(int(20000 * std::cos(angle)), int(20000 * std::sin(angle)), qRgb(255, 255, 255)));
+    }
+    output.setFrames({makeFrame(circle)});
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn), true);
+    QTRY_VERIFY(standIn.points().size() > 2000);
+    const std::vector<Point> points = standIn.points();
+    QCOMPARE(anyLit(points), allowed);
+    QVERIFY(std::all_of(points.begin(), points.end(),
+                        [](const Point &p) { return std::abs(p.x) <= 200 && std::abs(p.y) <= 200; }));
+    QTRY_COMPARE(output.status().staticBeamBlanked, !allowed);
+}
+
+// The dead man's switch: while armed, a window whose event loop hangs has
+// its light taken away by the engine, with the reason.
+void TestLaserOutput::aHungWindowDarkensTheOutput()
+{
+    EtherDreamStandIn standIn(largeBuffer());
+    LaserOutput output;
+    constexpr int TimeoutMs = 200;
+    output.setUnresponsiveTimeout(TimeoutMs);
+    QSignalSpy faulted(&output, &LaserOutput::faulted);
+    output.setFrames(lines(2, 200));
+    output.setPlan(endless());
+    output.connectTo(largeBufferDevice(standIn), true);
+    QTRY_VERIFY(standIn.isPlaying() && anyLit(standIn.points()));
+    // A loop that answers keeps the light, however long it waits.
+    QTest::qWait(3 * TimeoutMs);
+    QVERIFY(output.isArmed());
+    QCOMPARE(faulted.count(), 0);
+
+    const qint64 hungAtNs = EtherDreamStandIn::nowNs();
+    QThread::msleep(1000);
+    const qint64 answeredAtNs = EtherDreamStandIn::nowNs();
+    // Dark while the loop still hung: the stop on the wire after the
+    // timeout, nothing lit after it.
+    QVERIFY(!output.isArmed());
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    int stop = -1;
+    for (int i = 0; i < commands.size() && stop < 0; ++i) {
+        if (commands[i].byte == 's' && commands[i].atNs >= hungAtNs)
+            stop = i;
+    }
+    QVERIFY(stop >= 0);
+    // The loop's last answer came up to a heartbeat (a fifth of the
+    // timeout) before it hung.
+    QVERIFY2(commands[stop].atNs - hungAtNs >= qint64(TimeoutMs) * 1000000 / 2,
+             qPrintable(QString::number((commands[stop].atNs - hungAtNs) / 1000000)));
+    QVERIFY(commands[stop].atNs < answeredAtNs);
+    for (int i = stop; i < commands.size(); ++i) {
+        if (commands[i].byte == 'd')
+            QVERIFY(!anyLit(standIn.points(), size_t(commands[i].firstPoint)));
+    }
+
+    const QString why = QStringLiteral("The program stopped responding; the laser output was darkened.");
+    QTRY_COMPARE(faulted.count(), 1);
+    QCOMPARE(faulted.at(0).at(0).toString(), why);
+    QCOMPARE(output.status().fault, why);
+    QCOMPARE(output.status().link, LaserStatus::Link::Faulted);
+    QTRY_VERIFY(!standIn.isPlaying());
+    // The user arms again: lit again.
+    const size_t from = standIn.points().size();
+    output.arm();
+    QTRY_VERIFY(anyLit(standIn.points(), from));
+}
+
+void TestLaserOutput::wakeUpsStayWellInsideTheBuffer_data()
+{
+    QTest::addColumn<qint64>("linkSleepUs");
+    QTest::addColumn<int>("bufferCapacity");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("sleepMs");
+    // 1,799 points at 100,000 a second last 18 ms.
+    QTest::newRow("original Ether Dream at 100,000") << qint64(50000) << 1799 << 100000 << 4;
+    QTest::newRow("original Ether Dream at 30,000") << qint64(10000) << 1799 << 30000 << 5;
+    QTest::newRow("the link wants sooner") << qint64(2500) << 1799 << 100000 << 2;
+    QTest::newRow("the link wants now") << qint64(0) << 1799 << 100000 << 1;
+    QTest::newRow("a tiny buffer") << qint64(50000) << 100 << 100000 << 1;
+    QTest::newRow("buffer not known") << qint64(50000) << 0 << 30000 << 5;
+}
+
+void TestLaserOutput::wakeUpsStayWellInsideTheBuffer()
+{
+    QFETCH(qint64, linkSleepUs);
+    QFETCH(int, bufferCapacity);
+    QFETCH(int, rate);
+    QFETCH(int, sleepMs);
+    QCOMPARE(LaserOutputWorker::streamingSleepMs(linkSleepUs, bufferCapacity, rate), sleepMs);
 }
 
 QTEST_GUILESS_MAIN(TestLaserOutput)

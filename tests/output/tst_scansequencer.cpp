@@ -8,6 +8,11 @@
 
 #include <QTest>
 
+#include <cmath>
+
+Q_DECLARE_METATYPE(Frame)
+Q_DECLARE_METATYPE(ProjectorProfile)
+
 using namespace FrameBuilding;
 
 namespace {
@@ -42,6 +47,26 @@ bool allDark(const std::vector<DacPoint> &points)
     return std::none_of(points.begin(), points.end(), [](const DacPoint &p) { return p.isLit() || p.intensity; });
 }
 
+// A white circle 40,000 units across, of 64 points.
+Frame circle()
+{
+    QList<FramePoint> points;
+    for (int i = 0; i <= 64; ++i) {
+        const double angle = 6.283185307179586 * i / 64;
+        points.append(lit(int(std::lround(20000 * std::cos(angle))), int(std::lround(20000 * std::sin(angle))),
+                          qRgb(255, 255, 255)));
+    }
+    return makeFrame(points);
+}
+
+ProjectorProfile sized(int percent, bool allowStaticBeams = false)
+{
+    ProjectorProfile profile;
+    profile.sizePercent = percent;
+    profile.allowStaticBeams = allowStaticBeams;
+    return profile;
+}
+
 } // namespace
 
 class TestScanSequencer : public QObject
@@ -53,6 +78,9 @@ private slots:
     void scanRateScansEveryFrameOnce();
     void frameRateRepeatsWholeScans();
     void staticBeamsGoOutDark();
+    void staticBeamsAreJudgedAsTheyGoOut_data();
+    void staticBeamsAreJudgedAsTheyGoOut();
+    void aNewProfileIsJudgedAtOnce();
     void passesEndTheStream();
     void orderOfScans_data();
     void orderOfScans();
@@ -147,6 +175,70 @@ void TestScanSequencer::staticBeamsGoOutDark()
     moving.setArmed(true);
     QVERIFY(!allDark(take(moving, 10)));
     QVERIFY(!moving.staticBeamBlanked());
+}
+
+void TestScanSequencer::staticBeamsAreJudgedAsTheyGoOut_data()
+{
+    QTest::addColumn<Frame>("frame");
+    QTest::addColumn<ProjectorProfile>("profile");
+    QTest::addColumn<bool>("blanked");
+
+    // Black points are no light, unblanked or not, as the analysis counts
+    // them (lit-black).
+    QList<FramePoint> spotAndBlack;
+    for (int i = 0; i < 100; ++i)
+        spotAndBlack.append(lit(1000, 1000, qRgb(255, 255, 255)));
+    for (int i = 0; i < 100; ++i)
+        spotAndBlack.append(lit(-20000 + 400 * i, 20000, qRgb(0, 0, 0)));
+    QTest::newRow("white spot, black points far away") << makeFrame(spotAndBlack) << ProjectorProfile() << true;
+    // The limit applies to the DAC's coordinates: 1 % of 40,000 units is a
+    // 400-unit spot, 2 % an 800-unit circle.
+    QTest::newRow("circle at 1 %") << circle() << sized(1) << true;
+    QTest::newRow("circle at 1 %, static beams allowed") << circle() << sized(1, true) << false;
+    QTest::newRow("circle at 2 %") << circle() << sized(2) << false;
+    QTest::newRow("circle at full size") << circle() << ProjectorProfile() << false;
+    ProjectorProfile placed = sized(1);
+    placed.offsetX = 30000;
+    placed.flipY = true;
+    placed.keystone[3] = {-2000, 1500};
+    QTest::newRow("circle at 1 %, moved, flipped, keystoned") << circle() << placed << true;
+    // Light the colour balance takes away is none either.
+    ProjectorProfile noRed;
+    noRed.colourScalePercent = {0, 100, 100};
+    QList<FramePoint> spotAndRed = spotAndBlack.mid(0, 100);
+    for (int i = 0; i < 100; ++i)
+        spotAndRed.append(lit(-20000 + 400 * i, 20000, qRgb(255, 0, 0)));
+    QTest::newRow("white spot, red points far away, no red") << makeFrame(spotAndRed) << noRed << true;
+    QTest::newRow("white spot, red points far away") << makeFrame(spotAndRed) << ProjectorProfile() << false;
+}
+
+void TestScanSequencer::staticBeamsAreJudgedAsTheyGoOut()
+{
+    QFETCH(Frame, frame);
+    QFETCH(ProjectorProfile, profile);
+    QFETCH(bool, blanked);
+    ScanPlan plan;
+    plan.allowStaticBeams = profile.allowStaticBeams;
+    ScanSequencer sequencer({frame}, plan, profile);
+    sequencer.setArmed(true);
+    QCOMPARE(allDark(take(sequencer, 300)), blanked);
+    QCOMPARE(sequencer.staticBeamBlanked(), blanked);
+}
+
+// A profile that makes the scan going out a static beam darkens its very
+// next point, and one that undoes it lights the next.
+void TestScanSequencer::aNewProfileIsJudgedAtOnce()
+{
+    ScanSequencer sequencer({circle()}, ScanPlan());
+    sequencer.setArmed(true);
+    QVERIFY(!allDark(take(sequencer, 10)));
+    sequencer.setProfile(sized(1));
+    QVERIFY(allDark(take(sequencer, 10)));
+    QVERIFY(sequencer.staticBeamBlanked());
+    sequencer.setProfile(sized(100));
+    const std::vector<DacPoint> next = take(sequencer, 10);
+    QVERIFY(next.front().isLit());
+    QVERIFY(!sequencer.staticBeamBlanked());
 }
 
 void TestScanSequencer::passesEndTheStream()

@@ -53,6 +53,7 @@ private slots:
     void corpus();
     void playsOnTheStandIn_data();
     void playsOnTheStandIn();
+    void aLongPlayKeepsItsLight();
     void playUsesTheSavedProfile_data();
     void playUsesTheSavedProfile();
     void playsOnTheIdnStandIn_data();
@@ -559,6 +560,21 @@ void TestCommandLine::playsOnTheStandIn()
     };
     QCOMPARE(EtherDreamStandIn::describe(standIn.points()), EtherDreamStandIn::describe(expected));
     QCOMPARE(standIn.commandLetters(), QByteArray("p d b s"));
+}
+
+// --play's own event loop answers the engine: armed for three times as long
+// as the dead man's switch waits, the show stays lit to its end.
+void TestCommandLine::aLongPlayKeepsItsLight()
+{
+    EtherDreamStandIn standIn;
+    const ProgramRun run
+        = runProgram({"--play", twoFrames(), "--dac", standIn.url(), "--arm", "--fps", "4", "--loop", "3"});
+    QCOMPARE(run.standardError, QByteArray());
+    QCOMPARE(run.status, 0);
+    const std::vector<EtherDreamStandIn::Point> points = standIn.points();
+    QVERIFY(points.size() > 30000);
+    QVERIFY(EtherDreamStandIn::anyLit(points, points.size() - 1000));
+    QCOMPARE(standIn.commands().constLast().byte, 's');
 }
 
 void TestCommandLine::playUsesTheSavedProfile_data()
