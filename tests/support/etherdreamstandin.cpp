@@ -86,8 +86,9 @@ public:
             flags |= FlagEmergencyStop;
         putU16(out, flags);
         putU16(out, 0);
-        putU16(out, quint16(bufferFullness()));
-        putU32(out, m_playback == Playing ? m_rate : 0);
+        putU16(out, quint16(m_options.reportedFullness >= 0 ? m_options.reportedFullness : bufferFullness()));
+        const quint32 rate = m_options.reportedRate ? m_options.reportedRate : m_rate;
+        putU32(out, m_playback == Playing ? rate : 0);
         putU32(out, quint32(m_played));
         return out;
     }
@@ -109,10 +110,10 @@ public:
     // the points after it.
     void play(qint64 now)
     {
-        if (m_playback != Playing || m_stalled)
+        if (m_playback != Playing || m_stalled || m_options.discardData)
             return;
         for (;;) {
-            const qint64 rate = std::max<quint32>(m_rate, 1);
+            const qint64 rate = std::max<qint64>(qint64(m_rate) * (100 - m_options.slowerPercent) / 100, 1);
             const qint64 due = m_playedAtAnchor + (now - m_anchorNs) * rate / 1000000000 - m_played;
             if (due <= 0)
                 return;
@@ -186,8 +187,9 @@ public:
         }
         m_socket = next;
         // Each reply goes out as it is made, not held back until the last
-        // one is acknowledged.
-        next->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // one is acknowledged; unless the stand-in plays the DAC's own TCP
+        // stack, which holds it back.
+        next->setSocketOption(QAbstractSocket::LowDelayOption, m_options.firmwareDelays ? 0 : 1);
         ++m_connections;
         m_stalled = false;
         m_input.clear();
@@ -308,6 +310,8 @@ public:
                     reply = 'F';
                     break;
                 }
+                if (m_options.discardData)
+                    break;
                 for (int i = 0; i < command.count; ++i) {
                     const char *p = bytes + 3 + i * 18;
                     const auto u16 = [p](int field) { return qFromLittleEndian<quint16>(p + 2 * field); };

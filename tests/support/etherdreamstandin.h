@@ -31,6 +31,20 @@ public:
         QByteArray mac = QByteArray("\x02\x00\x5e\x1a\x2b\x3c", 6);
         quint16 hardwareRevision = 2;
         quint16 softwareRevision = 3;
+        // Like the DAC's own TCP stack: Nagle's algorithm on, each reply
+        // written by itself, so that a reply following another one leaves
+        // only once the first was acknowledged (about 40 ms later when the
+        // client waits for it before sending more).
+        bool firmwareDelays = false;
+        // Plays this many percent slower than the rate it reports.
+        int slowerPercent = 0;
+        // Misbehaviour: while playing, reports this rate (0: the true one).
+        quint32 reportedRate = 0;
+        // Misbehaviour: reports this fullness (-1: the true one).
+        int reportedFullness = -1;
+        // Misbehaviour: acknowledges data commands without keeping their
+        // points.
+        bool discardData = false;
     };
 
     // One 18-byte point as it arrived.
