@@ -118,8 +118,9 @@ void EtherDreamSession::takeReply(const Response &response, qint64 nowUs)
             m_refused = true;
             if (m_refusedSinceUs < 0)
                 m_refusedSinceUs = nowUs;
+            // They came before any still waiting to go again.
             if (batch.resendIfRefused)
-                m_retry.insert(m_retry.end(), batch.points.begin(), batch.points.end());
+                m_retry.insert(m_retry.begin(), batch.points.begin(), batch.points.end());
             // The DAC held this much and had no room for the rest: its
             // capacity lies below both together.
             const int fullness = response.status.bufferFullness;
@@ -356,7 +357,14 @@ QByteArray EtherDreamSession::poll(qint64 nowUs, bool mayQueueData)
         QByteArray out;
         const int room = m_capacity - margin() - fullness;
         const int batch = m_retry.empty() ? minimumBatch() : std::min(minimumBatch(), int(m_retry.size()));
-        if (mayQueueData && moreToSend && !m_refused && room >= batch)
+        // One data command at a time, and none while the begin is
+        // unanswered: a refusal of one then never lets a later one in ahead
+        // of its points. Each reply then follows one the DAC knows was
+        // received (the command carried the acknowledgement), so the DAC's
+        // TCP stack sends it at once rather than holding it back.
+        const bool answered = m_inFlight.empty()
+            && std::find(m_awaiting.begin(), m_awaiting.end(), Command::Begin) == m_awaiting.end();
+        if (mayQueueData && moreToSend && !m_refused && answered && room >= batch)
             out = dataCommand(room, nowUs, m_rateChangeDue);
         // Playback begins once the DAC confirmed the fill: a fill it
         // refused (its buffer smaller than it claimed) would leave it

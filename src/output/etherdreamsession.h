@@ -22,10 +22,12 @@
 // The DAC is the clock: points are sent only while its buffer has room (its
 // last reported fullness, plus what was sent since, less what it has played
 // at its rate since that report), never ahead of it, with a margin below its
-// capacity, and never more unanswered than the buffer holds. Data goes on
-// while replies are outstanding: a DAC whose replies are held back by its
-// TCP stack (they leave only with the next acknowledgement) is not waited
-// for. Points the DAC refuses for want of room are sent again, in order.
+// capacity, and never more unanswered than the buffer holds. One data
+// command is unanswered at a time, so that points the DAC refuses for want
+// of room are sent again in order; the DAC's TCP stack holds back a reply
+// that follows an unacknowledged one, so the commands go in an order where
+// each reply follows one already acknowledged, and the drain is reckoned
+// from the moment the begin command went out.
 //
 // Nothing the DAC says is trusted beyond what it advertised: a rate it was
 // not given, a rate above its maximum, a fullness above its capacity, or a

@@ -107,6 +107,15 @@ private:
     bool m_activity = false;
 };
 
+// A stand-in that, like a DAC, takes what arrives even when the machine is
+// too busy to run its thread: a stream here runs dry only by the link's doing.
+EtherDreamStandIn::Options steady()
+{
+    EtherDreamStandIn::Options options;
+    options.pausesWhenStarved = true;
+    return options;
+}
+
 DacInfo deviceOf(const EtherDreamStandIn &standIn, int advertisedCapacity = 1799)
 {
     DacInfo device = *DacInfo::fromAddress(standIn.url());
@@ -154,7 +163,7 @@ private slots:
 void TestEtherDreamLink::aResetWhileSendingIsAFault()
 {
     for (int round = 0; round < 3; ++round) {
-        EtherDreamStandIn standIn;
+        EtherDreamStandIn standIn(steady());
         Driver driver(deviceOf(standIn), 30000);
         QVERIFY(driver.runUntil([&] { return standIn.isPlaying(); }, 5000));
         driver.runFor(20);
@@ -175,7 +184,7 @@ void TestEtherDreamLink::aResetWhileSendingIsAFault()
 // sends what the DAC refuses.
 void TestEtherDreamLink::keepsUpWithRepliesHeldBack()
 {
-    EtherDreamStandIn::Options options;
+    EtherDreamStandIn::Options options = steady();
     options.firmwareDelays = true;
     EtherDreamStandIn standIn(options);
     Driver driver(deviceOf(standIn), 100000);
@@ -206,7 +215,7 @@ void TestEtherDreamLink::noPointIsLostToAFullBuffer()
 {
     QFETCH(int, slowerPercent);
     QFETCH(quint32, rate);
-    EtherDreamStandIn::Options options;
+    EtherDreamStandIn::Options options = steady();
     options.slowerPercent = slowerPercent;
     // A buffer of 40 ms at the fastest rate: what is measured here is what
     // becomes of refused points, not whether a busy machine keeps 18 ms.
@@ -259,6 +268,7 @@ void TestEtherDreamLink::misbehavingDacs()
     QFETCH(int, advertisedCapacity);
     QFETCH(bool, stall);
     QFETCH(QString, fault);
+    options.pausesWhenStarved = true;
     EtherDreamStandIn standIn(options);
     Driver driver(deviceOf(standIn, advertisedCapacity), 30000);
     QVERIFY(driver.runUntil([&] { return standIn.isPlaying() || driver.link.state() == DacLink::State::Faulted; },

@@ -159,7 +159,7 @@ private slots:
     void repliesMayArriveInPieces();
     void rateChangesWithoutAGap();
     void rateBeforeBeginGoesWithTheBegin();
-    void dataGoesOnBeforeTheBeginIsAnswered();
+    void oneDataCommandAtATime();
     void refusedPointsAreSentAgainInOrder();
     void aDacThatKeepsRefusingIsAFault();
     void unansweredPointsNeverExceedTheBuffer();
@@ -364,35 +364,26 @@ void TestEtherDreamSession::rateBeforeBeginGoesWithTheBegin()
     QCOMPARE(bytes.right(7), EtherDream::begin(50000));
 }
 
-// The DAC's TCP stack holds a reply that follows another one until the
-// first was acknowledged: the reply to the begin command comes late. The
-// DAC plays from the moment the command reaches it, so the data goes on
-// without waiting for that reply.
-void TestEtherDreamSession::dataGoesOnBeforeTheBeginIsAnswered()
+// One data command unanswered at a time: a refused one is then never
+// overtaken by a later one, and each reply follows one the DAC knows was
+// received, which its TCP stack sends at once instead of holding it back.
+void TestEtherDreamSession::oneDataCommandAtATime()
 {
     CountingSource source;
     EtherDreamSession session(settings(), std::ref(source));
-    session.received(reply('a', '?', Idle), 0);
-    QCOMPARE(commands(session.poll(0)), QByteArray("p"));
-    session.received(reply('a', 'p', Prepared), 0);
-    QCOMPARE(commands(session.poll(0)), QByteArray("d1000"));
-    session.received(reply('a', 'd', Prepared, 1000), 100);
-    QCOMPARE(commands(session.poll(100)), QByteArray("b"));
-    QVERIFY(session.playbackBegun());
-    // 9.9 ms since the begin at 30,000 points per second: 297 points played.
-    QCOMPARE(commands(session.poll(10000)), QByteArray("d297"));
+    startPlaying(session);
+    QCOMPARE(commands(session.poll(10000)), QByteArray("d300"));
+    // Room for 150 more, but the reply is still to come.
+    QCOMPARE(commands(session.poll(15000)), QByteArray());
+    QCOMPARE(session.pointsInFlight(), 300);
+    session.received(reply('a', 'd', Playing, 850), 15000);
     QCOMPARE(commands(session.poll(15000)), QByteArray("d150"));
-    // The held-back replies arrive together.
-    session.received(reply('a', 'b', Playing, 1000) + reply('a', 'd', Playing, 900) + reply('a', 'd', Playing, 900),
-                     40000);
-    QCOMPARE(session.state(), EtherDreamSession::State::Playing);
-    QCOMPARE(session.estimatedFullness(40000), 900);
     QVERIFY(session.fault().isEmpty());
 }
 
 // A buffer-full reply took none of the points: they go again, first and in
-// order, once the replies to what was sent after them are in. After a stop
-// they are dropped (nothing from before a stop plays after it).
+// order. After a stop they are dropped (nothing from before a stop plays
+// after it).
 void TestEtherDreamSession::refusedPointsAreSentAgainInOrder()
 {
     CountingSource source;
@@ -401,37 +392,38 @@ void TestEtherDreamSession::refusedPointsAreSentAgainInOrder()
     QByteArray sent = session.poll(10000);
     QCOMPARE(commands(sent), QByteArray("d300"));
     QCOMPARE(pointXs(sent), range(1000, 300));
-    QCOMPARE(commands(session.poll(15000)), QByteArray("d150"));
-    // The DAC is slower than it says: both are refused.
-    session.received(reply('F', 'd', Playing, 1000), 16000);
+    // The DAC is slower than it says: refused.
+    session.received(reply('F', 'd', Playing, 1000), 11000);
     QCOMPARE(session.pointsToResend(), 300);
-    // The second refusal is still to come: nothing goes in between.
-    QCOMPARE(commands(session.poll(18000)), QByteArray());
-    session.received(reply('F', 'd', Playing, 990), 18000);
-    QCOMPARE(session.pointsToResend(), 450);
     QCOMPARE(session.pointsSent(), 1000);
-    // 4 ms at 30,000 points per second since the DAC held 990: 130 of room.
-    sent = session.poll(22000);
-    QCOMPARE(commands(sent), QByteArray("d130"));
-    QCOMPARE(pointXs(sent), range(1000, 130));
-    session.received(reply('a', 'd', Playing, 990), 22000);
-    sent = session.poll(40000);
-    QCOMPARE(pointXs(sent), range(1130, 320) + range(1450, pointXs(sent).size() - 320));
+    QVERIFY(session.fault().isEmpty());
+    // 1 ms at 30,000 points per second: 30 of room, not worth a command.
+    QCOMPARE(commands(session.poll(12000)), QByteArray());
+    // 9 ms: 270 of room, the refused points first.
+    sent = session.poll(20000);
+    QCOMPARE(pointXs(sent), range(1000, 270));
+    // Refused again while 30 still wait: those go after them.
+    session.received(reply('F', 'd', Playing, 1000), 20000);
+    QCOMPARE(session.pointsToResend(), 300);
+    sent = session.poll(30000);
+    QCOMPARE(pointXs(sent), range(1000, 300));
     QCOMPARE(session.pointsToResend(), 0);
-    QCOMPARE(source.given, 1450 + pointXs(sent).size() - 320);
+    session.received(reply('a', 'd', Playing, 1000), 30000);
+    sent = session.poll(40000);
+    QCOMPARE(pointXs(sent), range(1300, 300));
+    session.received(reply('a', 'd', Playing, 1000), 40000);
 
-    // Refused before a stop: not sent after it. (Never more unanswered
-    // than the buffer holds: 550 are.)
-    QCOMPARE(commands(session.poll(60000)), QByteArray("d450"));
-    const qint64 given = source.given;
+    // Refused before a stop: not sent after it.
+    sent = session.poll(60000);
+    QCOMPARE(pointXs(sent), range(1600, 600));
     QCOMPARE(commands(session.stopNow(61000)), QByteArray("s"));
-    session.received(reply('a', 'd', Playing, 1000) + reply('F', 'd', Playing, 1000) + reply('a', 's', Idle), 62000);
+    session.received(reply('F', 'd', Playing, 1000) + reply('a', 's', Idle), 62000);
     QCOMPARE(session.pointsToResend(), 0);
     QCOMPARE(commands(session.poll(62000)), QByteArray("p"));
     session.received(reply('a', 'p', Prepared), 62000);
     sent = session.poll(62000);
     QCOMPARE(commands(sent), QByteArray("d1000"));
-    QCOMPARE(pointXs(sent).first(), int(given));
+    QCOMPARE(pointXs(sent).first(), 2200);
     QVERIFY(session.fault().isEmpty());
 }
 

@@ -45,6 +45,11 @@ public:
         // Misbehaviour: acknowledges data commands without keeping their
         // points.
         bool discardData = false;
+        // A DAC takes what arrives at once, whatever it plays; the stand-in
+        // reads only when its thread runs. With this set, time the stand-in's
+        // thread did not get (on a busy machine) is not played either, so
+        // that it does not run dry on data waiting unread in its socket.
+        bool pausesWhenStarved = false;
     };
 
     // One 18-byte point as it arrived.
