@@ -552,6 +552,12 @@ bool EtherDreamStandIn::isClientConnected() const
     return m_server->m_socket != nullptr;
 }
 
+qint64 EtherDreamStandIn::starvedNs() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    return m_server->m_starvedNs;
+}
+
 void EtherDreamStandIn::refuseNext(char command)
 {
     QMutexLocker lock(&m_server->mutex);

@@ -119,6 +119,9 @@ public:
     // when not playing.
     quint32 playingRate() const;
     bool isClientConnected() const;
+    // Time not played because the stand-in's thread did not run (with
+    // Options::pausesWhenStarved).
+    qint64 starvedNs() const;
 
     // The next command of this kind is refused ('I') and does nothing.
     void refuseNext(char command);
