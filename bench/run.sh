@@ -235,3 +235,16 @@ awk -v l="$(echo "$out" | field laser_lost_frames)" -v f="$(echo "$out" | field 
     -v c="$(echo "$out" | field laser_engine_cpu_percent_per_10k_pps)" \
     -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" 'BEGIN {
     printf "IDN output, 100000 pps for 60 s while the window plays in the beam look: %d frames lost of %d (goal 0); engine %.2f%% of a processor per 10000 pps; Esc to the close message on the wire %.2f ms median, %.2f ms at most\n", l, f, c, m, x }'
+
+# 16: the Ether Dream link alone, 100,000 points per second for 60 s to a
+# stand-in whose replies are held back as the DAC's firmware holds them
+# (Nagle's algorithm on; the original's 1,799-point buffer lasts 18 ms),
+# with two processes beside it that keep the processors busy: underflows and
+# points lost (goal 0 and 0). The thread driving the link runs at a raised
+# priority, as a streaming thread should (where the system allows it; the
+# figure says whether it did).
+out=$(RAISED_PRIORITY=1 "$build_dir/bench/quorvane-bench-laserfirmware" 60 100000 2 2>/dev/null || true)
+awk -v u="$(echo "$out" | field laserfirmware_underflows)" -v l="$(echo "$out" | field laserfirmware_points_lost)" \
+    -v o="$(echo "$out" | field laserfirmware_points_out_of_order)" -v r="$(echo "$out" | field laserfirmware_refused_points)" \
+    -v f="$(echo "$out" | field laserfirmware_faults)" -v p="$(echo "$out" | field laserfirmware_raised_priority)" 'BEGIN {
+    printf "Ether Dream with replies held back as the firmware does, 100000 pps for 60 s beside two busy processes: %d underflows, %d points lost (goal 0 and 0); %d out of order, %d refused and sent again, %d faults; raised priority %s\n", u, l, o, r, f, (p ? "yes" : "no") }'

@@ -97,6 +97,46 @@ void etherDreamSeeds(const QString &dir)
               + QByteArray::fromHex("0003000000000400000000000000000000000000"));
 }
 
+// Sessions: the settings (capacity u16, maximum-rate flag, rate u32, clear
+// flag), then operations (see fuzz_etherdreamsession.cpp): a greeting, a
+// prepared stream filled and begun, a few data commands answered, a buffer
+// full, a rate change, a stop, and a stream that runs dry.
+void etherDreamSessionSeeds(const QString &dir)
+{
+    const auto ack = [](quint16 fullness, quint8 playback) {
+        return QByteArray("\5") + char(fullness & 0xFF) + char(fullness >> 8) + char(playback);
+    };
+    const QByteArray settings = QByteArray::fromHex("07070130750000" "00");
+    const QByteArray begin = ack(0, 0) + QByteArray("\0\0", 2) + ack(0, 1) + QByteArray("\0\0", 2) + ack(900, 1)
+        + ack(900, 2);
+    write(dir, QStringLiteral("stream"),
+          settings + begin + QByteArray("\0\x32", 2) + ack(1000, 2) + QByteArray("\0\x32", 2) + ack(1200, 2));
+    write(dir, QStringLiteral("buffer-full"),
+          settings + begin + QByteArray("\0\x32", 2) + QByteArray("\1\1", 2) + QByteArray(20, '\0')
+              + QByteArray("\0\x10", 2) + ack(1500, 2) + QByteArray("\0\x10", 2));
+    write(dir, QStringLiteral("rate-and-stop"),
+          settings + begin + QByteArray("\4\x40\x9c\0\0", 5) + QByteArray("\0\x32", 2) + ack(1000, 2)
+              + ack(1000, 2) + QByteArray("\3", 1) + ack(0, 0) + QByteArray("\0\0", 2));
+    write(dir, QStringLiteral("queue-full-and-end"),
+          settings + begin + QByteArray("\6\6\0\xff", 4) + ack(0, 2) + QByteArray("\7", 1));
+}
+
+// The IDN session: the settings (rate u32, service u8), then operations
+// (see fuzz_idnsession.cpp): the greeting answered, frames sent and
+// acknowledged, a stop, and the end.
+void idnSessionSeeds(const QString &dir)
+{
+    const QByteArray settings = QByteArray::fromHex("3075000000");
+    const QByteArray poll = QByteArray::fromHex("00e803"); // 10 ms later
+    const QByteArray greeted = settings + QByteArray::fromHex("000000") + QByteArray::fromHex("0101") + poll
+        + QByteArray::fromHex("0201018001");
+    write(dir, QStringLiteral("stream"), greeted + poll + poll + QByteArray::fromHex("0300") + poll + poll);
+    write(dir, QStringLiteral("stop-and-end"), greeted + poll + QByteArray::fromHex("05") + poll + poll
+                                                   + QByteArray::fromHex("07"));
+    write(dir, QStringLiteral("occupied"), settings + QByteArray::fromHex("000000") + QByteArray::fromHex("0110")
+                                               + poll + QByteArray::fromHex("0300ec") + poll);
+}
+
 void idnSeeds(const QString &dir)
 {
     // A unit's answers, as they come: scan response, service map (a relay
@@ -128,6 +168,8 @@ int main(int argc, char *argv[])
     animationSeeds(root + QStringLiteral("/fuzz_animation"));
     streamSeeds(root + QStringLiteral("/fuzz_controllerstream"));
     etherDreamSeeds(root + QStringLiteral("/fuzz_etherdream"));
+    etherDreamSessionSeeds(root + QStringLiteral("/fuzz_etherdreamsession"));
     idnSeeds(root + QStringLiteral("/fuzz_idn"));
+    idnSessionSeeds(root + QStringLiteral("/fuzz_idnsession"));
     return 0;
 }

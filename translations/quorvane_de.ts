@@ -515,6 +515,18 @@
         <source>The DAC stopped answering.</source>
         <translation>Der DAC antwortet nicht mehr.</translation>
     </message>
+    <message>
+        <source>The DAC refused points for a second: its buffer stays full.</source>
+        <translation>Der DAC hat eine Sekunde lang Punkte abgelehnt: Sein Puffer bleibt voll.</translation>
+    </message>
+    <message>
+        <source>The DAC reports %1 points in a buffer that holds %2.</source>
+        <translation>Der DAC meldet %1 Punkte in einem Puffer, der %2 fasst.</translation>
+    </message>
+    <message>
+        <source>The DAC reports a point rate it was not given: %1 per second.</source>
+        <translation>Der DAC meldet eine Punktrate, die ihm nicht vorgegeben wurde: %1 pro Sekunde.</translation>
+    </message>
 </context>
 <context>
     <name>Export</name>

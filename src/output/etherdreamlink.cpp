@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace {
@@ -25,6 +27,23 @@ constexpr int LongestPlayingSleepMs = 10;
 constexpr int DefaultBufferCapacity = 1799;
 // How long closing waits for the stop to leave and the DAC to close in turn.
 constexpr int ShutdownWaitMs = 100;
+// No new points while this much waits to be written: a DAC that takes
+// nothing in does not make the program grow.
+constexpr qint64 MaxQueuedBytes = 64 * 1024;
+
+// Acknowledges what arrives at once rather than after the system's delay.
+// The DAC's TCP stack holds a reply back until what it sent before was
+// acknowledged: two replies in a row would otherwise arrive 40 ms late.
+// The system forgets the setting after a while, so it is set after every read.
+void acknowledgeAtOnce(QTcpSocket *socket)
+{
+#ifdef TCP_QUICKACK
+    const int on = 1;
+    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(socket)
+#endif
+}
 
 struct Text
 {
@@ -66,8 +85,10 @@ void EtherDreamLink::open(const DacInfo &device, const Settings &settings, const
 void EtherDreamLink::connected()
 {
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    acknowledgeAtOnce(m_socket);
     EtherDreamSession::Settings settings;
     settings.bufferCapacity = m_device.bufferCapacity > 0 ? m_device.bufferCapacity : DefaultBufferCapacity;
+    settings.maxRate = m_device.maxRate;
     settings.rate = m_settings.rate;
     settings.clearEmergencyStop = m_clearEmergencyStop;
     m_clearEmergencyStop = false;
@@ -78,8 +99,10 @@ void EtherDreamLink::connected()
 
 void EtherDreamLink::readReplies()
 {
-    if (m_socket && m_session && m_socket->bytesAvailable() > 0)
+    if (m_socket && m_session && m_socket->bytesAvailable() > 0) {
         m_session->received(m_socket->readAll(), m_lastNowUs);
+        acknowledgeAtOnce(m_socket);
+    }
 }
 
 void EtherDreamLink::socketFailed()
@@ -120,7 +143,11 @@ qint64 EtherDreamLink::poll(qint64 nowUs)
         return LongestSleepUs;
     }
     readReplies();
-    send(m_session->poll(nowUs));
+    send(m_session->poll(nowUs, m_socket->bytesToWrite() < MaxQueuedBytes));
+    // Sending can fail at once (a DAC that reset the connection): the
+    // socket's error has then already ended the session.
+    if (m_state == State::Faulted || !m_session)
+        return LongestSleepUs;
     switch (m_session->state()) {
     case EtherDreamSession::State::Faulted:
         fail(m_session->fault(), true);
@@ -134,7 +161,7 @@ qint64 EtherDreamLink::poll(qint64 nowUs)
     }
 
     // Asleep until the DAC has played a batch's worth, or answers.
-    if (m_session->state() != EtherDreamSession::State::Playing)
+    if (!m_session->playbackBegun())
         return LongestSleepUs;
     const int room = m_session->bufferCapacity() - m_session->estimatedFullness(nowUs);
     const int missing = m_session->minimumBatch() - room;

@@ -63,6 +63,7 @@ EtherDreamSession::Settings settings(bool clear = false)
     s.rate = 30000;
     s.startFill = 500;
     s.minimumBatch = 100;
+    s.margin = 0;
     s.clearEmergencyStop = clear;
     return s;
 }
@@ -99,14 +100,45 @@ QByteArray commands(const QByteArray &bytes)
     return out;
 }
 
+// The x of every point in the data commands of bytes (the counting source
+// numbers its points along x).
+QList<int> pointXs(const QByteArray &bytes)
+{
+    QList<int> out;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const char c = bytes[at];
+        if (c == 'd') {
+            const int count = qFromLittleEndian<quint16>(bytes.constData() + at + 1);
+            for (int i = 0; i < count; ++i)
+                out.append(qFromLittleEndian<qint16>(bytes.constData() + at + 3 + i * PointSize + 2));
+            at += 3 + qsizetype(count) * PointSize;
+        } else {
+            at += c == 'q' ? 5 : c == 'b' ? 7 : 1;
+        }
+    }
+    return out;
+}
+
+QList<int> range(int from, int count)
+{
+    QList<int> out;
+    for (int i = 0; i < count; ++i)
+        out.append(from + i);
+    return out;
+}
+
 // A session brought to playing with a full buffer at time 0.
 void startPlaying(EtherDreamSession &session)
 {
     session.received(reply('a', '?', Idle), 0);
     QCOMPARE(commands(session.poll(0)), QByteArray("p"));
     session.received(reply('a', 'p', Prepared), 0);
-    QCOMPARE(commands(session.poll(0)), QByteArray("d1000 b"));
-    session.received(reply('a', 'd', Prepared, 1000) + reply('a', 'b', Playing, 1000), 0);
+    // Playback begins once the DAC took the fill.
+    QCOMPARE(commands(session.poll(0)), QByteArray("d1000"));
+    QCOMPARE(commands(session.poll(0)), QByteArray());
+    session.received(reply('a', 'd', Prepared, 1000), 0);
+    QCOMPARE(commands(session.poll(0)), QByteArray("b"));
+    session.received(reply('a', 'b', Playing, 1000), 0);
     QCOMPARE(session.state(), EtherDreamSession::State::Playing);
 }
 
@@ -127,6 +159,12 @@ private slots:
     void repliesMayArriveInPieces();
     void rateChangesWithoutAGap();
     void rateBeforeBeginGoesWithTheBegin();
+    void oneDataCommandAtATime();
+    void refusedPointsAreSentAgainInOrder();
+    void aDacThatKeepsRefusingIsAFault();
+    void unansweredPointsNeverExceedTheBuffer();
+    void statusBeyondWhatWasGiven_data();
+    void statusBeyondWhatWasGiven();
 };
 
 void TestEtherDreamSession::streamsAsTheBufferEmpties()
@@ -170,7 +208,9 @@ void TestEtherDreamSession::stopIsSentAtOnceAndTheStreamGoesOn()
     session.received(reply('a', 's', Idle), 300);
     QCOMPARE(commands(session.poll(300)), QByteArray("p"));
     session.received(reply('a', 'p', Prepared), 400);
-    QCOMPARE(commands(session.poll(400)), QByteArray("d1000 b"));
+    QCOMPARE(commands(session.poll(400)), QByteArray("d1000"));
+    session.received(reply('a', 'd', Prepared, 1000), 400);
+    QCOMPARE(commands(session.poll(400)), QByteArray("b"));
     QVERIFY(session.fault().isEmpty());
 }
 
@@ -305,19 +345,152 @@ void TestEtherDreamSession::rateBeforeBeginGoesWithTheBegin()
     QCOMPARE(commands(session.poll(0)), QByteArray("p"));
     session.setRate(45000);
     session.received(reply('a', 'p', Prepared), 0);
+    QCOMPARE(commands(session.poll(0)), QByteArray("d1000"));
+    session.received(reply('a', 'd', Prepared, 1000), 0);
     QByteArray bytes = session.poll(0);
-    QCOMPARE(commands(bytes), QByteArray("d1000 b"));
+    QCOMPARE(commands(bytes), QByteArray("b"));
     QCOMPARE(bytes.right(7), EtherDream::begin(45000));
 
-    session.received(reply('a', 'd', Prepared, 1000) + reply('a', 'b', Playing, 1000, 0, Ready, 45000), 0);
+    session.received(reply('a', 'b', Playing, 1000, 0, Ready, 45000), 0);
     session.setRate(50000);
     QCOMPARE(commands(session.stopNow(100)), QByteArray("s"));
     session.received(reply('a', 's', Idle), 200);
     QCOMPARE(commands(session.poll(200)), QByteArray("p"));
     session.received(reply('a', 'p', Prepared), 300);
+    QCOMPARE(commands(session.poll(300)), QByteArray("d1000"));
+    session.received(reply('a', 'd', Prepared, 1000), 300);
     bytes = session.poll(300);
-    QCOMPARE(commands(bytes), QByteArray("d1000 b"));
+    QCOMPARE(commands(bytes), QByteArray("b"));
     QCOMPARE(bytes.right(7), EtherDream::begin(50000));
+}
+
+// One data command unanswered at a time: a refused one is then never
+// overtaken by a later one, and each reply follows one the DAC knows was
+// received, which its TCP stack sends at once instead of holding it back.
+void TestEtherDreamSession::oneDataCommandAtATime()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    QCOMPARE(commands(session.poll(10000)), QByteArray("d300"));
+    // Room for 150 more, but the reply is still to come.
+    QCOMPARE(commands(session.poll(15000)), QByteArray());
+    QCOMPARE(session.pointsInFlight(), 300);
+    session.received(reply('a', 'd', Playing, 850), 15000);
+    QCOMPARE(commands(session.poll(15000)), QByteArray("d150"));
+    QVERIFY(session.fault().isEmpty());
+}
+
+// A buffer-full reply took none of the points: they go again, first and in
+// order. After a stop they are dropped (nothing from before a stop plays
+// after it).
+void TestEtherDreamSession::refusedPointsAreSentAgainInOrder()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    QByteArray sent = session.poll(10000);
+    QCOMPARE(commands(sent), QByteArray("d300"));
+    QCOMPARE(pointXs(sent), range(1000, 300));
+    // The DAC is slower than it says: refused.
+    session.received(reply('F', 'd', Playing, 1000), 11000);
+    QCOMPARE(session.pointsToResend(), 300);
+    QCOMPARE(session.pointsSent(), 1000);
+    QVERIFY(session.fault().isEmpty());
+    // 1 ms at 30,000 points per second: 30 of room, not worth a command.
+    QCOMPARE(commands(session.poll(12000)), QByteArray());
+    // 9 ms: 270 of room, the refused points first.
+    sent = session.poll(20000);
+    QCOMPARE(pointXs(sent), range(1000, 270));
+    // Refused again while 30 still wait: those go after them.
+    session.received(reply('F', 'd', Playing, 1000), 20000);
+    QCOMPARE(session.pointsToResend(), 300);
+    sent = session.poll(30000);
+    QCOMPARE(pointXs(sent), range(1000, 300));
+    QCOMPARE(session.pointsToResend(), 0);
+    session.received(reply('a', 'd', Playing, 1000), 30000);
+    sent = session.poll(40000);
+    QCOMPARE(pointXs(sent), range(1300, 300));
+    session.received(reply('a', 'd', Playing, 1000), 40000);
+
+    // Refused before a stop: not sent after it.
+    sent = session.poll(60000);
+    QCOMPARE(pointXs(sent), range(1600, 600));
+    QCOMPARE(commands(session.stopNow(61000)), QByteArray("s"));
+    session.received(reply('F', 'd', Playing, 1000) + reply('a', 's', Idle), 62000);
+    QCOMPARE(session.pointsToResend(), 0);
+    QCOMPARE(commands(session.poll(62000)), QByteArray("p"));
+    session.received(reply('a', 'p', Prepared), 62000);
+    sent = session.poll(62000);
+    QCOMPARE(commands(sent), QByteArray("d1000"));
+    QCOMPARE(pointXs(sent).first(), 2200);
+    QVERIFY(session.fault().isEmpty());
+}
+
+void TestEtherDreamSession::aDacThatKeepsRefusingIsAFault()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    qint64 firstRefusal = -1;
+    for (qint64 now = 10000; now < 2000000 && session.state() != EtherDreamSession::State::Faulted; now += 20000) {
+        if (commands(session.poll(now)).startsWith('d')) {
+            if (firstRefusal < 0)
+                firstRefusal = now;
+            session.received(reply('F', 'd', Playing, 1000), now);
+        }
+    }
+    QCOMPARE(session.state(), EtherDreamSession::State::Faulted);
+    QCOMPARE(session.fault(), QStringLiteral("The DAC refused points for a second: its buffer stays full."));
+    QVERIFY(firstRefusal >= 0);
+}
+
+// A DAC that answers nothing: no more points go out than its buffer holds,
+// however long the estimate says it has been playing.
+void TestEtherDreamSession::unansweredPointsNeverExceedTheBuffer()
+{
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    for (qint64 now = 1000; now < 990000; now += 5000)
+        session.poll(now);
+    QVERIFY2(source.given - 1000 <= 1000, QByteArray::number(source.given).constData());
+    QVERIFY(session.pointsInFlight() <= 1000);
+    QCOMPARE(commands(session.poll(1100000)), QByteArray());
+    QCOMPARE(session.fault(), QStringLiteral("The DAC stopped answering."));
+}
+
+void TestEtherDreamSession::statusBeyondWhatWasGiven_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // to a data command while playing at 30,000 points per second
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("an empty buffer at 4294967295 points per second")
+        << reply('a', 'd', Playing, 0, 0, Ready, 4294967295u)
+        << "The DAC reports a point rate it was not given: 4294967295 per second.";
+    QTest::newRow("1 point per second") << reply('a', 'd', Playing, 500, 0, Ready, 1)
+                                        << "The DAC reports a point rate it was not given: 1 per second.";
+    QTest::newRow("a rate it was not given") << reply('a', 'd', Playing, 500, 0, Ready, 45000)
+                                             << "The DAC reports a point rate it was not given: 45000 per second.";
+    QTest::newRow("more points than its buffer holds")
+        << reply('a', 'd', Playing, 5000) << "The DAC reports 5000 points in a buffer that holds 1000.";
+    QTest::newRow("more points than its buffer holds, refusing")
+        << reply('F', 'd', Playing, 65535) << "The DAC reports 65535 points in a buffer that holds 1000.";
+}
+
+// Nothing the DAC says makes the session trust it beyond what it was given
+// and what it advertised.
+void TestEtherDreamSession::statusBeyondWhatWasGiven()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, fault);
+    CountingSource source;
+    EtherDreamSession session(settings(), std::ref(source));
+    startPlaying(session);
+    QCOMPARE(commands(session.poll(30000)), QByteArray("d900"));
+    session.received(answer, 30000);
+    QCOMPARE(commands(session.poll(40000)), QByteArray());
+    QCOMPARE(session.state(), EtherDreamSession::State::Faulted);
+    QCOMPARE(session.fault(), fault);
 }
 
 QTEST_GUILESS_MAIN(TestEtherDreamSession)

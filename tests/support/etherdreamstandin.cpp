@@ -59,6 +59,7 @@ public:
         m_tick->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_tick, &QTimer::timeout, this, [this] {
             QMutexLocker lock(&mutex);
+            serviced(nowNs());
             play(nowNs());
         });
         m_tick->start(2);
@@ -86,8 +87,9 @@ public:
             flags |= FlagEmergencyStop;
         putU16(out, flags);
         putU16(out, 0);
-        putU16(out, quint16(bufferFullness()));
-        putU32(out, m_playback == Playing ? m_rate : 0);
+        putU16(out, quint16(m_options.reportedFullness >= 0 ? m_options.reportedFullness : bufferFullness()));
+        const quint32 rate = m_options.reportedRate ? m_options.reportedRate : m_rate;
+        putU32(out, m_playback == Playing ? rate : 0);
         putU32(out, quint32(m_played));
         return out;
     }
@@ -104,15 +106,32 @@ public:
 
     int bufferFullness() const { return int(qint64(m_points.size()) - m_bufferStart); }
 
+    // The stand-in's thread runs at now: time beyond the slack since it last
+    // ran was time it could not read, and is not played.
+    void serviced(qint64 now)
+    {
+        constexpr qint64 SlackNs = 8000000;
+        if (m_options.pausesWhenStarved && m_serviceNs > 0 && now - m_serviceNs > SlackNs) {
+            const qint64 lost = now - m_serviceNs - SlackNs;
+            m_anchorNs += lost;
+            m_starvedNs += lost;
+        }
+        m_serviceNs = now;
+    }
+
     // Plays what is due at time now; a buffer that cannot cover it runs dry.
     // A point flagged to apply a queued rate plays at that rate, and so do
     // the points after it.
     void play(qint64 now)
     {
-        if (m_playback != Playing || m_stalled)
+        if (m_playback != Playing || m_stalled || m_options.discardData)
             return;
+        // Asked from another thread while its own is held up: it has played
+        // no further than the slack.
+        if (m_options.pausesWhenStarved && m_serviceNs > 0)
+            now = std::min(now, m_serviceNs + 8000000);
         for (;;) {
-            const qint64 rate = std::max<quint32>(m_rate, 1);
+            const qint64 rate = std::max<qint64>(qint64(m_rate) * (100 - m_options.slowerPercent) / 100, 1);
             const qint64 due = m_playedAtAnchor + (now - m_anchorNs) * rate / 1000000000 - m_played;
             if (due <= 0)
                 return;
@@ -186,8 +205,9 @@ public:
         }
         m_socket = next;
         // Each reply goes out as it is made, not held back until the last
-        // one is acknowledged.
-        next->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // one is acknowledged; unless the stand-in plays the DAC's own TCP
+        // stack, which holds it back.
+        next->setSocketOption(QAbstractSocket::LowDelayOption, m_options.firmwareDelays ? 0 : 1);
         ++m_connections;
         m_stalled = false;
         m_input.clear();
@@ -212,6 +232,7 @@ public:
         QMutexLocker lock(&mutex);
         if (!m_socket)
             return;
+        serviced(nowNs());
         m_input += m_socket->readAll();
         qsizetype at = 0;
         while (at < m_input.size() && m_socket && !m_stalled) {
@@ -308,6 +329,8 @@ public:
                     reply = 'F';
                     break;
                 }
+                if (m_options.discardData)
+                    break;
                 for (int i = 0; i < command.count; ++i) {
                     const char *p = bytes + 3 + i * 18;
                     const auto u16 = [p](int field) { return qFromLittleEndian<quint16>(p + 2 * field); };
@@ -393,6 +416,8 @@ public:
     qint64 m_playedAtAnchor = 0;
     qint64 m_played = 0;
     qint64 m_bufferStart = 0; // index in m_points of the first point still buffered
+    qint64 m_serviceNs = 0;   // when its thread last ran
+    qint64 m_starvedNs = 0;   // time not played because its thread did not run
 
     bool m_stalled = false;
     bool m_garbageNext = false;
@@ -525,6 +550,12 @@ bool EtherDreamStandIn::isClientConnected() const
 {
     QMutexLocker lock(&m_server->mutex);
     return m_server->m_socket != nullptr;
+}
+
+qint64 EtherDreamStandIn::starvedNs() const
+{
+    QMutexLocker lock(&m_server->mutex);
+    return m_server->m_starvedNs;
 }
 
 void EtherDreamStandIn::refuseNext(char command)

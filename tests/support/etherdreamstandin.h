@@ -31,6 +31,25 @@ public:
         QByteArray mac = QByteArray("\x02\x00\x5e\x1a\x2b\x3c", 6);
         quint16 hardwareRevision = 2;
         quint16 softwareRevision = 3;
+        // Like the DAC's own TCP stack: Nagle's algorithm on, each reply
+        // written by itself, so that a reply following another one leaves
+        // only once the first was acknowledged (about 40 ms later when the
+        // client waits for it before sending more).
+        bool firmwareDelays = false;
+        // Plays this many percent slower than the rate it reports.
+        int slowerPercent = 0;
+        // Misbehaviour: while playing, reports this rate (0: the true one).
+        quint32 reportedRate = 0;
+        // Misbehaviour: reports this fullness (-1: the true one).
+        int reportedFullness = -1;
+        // Misbehaviour: acknowledges data commands without keeping their
+        // points.
+        bool discardData = false;
+        // A DAC takes what arrives at once, whatever it plays; the stand-in
+        // reads only when its thread runs. With this set, time the stand-in's
+        // thread did not get (on a busy machine) is not played either, so
+        // that it does not run dry on data waiting unread in its socket.
+        bool pausesWhenStarved = false;
     };
 
     // One 18-byte point as it arrived.
@@ -100,6 +119,9 @@ public:
     // when not playing.
     quint32 playingRate() const;
     bool isClientConnected() const;
+    // Time not played because the stand-in's thread did not run (with
+    // Options::pausesWhenStarved).
+    qint64 starvedNs() const;
 
     // The next command of this kind is refused ('I') and does nothing.
     void refuseNext(char command);
