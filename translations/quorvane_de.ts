@@ -375,12 +375,8 @@
         <translation>--play nimmt eine Datei: --play DATEI --dac etherdream://HOST[:PORT]</translation>
     </message>
     <message>
-        <source>No DAC given (--dac etherdream://HOST[:PORT]).</source>
-        <translation>Kein DAC angegeben (--dac etherdream://HOST[:PORT]).</translation>
-    </message>
-    <message>
-        <source>Use only one of --scan-rate and --fps.</source>
-        <translation>Nur eines von --scan-rate und --fps verwenden.</translation>
+        <source>No DAC given (--dac etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] or helios://NAME).</source>
+        <translation>Kein DAC angegeben (--dac etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] oder helios://NAME).</translation>
     </message>
     <message>
         <source>Use only one of --once and --loop.</source>
@@ -409,10 +405,6 @@
     <message>
         <source>Play the frames &lt;n&gt; times, then stop (default: until Ctrl+C).</source>
         <translation>Die Frames &lt;n&gt;-mal abspielen, dann anhalten (Vorgabe: bis Strg+C).</translation>
-    </message>
-    <message>
-        <source>--%1 goes only with --play or --dacs.</source>
-        <translation>--%1 gibt es nur zusammen mit --play oder --dacs.</translation>
     </message>
     <message>
         <source>The frames to render or to play (--play): all, A-B or N. Several frames need an output name with one number pattern, %d or %0Nd for at least N digits with N from 1 to 9 (frame%04d.png; %% stands for %), or an animation (.gif, .mp4, .webm).</source>
@@ -1022,6 +1014,22 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Reconnect</source>
         <translation>Neu verbinden</translation>
+    </message>
+    <message>
+        <source>&amp;Reconnect</source>
+        <translation>&amp;Neu verbinden</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>The laser output on %1 stopped: %2</source>
+        <translation>Die Laserausgabe auf %1 wurde beendet: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>%1 · not connected</source>

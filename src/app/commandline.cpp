@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cerrno>
@@ -158,16 +159,17 @@ Request parseOutput(const QCommandLineParser &parser, const OutputOptions &o,
     PlayRequest &play = request.play;
     play.dac = parser.value(o.dac);
     if (play.dac.isEmpty())
-        refuse(QCoreApplication::translate("CommandLine", "No DAC given (--dac etherdream://HOST[:PORT])."));
+        refuse(QCoreApplication::translate("CommandLine",
+                                           "No DAC given (--dac etherdream://HOST[:PORT], "
+                                           "idn://HOST[:PORT][/SERVICE] or helios://NAME)."));
     QString problem;
     if (!DacInfo::fromAddress(play.dac, &problem))
         refuse(problem);
     play.arm = parser.isSet(o.arm);
-    if (parser.isSet(o.scanRate) && parser.isSet(o.render.fpsOption()))
-        refuse(QCoreApplication::translate("CommandLine", "Use only one of --scan-rate and --fps."));
+    // Both: frames timed by the frame rate, scanned at the scan rate.
     if (parser.isSet(o.scanRate))
         problem = readScanRate(parser.value(o.scanRate), play.scanRate);
-    else if (parser.isSet(o.render.fpsOption()))
+    if (problem.isEmpty() && parser.isSet(o.render.fpsOption()))
         problem = readFps(parser.value(o.render.fpsOption()), play.fps);
     if (problem.isEmpty() && parser.isSet(o.render.framesOption()))
         problem = readFrameRange(parser.value(o.render.framesOption()), play.first, play.last);
@@ -251,8 +253,22 @@ std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **arg
     return app;
 }
 
+void installEnglishPlurals()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    auto *plurals = new QTranslator(QCoreApplication::instance());
+    if (plurals->load(QStringLiteral(":/i18n/quorvane_en.qm")))
+        QCoreApplication::installTranslator(plurals);
+    else
+        delete plurals;
+}
+
 Request parse(const QStringList &arguments)
 {
+    installEnglishPlurals();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QCoreApplication::translate("CommandLine",
@@ -391,9 +407,11 @@ Request parse(const QStringList &arguments)
                             &blanked, &noDots, &format, &thumbnailSize, &renderOptions.beamOption()});
     }
     parser.process(arguments);
-    for (const QCommandLineOption *option : {&wait, &dac, &arm, &once, &loop}) {
+    if (parser.isSet(wait))
+        usageError(QCoreApplication::translate("CommandLine", "--wait goes only with --dacs."), UsageErrorStatus);
+    for (const QCommandLineOption *option : {&dac, &arm, &once, &loop}) {
         if (parser.isSet(*option))
-            usageError(QCoreApplication::translate("CommandLine", "--%1 goes only with --play or --dacs.")
+            usageError(QCoreApplication::translate("CommandLine", "--%1 goes only with --play.")
                            .arg(option->names().constLast()),
                        UsageErrorStatus);
     }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class InfoRowSink;
+struct DacInfo;
 class QCoreApplication;
 class QIODevice;
 
@@ -34,9 +35,10 @@ class QIODevice;
 //                          the thumbnail of a file for file managers
 //   quorvane --dacs [--wait MS]
 //                          the DACs heard on the network, one line each
-//   quorvane --play FILE --dac etherdream://HOST[:PORT]|idn://HOST[:PORT][/SERVICE] [--arm] [--scan-rate PPS | --fps R]
-//            [--frames RANGE] [--once | --loop N]
-//                          the frames played on a DAC, dark unless --arm
+//   quorvane --play FILE --dac etherdream://HOST[:PORT]|idn://HOST[:PORT][/SERVICE]|helios://NAME [--arm]
+//            [--scan-rate PPS] [--fps R] [--frames RANGE] [--once | --loop N]
+//                          the frames played on a DAC, dark unless --arm; with --fps
+//                          each frame lasts its time, scanned at --scan-rate
 //
 // A bare FILE argument is the file to open in the window.
 namespace CommandLine {
@@ -75,7 +77,7 @@ struct PlayRequest
     QString dac;      // etherdream://HOST[:PORT] or idn://HOST[:PORT][/SERVICE] as given
     bool arm = false; // light; without it every point goes out dark
     int scanRate = 0; // points per second; 0: the default rate
-    int fps = 0;      // frames per second (each frame scanned whole until its time is up); 0: by scan rate
+    int fps = 0;      // frames per second (each frame scanned whole, at scanRate, until its time is up); 0: by scan rate
     int first = 1;    // the range, 1-based; last 0 means up to the file's last frame
     int last = 0;
     int passes = 0; // times the range is played; 0: until interrupted
@@ -117,17 +119,23 @@ std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **arg
 // scripts. Critical and fatal messages still reach standard error.
 void quietMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
-// Text as the command-line modes write it, in UTF-8: control characters are
-// escaped ("\t", "\n", "\xHH" for the others, C1 controls included) and so is
-// the backslash ("\\"), so that a name from a file can neither split nor
-// forge an output line nor reach the terminal as an escape sequence.
-// Printable text stays as it is.
+// Text as the command-line modes write it: printableText() in UTF-8. Control
+// characters are escaped ("\t", "\n", "\xHH" for the others, C1 controls
+// included) and so is the backslash ("\\"), so that a name from a file can
+// neither split nor forge an output line nor reach the terminal as an escape
+// sequence. Printable text stays as it is.
 QByteArray escapeText(const QString &text);
 
 // Writes message (escaped) and a line end to standard error and ends the
 // program with status (1, or 2 for the laser output's modes): a command
 // line it cannot run.
 [[noreturn]] void usageError(const QString &message, int status = 1);
+
+// The English plural forms of the texts that count with %n ("1 frame", "2
+// frames"), installed once. parse() installs them first of all translations:
+// the command line prints English in every language, and a translation the
+// window installs later comes before them.
+void installEnglishPlurals();
 
 // Parses the application's arguments. Handles --help, --version and usage
 // errors itself (they print and exit the process).
@@ -162,6 +170,9 @@ int checkFile(const QString &fileName, QIODevice &out, QIODevice &err);
 // Listens for DACs for waitMs and lists those heard on out, tab-separated
 // after a header line: protocol, address, name, max-rate, buffer, state.
 int listDacs(int waitMs, QIODevice &out, QIODevice &err);
+// What --dacs prints of these devices: the header line, then one line each,
+// texts escaped, an empty field for a rate or buffer the DAC does not report.
+QByteArray dacsTable(const QList<DacInfo> &devices);
 
 // Loads fileName and plays it on the DAC play names until the range has
 // been played as often as asked, a fault, or SIGINT or SIGTERM; the light

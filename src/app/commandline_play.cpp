@@ -46,18 +46,24 @@ int listDacs(int waitMs, QIODevice &out, QIODevice &err)
     QEventLoop loop;
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     loop.exec();
-    QByteArray text = "protocol\taddress\tname\tmax-rate\tbuffer\tstate\n";
     // USB DACs are asked after the network's wait: they answer at once, and
     // where there is no USB or no access to it there are simply none.
     QList<DacInfo> devices = discovery.devices();
     devices += Helios::listDevices(*Helios::usbTransport());
-    for (const DacInfo &dac : std::as_const(devices)) {
-        text += escapeText(dac.protocol) + '\t' + escapeText(dac.host) + '\t' + escapeText(dac.name) + '\t'
-            + QByteArray::number(dac.maxRate) + '\t' + QByteArray::number(dac.bufferCapacity) + '\t'
-            + escapeText(dac.state) + '\n';
-    }
-    out.write(text);
+    out.write(dacsTable(devices));
     return 0;
+}
+
+QByteArray dacsTable(const QList<DacInfo> &devices)
+{
+    // A rate or a buffer the DAC does not report is an empty field, not 0.
+    const auto figure = [](qint64 value) { return value > 0 ? QByteArray::number(value) : QByteArray(); };
+    QByteArray text = "protocol\taddress\tname\tmax-rate\tbuffer\tstate\n";
+    for (const DacInfo &dac : devices) {
+        text += escapeText(dac.protocol) + '\t' + escapeText(dac.host) + '\t' + escapeText(dac.name) + '\t'
+            + figure(dac.maxRate) + '\t' + figure(dac.bufferCapacity) + '\t' + escapeText(dac.state) + '\n';
+    }
+    return text;
 }
 
 int playFile(const QString &fileName, const PlayRequest &play, QIODevice &err)

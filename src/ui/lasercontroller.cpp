@@ -3,6 +3,7 @@
 
 #include "ui/lasercontroller.h"
 
+#include "model/printabletext.h"
 #include "output/dacdiscovery.h"
 #include "output/heliostransport.h"
 #include "ui/analysistablemodel.h"
@@ -14,12 +15,17 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -35,8 +41,38 @@ const QString addressesKey = QStringLiteral("Laser/Addresses");
 // buffer holds at most a few tens of milliseconds.
 constexpr qint64 AwaitStartMs = 250;
 
-// The widest the field may grow: the status bar has more to show.
-constexpr int FieldTextWidth = 240;
+// The widest the device's name may show in the field: a longer one is
+// shortened, so that the rate and whether light goes out always show.
+constexpr int FieldNameWidth = 130;
+
+// The message bar's content: a line that wraps, asking for the height its
+// text needs at the width it gets and for little width of its own, so that
+// the window's width decides its shape, never the text's length.
+class WrappingFrame : public QFrame
+{
+public:
+    QSize sizeHint() const override { return QSize(MinimumWidth, heightFor(width())); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
+    }
+
+private:
+    static constexpr int MinimumWidth = 150;
+
+    int heightFor(int width) const
+    {
+        if (!layout())
+            return 0;
+        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(std::max(width, MinimumWidth))
+                                             : layout()->totalSizeHint().height();
+    }
+};
 
 } // namespace
 
@@ -77,6 +113,7 @@ LaserController::LaserController(QWidget *window, Playback &playback)
     });
     createActions();
     createStatusField();
+    createMessageBar();
 
     connect(&m_playback, &Playback::playingChanged, this, [this](bool playing) {
         m_followed = -1;
@@ -109,6 +146,8 @@ LaserController::~LaserController()
     delete m_output;
     if (m_field && !m_field->parent())
         delete m_field;
+    if (m_messageBar && !m_messageBar->parent())
+        delete m_messageBar;
 }
 
 void LaserController::createActions()
@@ -127,6 +166,12 @@ void LaserController::createActions()
             disarm();
     });
 
+    // Connects again to the device in use, after a fault say: the same as
+    // the message bar's, the field's and the Devices dialog's Reconnect.
+    m_reconnectAction = new QAction(tr("&Reconnect"), this);
+    m_reconnectAction->setObjectName(QStringLiteral("laserReconnectAction"));
+    connect(m_reconnectAction, &QAction::triggered, this, &LaserController::reconnect);
+
     m_profileAction = new QAction(tr("&Projector Profile..."), this);
     m_profileAction->setObjectName(QStringLiteral("laserProfileAction"));
     connect(m_profileAction, &QAction::triggered, this, &LaserController::showProfileDialog);
@@ -134,6 +179,7 @@ void LaserController::createActions()
     m_menu = new QMenu(tr("&Laser"), m_window);
     m_menu->setObjectName(QStringLiteral("laserMenu"));
     m_menu->addAction(m_devicesAction);
+    m_menu->addAction(m_reconnectAction);
     m_menu->addSeparator();
     m_menu->addAction(m_armAction);
     m_menu->addSeparator();
@@ -153,10 +199,12 @@ void LaserController::createStatusField()
     m_fieldLabel->setAccessibleName(tr("Laser output"));
     layout->addWidget(m_fieldLabel);
 
-    // Red, and never taking the keyboard's focus: the keys stay the window's.
+    // Red. Reached by Tab and pressed by Enter or Space like any button; a
+    // click leaves the keyboard's focus where it was, with the window.
     m_stopButton = new QPushButton(tr("Stop Laser"));
     m_stopButton->setObjectName(QStringLiteral("stopLaserButton"));
-    m_stopButton->setFocusPolicy(Qt::NoFocus);
+    m_stopButton->setFocusPolicy(Qt::TabFocus);
+    m_stopButton->setAutoDefault(true);
     m_stopButton->setStyleSheet(
         QStringLiteral("QPushButton { background-color: #c40000; color: white; font-weight: bold; padding: 1px 6px; "
                        "border: 1px solid #7a0000; border-radius: 3px; }"
@@ -166,13 +214,83 @@ void LaserController::createStatusField()
 
     m_reconnectButton = new QPushButton(tr("Reconnect"));
     m_reconnectButton->setObjectName(QStringLiteral("laserReconnectButton"));
-    m_reconnectButton->setFocusPolicy(Qt::NoFocus);
+    m_reconnectButton->setFocusPolicy(Qt::TabFocus);
+    m_reconnectButton->setAutoDefault(true);
     connect(m_reconnectButton, &QPushButton::clicked, this, &LaserController::reconnect);
     layout->addWidget(m_reconnectButton);
 
     m_stopButton->hide();
     m_reconnectButton->hide();
     m_field->hide();
+}
+
+void LaserController::createMessageBar()
+{
+    auto *frame = new WrappingFrame;
+    frame->setObjectName(QStringLiteral("laserMessageFrame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(6, 4, 4, 4);
+
+    auto *icon = new QLabel;
+    const int side = frame->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    icon->setPixmap(frame->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+
+    m_messageLabel = new QLabel;
+    m_messageLabel->setObjectName(QStringLiteral("laserMessageLabel"));
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_messageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_messageLabel, 1);
+
+    auto *reconnect = new QPushButton(tr("Reconnect"));
+    reconnect->setObjectName(QStringLiteral("laserMessageReconnectButton"));
+    reconnect->setAutoDefault(true);
+    connect(reconnect, &QPushButton::clicked, this, &LaserController::reconnect);
+    layout->addWidget(reconnect, 0, Qt::AlignTop);
+
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("laserMessageCloseButton"));
+    close->setAutoRaise(true);
+    close->setIcon(frame->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(tr("Close"));
+    close->setAccessibleName(tr("Close"));
+    close->setFocusPolicy(Qt::TabFocus);
+    connect(close, &QToolButton::clicked, this, [this] {
+        m_messageClosed = true;
+        updateMessageBar();
+    });
+    layout->addWidget(close, 0, Qt::AlignTop);
+
+    m_messageBar = new QToolBar;
+    m_messageBar->setObjectName(QStringLiteral("laserMessageBar"));
+    m_messageBar->setMovable(false);
+    m_messageBar->setFloatable(false);
+    m_messageBar->setAllowedAreas(Qt::TopToolBarArea);
+    // Not one of the window's bars to show or hide by hand.
+    m_messageBar->toggleViewAction()->setVisible(false);
+    m_messageBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_messageBar->addWidget(frame);
+    m_messageBar->hide();
+}
+
+QToolBar *LaserController::messageBar() const
+{
+    return m_messageBar;
+}
+
+void LaserController::updateMessageBar()
+{
+    const bool faulted = m_device && m_status.link == LaserStatus::Link::Faulted;
+    if (faulted) {
+        m_messageLabel->setText(tr("The laser output on %1 stopped: %2")
+                                    .arg(deviceName(), m_status.fault.isEmpty() ? tr("fault") : m_status.fault));
+    }
+    if (m_messageBar)
+        m_messageBar->setVisible(faulted && !m_messageClosed && m_messageBar->parent());
 }
 
 void LaserController::setStatusBar(QStatusBar *bar)
@@ -264,6 +382,7 @@ void LaserController::reconnect()
     if (!m_device)
         return;
     m_armPending = false;
+    m_messageClosed = false;
     if (!m_output) {
         m_output = new LaserOutput(this);
         connect(m_output, &LaserOutput::statusChanged, this, &LaserController::statusChanged);
@@ -429,6 +548,8 @@ void LaserController::statusChanged(const LaserStatus &status)
 {
     const bool connectedNow
         = status.link == LaserStatus::Link::Connected && m_status.link != LaserStatus::Link::Connected;
+    if (status.link == LaserStatus::Link::Faulted && m_status.link != LaserStatus::Link::Faulted)
+        m_messageClosed = false;
     m_status = status;
     if (status.armed)
         m_armPending = false;
@@ -447,6 +568,8 @@ void LaserController::statusChanged(const LaserStatus &status)
 
 void LaserController::outputFaulted(const QString &why)
 {
+    if (m_status.link != LaserStatus::Link::Faulted)
+        m_messageClosed = false;
     if (m_output)
         m_status = m_output->status();
     m_status.link = LaserStatus::Link::Faulted;
@@ -471,6 +594,7 @@ void LaserController::updateArmed()
     m_armAction->setEnabled(m_output && m_device);
     m_armAction->setChecked(armed);
     m_profileAction->setEnabled(m_device.has_value());
+    m_reconnectAction->setEnabled(m_device.has_value());
     updateStatusField();
     if (armed != m_armedShown) {
         m_armedShown = armed;
@@ -482,14 +606,27 @@ QString LaserController::statusText() const
 {
     if (!m_device)
         return QString();
-    const QString name = m_device->name.isEmpty() ? m_device->host : m_device->name;
+    return statusText(deviceName());
+}
+
+QString LaserController::deviceName() const
+{
+    if (!m_device)
+        return QString();
+    // A name heard on the network shows its control characters escaped.
+    return printableText(m_device->name.isEmpty() ? m_device->host : m_device->name);
+}
+
+QString LaserController::statusText(const QString &name, bool widest) const
+{
     switch (m_status.link) {
     case LaserStatus::Link::Disconnected:
         return tr("%1 · not connected").arg(name);
     case LaserStatus::Link::Connecting:
         return tr("%1 · connecting").arg(name);
     case LaserStatus::Link::Faulted:
-        return tr("%1 · %2").arg(name, m_status.fault.isEmpty() ? tr("fault") : m_status.fault);
+        // The reason in full is the message bar's, and the tooltip's.
+        return tr("%1 · %2").arg(name, tr("fault"));
     case LaserStatus::Link::Connected:
         break;
     }
@@ -497,9 +634,14 @@ QString LaserController::statusText() const
     const QString rate
         = tr("%1 kpps").arg(locale.toString(m_status.scanRate / 1000.0, 'g', QLocale::FloatingPointShortest));
     const int capacity = m_status.bufferCapacity;
-    const QString fill = tr("%1 %").arg(capacity > 0 ? std::clamp(m_status.bufferFill * 100 / capacity, 0, 100) : 0);
+    const QString fill = tr("%1 %").arg(
+        widest ? 100 : capacity > 0 ? std::clamp(m_status.bufferFill * 100 / capacity, 0, 100) : 0);
     QString state;
-    if (!isArmedOrArming())
+    if (widest) {
+        const QFontMetrics metrics = m_fieldLabel->fontMetrics();
+        state = metrics.horizontalAdvance(tr("dark")) > metrics.horizontalAdvance(tr("armed")) ? tr("dark")
+                                                                                               : tr("armed");
+    } else if (!isArmedOrArming())
         state = tr("dark");
     else if (m_status.staticBeamBlanked)
         state = tr("Static beam blanked");
@@ -515,14 +657,34 @@ void LaserController::updateStatusField()
         // Added on first use only: without a device the bar stays as it was.
         m_statusBar->addPermanentWidget(m_field, 0);
     }
-    const QString text = statusText();
-    m_fieldLabel->setText(m_fieldLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, FieldTextWidth));
+    QString text = statusText();
+    if (m_device) {
+        // A long name gives way: the rate and the state always show whole.
+        const QString name = deviceName();
+        const QString shortName = m_fieldLabel->fontMetrics().elidedText(name, Qt::ElideRight, FieldNameWidth);
+        m_fieldLabel->setText(shortName == name ? text : statusText(shortName));
+        // As wide as the text gets while connected (armed or dark, the buffer
+        // full): the field keeps its width while the fill changes, and the
+        // status bar keeps room for it.
+        m_fieldLabel->setMinimumWidth(
+            m_status.link == LaserStatus::Link::Connected
+                ? m_fieldLabel->fontMetrics().horizontalAdvance(statusText(shortName, true))
+                : 0);
+        if (m_status.link == LaserStatus::Link::Faulted && !m_status.fault.isEmpty())
+            text = tr("%1: %2").arg(text, m_status.fault);
+    } else {
+        m_fieldLabel->setText(text);
+    }
     m_fieldLabel->setToolTip(text);
     m_fieldLabel->setAccessibleDescription(text);
     const bool armed = isArmedOrArming();
     m_stopButton->setVisible(armed);
     m_reconnectButton->setVisible(!armed && m_status.link == LaserStatus::Link::Faulted);
     m_field->setVisible(shown && m_field->parent());
+    // The bar lays its fields out anew for the field's width.
+    if (m_statusBar && m_field->isVisible() && m_statusBar->layout())
+        m_statusBar->layout()->invalidate();
+    updateMessageBar();
 }
 
 QStringList LaserController::enteredAddresses() const

@@ -27,6 +27,7 @@ class QPushButton;
 class QSettings;
 class QStatusBar;
 class QTimer;
+class QToolBar;
 class QWidget;
 
 // The window's side of the laser output: the Laser menu, the status-bar
@@ -59,6 +60,10 @@ public:
     // The field goes to the right end of bar, and shows only while a device
     // is in use.
     void setStatusBar(QStatusBar *bar);
+    // The bar that tells of a fault in full, with Reconnect and a button
+    // that closes it; shown from a fault until a new connection or until
+    // closed. The window gives it its place, above the views.
+    QToolBar *messageBar() const;
 
     // The frame-update hooks. A file was loaded (or failed, or read again):
     // its frames go out as they are now, disarmed.
@@ -122,6 +127,13 @@ private:
 
     void createActions();
     void createStatusField();
+    void createMessageBar();
+    void updateMessageBar();
+    // widest: the text at its widest for this device and rate (armed or
+    // dark, the buffer full), for the room the field keeps.
+    QString statusText(const QString &name, bool widest = false) const;
+    // The device's name (or address) as shown.
+    QString deviceName() const;
     void statusChanged(const LaserStatus &status);
     void outputFaulted(const QString &why);
     void updateArmed();
@@ -140,12 +152,18 @@ private:
     QAction *m_devicesAction = nullptr;
     QAction *m_armAction = nullptr;
     QAction *m_profileAction = nullptr;
+    QAction *m_reconnectAction = nullptr;
 
     QStatusBar *m_statusBar = nullptr;
     QPointer<QWidget> m_field; // the status bar owns it once added
     QLabel *m_fieldLabel = nullptr;
     QPushButton *m_stopButton = nullptr;
     QPushButton *m_reconnectButton = nullptr;
+
+    QPointer<QToolBar> m_messageBar; // the window owns it once placed
+    QLabel *m_messageLabel = nullptr;
+    // The fault whose bar the user closed: shown again only for a new one.
+    bool m_messageClosed = false;
 
     LaserOutput *m_output = nullptr;
     LaserStatus m_status;

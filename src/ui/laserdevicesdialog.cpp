@@ -3,14 +3,18 @@
 
 #include "ui/laserdevicesdialog.h"
 
+#include "model/printabletext.h"
 #include "ui/analysistablemodel.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +31,9 @@ LaserDevicesDialog::LaserDevicesDialog(QWidget *parent) : QDialog(parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
+    // A text too long for its column ends in "…" (its tooltip holds it
+    // whole), never wraps into a line the row has no room for.
+    m_table->setWordWrap(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &LaserDevicesDialog::updateButtons);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this] {
@@ -42,14 +49,9 @@ LaserDevicesDialog::LaserDevicesDialog(QWidget *parent) : QDialog(parent)
     m_add = new QPushButton(tr("A&dd"));
     m_add->setObjectName(QStringLiteral("laserAddButton"));
     m_add->setAutoDefault(false);
-    auto add = [this] {
-        const QString text = m_address->text().trimmed();
-        if (text.isEmpty())
-            return;
-        emit addressEntered(text);
-    };
-    connect(m_add, &QPushButton::clicked, this, add);
-    connect(m_address, &QLineEdit::returnPressed, this, add);
+    connect(m_add, &QPushButton::clicked, this, &LaserDevicesDialog::enterAddress);
+    // Enter in the field adds, and goes no further: never Use, never Close.
+    m_address->installEventFilter(this);
 
     m_note = new QLabel;
     m_note->setObjectName(QStringLiteral("laserDevicesNote"));
@@ -72,6 +74,8 @@ LaserDevicesDialog::LaserDevicesDialog(QWidget *parent) : QDialog(parent)
         button->setAutoDefault(false);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    // Enter is Use's while a row is selected, and nobody's otherwise.
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
     buttons->addButton(m_use, QDialogButtonBox::ActionRole);
     buttons->addButton(m_reconnect, QDialogButtonBox::ActionRole);
     buttons->addButton(m_stopUsing, QDialogButtonBox::ActionRole);
@@ -87,7 +91,7 @@ LaserDevicesDialog::LaserDevicesDialog(QWidget *parent) : QDialog(parent)
     layout->addLayout(addressRow);
     layout->addWidget(m_note);
     layout->addWidget(buttons);
-    resize(640, 300);
+    resize(defaultWidth(), 300);
     setReconnectEnabled(false);
     updateButtons();
 }
@@ -148,16 +152,20 @@ void LaserDevicesDialog::setDevices(const QList<DacInfo> &devices, const QString
     for (int row = 0; row < devices.size(); ++row) {
         const DacInfo &device = devices.at(row);
         const bool chosen = device.url() == chosenUrl;
+        // Names, addresses and states came from the network: a control
+        // character shows escaped, as --dacs prints it, and never splits a row.
         const QString cells[7] = {
-            protocolText(device.protocol),
-            device.name,
-            device.protocol == QLatin1String("helios") ? tr("USB: %1").arg(device.host)
-                                                       : QStringLiteral("%1:%2").arg(device.host).arg(device.port)
-                    + (device.service > 0 ? QLatin1Char('/') + QString::number(device.service) : QString()),
-            device.firmware,
+            printableText(protocolText(device.protocol)),
+            printableText(device.name),
+            printableText(device.protocol == QLatin1String("helios")
+                              ? tr("USB: %1").arg(device.host)
+                              : QStringLiteral("%1:%2").arg(device.host).arg(device.port)
+                                  + (device.service > 0 ? QLatin1Char('/') + QString::number(device.service)
+                                                        : QString())),
+            printableText(device.firmware),
             device.maxRate > 0 ? tr("%1 points/s").arg(locale.toString(qlonglong(device.maxRate))) : QString(),
             device.bufferCapacity > 0 ? tr("%1 points").arg(locale.toString(device.bufferCapacity)) : QString(),
-            chosen ? tr("In use: %1").arg(chosenState) : stateText(device.state),
+            printableText(chosen ? tr("In use: %1").arg(chosenState) : stateText(device.state)),
         };
         for (int column = 0; column < 7; ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
@@ -170,12 +178,101 @@ void LaserDevicesDialog::setDevices(const QList<DacInfo> &devices, const QString
             // listed, but cannot be chosen.
             if (!device.offersOutput() && !chosen)
                 item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            item->setToolTip(cells[column]);
             m_table->setItem(row, column, item);
         }
     }
-    m_table->resizeColumnsToContents();
+    fitColumns();
     selectDevice(keep);
     updateButtons();
+}
+
+int LaserDevicesDialog::defaultWidth()
+{
+    // Wide enough for a DAC that tells all about itself, in use (its row in
+    // bold), in the language shown: measured on such a row, then taken away.
+    ensurePolished();
+    const QLocale locale = AnalysisTableModel::figureLocale();
+    QString state;
+    for (const char *key : {"e-stop", "cool-down", "warm-up", "malfunction"}) {
+        const QString text = tr("In use: %1").arg(stateText(QLatin1String(key)));
+        if (text.size() > state.size())
+            state = text;
+    }
+    const QString samples[7] = {
+        protocolText(QStringLiteral("etherdream")),
+        QStringLiteral("Ether Dream 1a2b3c"),
+        QStringLiteral("192.168.100.200:7765"),
+        QStringLiteral("hw 2, sw 3"),
+        tr("%1 points/s").arg(locale.toString(100000)),
+        tr("%1 points").arg(locale.toString(30000)),
+        state,
+    };
+    m_table->setRowCount(1);
+    for (int column = 0; column < 7; ++column) {
+        auto *item = new QTableWidgetItem(samples[column]);
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+        m_table->setItem(0, column, item);
+    }
+    m_table->resizeColumnsToContents();
+    int width = 0;
+    for (int column = 0; column < 7; ++column)
+        width += m_table->columnWidth(column);
+    m_table->setRowCount(0);
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins(11, 11, 11, 11);
+    width += margins.left() + margins.right() + 2 * m_table->frameWidth()
+        + m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (const QScreen *screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    return std::max(width, 640);
+}
+
+void LaserDevicesDialog::fitColumns()
+{
+    m_table->resizeColumnsToContents();
+    // What came from the network gives way, so that the State column stays
+    // in view without scrolling: the widest of the name, the firmware, the
+    // address and the state's own text (a fault's reason, say) first, each
+    // down to its title's width; a shortened cell keeps the whole text in its
+    // tooltip.
+    QHeaderView *header = m_table->horizontalHeader();
+    const int room = m_table->viewport()->width();
+    const int candidates[] = {NameColumn, FirmwareColumn, AddressColumn, StateColumn};
+    for (int round = 0; round < 32; ++round) {
+        int used = 0;
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            used += m_table->isColumnHidden(c) ? 0 : m_table->columnWidth(c);
+        if (used <= room)
+            break;
+        // The widest gives way first, down to the next widest.
+        int widest = -1;
+        int next = 0;
+        for (int column : candidates) {
+            const int width = m_table->columnWidth(column);
+            if (width <= header->sectionSizeHint(column))
+                continue;
+            if (widest < 0 || width > m_table->columnWidth(widest)) {
+                if (widest >= 0)
+                    next = std::max(next, m_table->columnWidth(widest));
+                widest = column;
+            } else {
+                next = std::max(next, width);
+            }
+        }
+        if (widest < 0)
+            break;
+        const int width = m_table->columnWidth(widest);
+        const int least = std::max(width - (used - room), header->sectionSizeHint(widest));
+        m_table->setColumnWidth(widest, next < width ? std::max(least, next) : least);
+    }
+}
+
+void LaserDevicesDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitColumns();
 }
 
 void LaserDevicesDialog::setNote(const QString &text)
@@ -215,5 +312,26 @@ void LaserDevicesDialog::selectDevice(const QString &url)
 
 void LaserDevicesDialog::updateButtons()
 {
-    m_use->setEnabled(selectedDevice() != nullptr);
+    const bool selected = selectedDevice() != nullptr;
+    m_use->setEnabled(selected);
+    m_use->setDefault(selected);
+}
+
+void LaserDevicesDialog::enterAddress()
+{
+    const QString text = m_address->text().trimmed();
+    if (!text.isEmpty())
+        emit addressEntered(text);
+}
+
+bool LaserDevicesDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_address && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            enterAddress();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -52,8 +52,18 @@ signals:
     void reconnectRequested();
     void stopUsingRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void updateButtons();
+    void enterAddress();
+    // The width that shows every column of a DAC that reports all.
+    int defaultWidth();
+    // The columns as wide as their texts, as far as the table's width
+    // allows; the State column always in view.
+    void fitColumns();
 
     QTableWidget *m_table = nullptr;
     QLineEdit *m_address = nullptr;

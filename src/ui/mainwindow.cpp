@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -84,6 +85,8 @@ MainWindow::MainWindow(const QString &fileName) : QMainWindow(nullptr)
     createShortcuts();
     createStatusBar();
     playController->setStatusBar(statusBar());
+    // A fault of the laser output is told in full above the views.
+    addToolBar(Qt::TopToolBarArea, laserController->messageBar());
     laserController->setStatusBar(statusBar());
     analyzer->setStatusBar(statusBar());
     createDesktopParts();

@@ -261,7 +261,7 @@ void TestDacDiscovery::idnScanByBroadcastInANamespace()
         QCOMPARE(run.status, 0);
         QCOMPARE(run.standardOutput,
                  QByteArray("protocol\taddress\tname\tmax-rate\tbuffer\tstate\n"
-                            "idn\t127.0.0.1\tStandIn / Laser 1\t0\t0\tready\n"));
+                            "idn\t127.0.0.1\tStandIn / Laser 1\t\t\tready\n"));
         return;
     }
     QProcess probe;

@@ -64,6 +64,10 @@ private slots:
     void playRefusesAFileWithoutFrames();
     void playUsageErrors_data();
     void playUsageErrors();
+    void playTimesFramesAtTheScanRate_data();
+    void playTimesFramesAtTheScanRate();
+    void dacsTable_data();
+    void dacsTable();
     void interruptEndsTheLightFirst_data();
     void interruptEndsTheLightFirst();
     void dacsListsWhatItHears_data();
@@ -714,7 +718,8 @@ void TestCommandLine::playUsageErrors_data()
     const QString file = files.write(QStringLiteral("usage.ild"), header(5, 1) + truePoint2(1, 1, 0, 1, 1, 1));
     const QString dac = QStringLiteral("etherdream://127.0.0.1:9");
     QTest::newRow("no DAC") << QStringList{"--play", file}
-                            << QByteArray("No DAC given (--dac etherdream://HOST[:PORT]).\n");
+                            << QByteArray("No DAC given (--dac etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] "
+                                          "or helios://NAME).\n");
     QTest::newRow("other kind of DAC") << QStringList{"--play", file, "--dac", "ftp://10.0.0.1"}
                                        << QByteArray(
                                               "Unknown kind of DAC: ftp://10.0.0.1 (use etherdream://HOST[:PORT], "
@@ -726,8 +731,12 @@ void TestCommandLine::playUsageErrors_data()
                                      << QByteArray(
                                             "Invalid DAC address: idn://10.0.0.1/0 (use etherdream://HOST[:PORT] "
                                             "or idn://HOST[:PORT][/SERVICE])\n");
-    QTest::newRow("rate and fps") << QStringList{"--play", file, "--dac", dac, "--scan-rate", "20000", "--fps", "30"}
-                                  << QByteArray("Use only one of --scan-rate and --fps.\n");
+    QTest::newRow("rate too high beside fps")
+        << QStringList{"--play", file, "--dac", dac, "--fps", "30", "--scan-rate", "100001"}
+        << QByteArray("Invalid scan rate: 100001 (use 1000 to 100000)\n");
+    QTest::newRow("fps too high beside a rate")
+        << QStringList{"--play", file, "--dac", dac, "--scan-rate", "20000", "--fps", "121"}
+        << QByteArray("Invalid frame rate: 121 (use 1 to 120)\n");
     QTest::newRow("rate too high") << QStringList{"--play", file, "--dac", dac, "--scan-rate", "100001"}
                                    << QByteArray("Invalid scan rate: 100001 (use 1000 to 100000)\n");
     QTest::newRow("rate too high for a Helios")
@@ -740,7 +749,13 @@ void TestCommandLine::playUsageErrors_data()
     QTest::newRow("bad range") << QStringList{"--play", file, "--dac", dac, "--frames", "3-2"}
                                << QByteArray("Invalid frames: 3-2 (use all, A-B or N)\n");
     QTest::newRow("range beyond the file") << QStringList{"--play", file, "--dac", dac, "--frames", "2"}
-                                           << QByteArray("Frame 2 is out of range: the file has 1 frame(s).\n");
+                                           << QByteArray("Frame 2 is out of range: the file has 1 frame.\n");
+    QByteArray thirty;
+    for (int frame = 0; frame < 30; ++frame)
+        thirty += header(5, 1) + truePoint2(1, 1, 0, 1, 1, 1);
+    const QString thirtyFrames = files.write(QStringLiteral("thirty.ild"), thirty);
+    QTest::newRow("range beyond 30 frames") << QStringList{"--play", thirtyFrames, "--dac", dac, "--frames", "5-31"}
+                                            << QByteArray("Frame 31 is out of range: the file has 30 frames.\n");
     QTest::newRow("once and loop") << QStringList{"--play", file, "--dac", dac, "--once", "--loop", "2"}
                                    << QByteArray("Use only one of --once and --loop.\n");
     QTest::newRow("loop 0") << QStringList{"--play", file, "--dac", dac, "--loop", "0"}
@@ -752,7 +767,14 @@ void TestCommandLine::playUsageErrors_data()
     QTest::newRow("render option") << QStringList{"--play", file, "--dac", dac, "--beam"}
                                    << QByteArray("Use --play alone, without --beam.\n");
     QTest::newRow("DAC without play") << QStringList{"--dac", dac, file}
-                                      << QByteArray("--dac goes only with --play or --dacs.\n");
+                                      << QByteArray("--dac goes only with --play.\n");
+    QTest::newRow("arm without play") << QStringList{"--arm", file} << QByteArray("--arm goes only with --play.\n");
+    QTest::newRow("once without play") << QStringList{"--once", file}
+                                       << QByteArray("--once goes only with --play.\n");
+    QTest::newRow("loop with dacs") << QStringList{"--dacs", "--loop", "2"}
+                                    << QByteArray("--loop goes only with --play.\n");
+    QTest::newRow("wait without dacs") << QStringList{"--wait", "5", file}
+                                       << QByteArray("--wait goes only with --dacs.\n");
     QTest::newRow("arm with dacs") << QStringList{"--dacs", "--arm"} << QByteArray("--arm goes only with --play.\n");
     QTest::newRow("bad wait") << QStringList{"--dacs", "--wait", "-1"}
                               << QByteArray("Invalid wait: -1 (use 0 to 60000 milliseconds)\n");
@@ -768,6 +790,75 @@ void TestCommandLine::playUsageErrors()
     QCOMPARE(run.standardError, message);
     QCOMPARE(run.status, 2);
     QCOMPARE(run.standardOutput, QByteArray());
+}
+
+void TestCommandLine::playTimesFramesAtTheScanRate_data()
+{
+    QTest::addColumn<QStringList>("timing");
+    QTest::addColumn<quint32>("rate"); // the rate the DAC is told
+    QTest::addColumn<int>("points");   // the points of one pass over the two frames
+    // By frame rate, each frame lasts rate / fps points; by scan rate alone
+    // each is scanned once (10 points with the move between them).
+    QTest::newRow("fps alone: at the default rate") << QStringList{"--fps", "10"} << 30000u << 6000;
+    QTest::newRow("fps and scan rate") << QStringList{"--fps", "10", "--scan-rate", "20000"} << 20000u << 4000;
+    QTest::newRow("scan rate and fps") << QStringList{"--scan-rate", "50000", "--fps", "25"} << 50000u << 4000;
+    QTest::newRow("scan rate alone") << QStringList{"--scan-rate", "20000"} << 20000u << 10;
+}
+
+// --fps with --scan-rate: frames timed by the frame rate, scanned at the
+// given rate.
+void TestCommandLine::playTimesFramesAtTheScanRate()
+{
+    QFETCH(QStringList, timing);
+    QFETCH(quint32, rate);
+    QFETCH(int, points);
+    EtherDreamStandIn standIn;
+    const ProgramRun run = runProgram(QStringList{"--play", twoFrames(), "--dac", standIn.url(), "--once"} + timing);
+    QCOMPARE(run.standardError, QByteArray());
+    QCOMPARE(run.status, 0);
+    const QList<EtherDreamStandIn::Command> commands = standIn.commands();
+    const auto begin = std::find_if(commands.begin(), commands.end(),
+                                    [](const EtherDreamStandIn::Command &command) { return command.byte == 'b'; });
+    QVERIFY(begin != commands.end());
+    QCOMPARE(begin->rate, rate);
+    // A frame's time ends after the scan it falls in: at most one scan more.
+    const int played = int(standIn.points().size());
+    QVERIFY2(played >= points && played <= points + 10,
+             qPrintable(QStringLiteral("%1 points, %2 expected").arg(played).arg(points)));
+}
+
+void TestCommandLine::dacsTable_data()
+{
+    QTest::addColumn<DacInfo>("dac");
+    QTest::addColumn<QByteArray>("line");
+    DacInfo etherDream;
+    etherDream.host = QStringLiteral("10.0.0.5");
+    etherDream.name = QStringLiteral("Ether Dream 1a2b3c");
+    etherDream.maxRate = 100000;
+    etherDream.bufferCapacity = 1799;
+    etherDream.state = QStringLiteral("idle");
+    QTest::newRow("all told") << etherDream << QByteArray("etherdream\t10.0.0.5\tEther Dream 1a2b3c\t100000\t1799\tidle\n");
+    DacInfo idn;
+    idn.protocol = QStringLiteral("idn");
+    idn.host = QStringLiteral("10.0.0.6");
+    idn.name = QStringLiteral("Stage / Laser 1");
+    idn.state = QStringLiteral("ready");
+    QTest::newRow("no rate, no buffer") << idn << QByteArray("idn\t10.0.0.6\tStage / Laser 1\t\t\tready\n");
+    DacInfo bufferOnly = etherDream;
+    bufferOnly.maxRate = 0;
+    QTest::newRow("no rate") << bufferOnly << QByteArray("etherdream\t10.0.0.5\tEther Dream 1a2b3c\t\t1799\tidle\n");
+    DacInfo named = idn;
+    named.name = QStringLiteral("Stage\nleft\t\x1b[2J");
+    QTest::newRow("control characters") << named
+                                        << QByteArray("idn\t10.0.0.6\tStage\\nleft\\t\\x1B[2J\t\t\tready\n");
+}
+
+// --dacs: one line a DAC, an empty field for what the DAC does not report.
+void TestCommandLine::dacsTable()
+{
+    QFETCH(DacInfo, dac);
+    QFETCH(QByteArray, line);
+    QCOMPARE(CommandLine::dacsTable({dac}), "protocol\taddress\tname\tmax-rate\tbuffer\tstate\n" + line);
 }
 
 void TestCommandLine::interruptEndsTheLightFirst_data()

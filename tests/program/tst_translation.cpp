@@ -9,6 +9,8 @@
 #include "app/quorvaneapp.h"
 #include "app/translation.h"
 #include "model/framedocument.h"
+#include "output/dacinfo.h"
+#include "support/etherdreamstandin.h"
 #include "support/ildawriter.h"
 #include "support/manualclock.h"
 #include "support/programrun.h"
@@ -18,12 +20,14 @@
 #include "ui/analysiswindow.h"
 #include "ui/checkdialog.h"
 #include "ui/infotablemodel.h"
+#include "ui/lasercontroller.h"
 #include "ui/mainwindow.h"
 #include "ui/playback.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -96,6 +100,11 @@ private slots:
     void readerMessagesInGerman();
     void commandLineSameInEveryLanguage_data();
     void commandLineSameInEveryLanguage();
+    void pluralsInGerman_data();
+    void pluralsInGerman();
+    void laserFieldFitsInGerman_data();
+    void laserFieldFitsInGerman();
+    void tsFileComplete_data();
     void tsFileComplete();
 
 private:
@@ -333,23 +342,100 @@ void TestTranslation::commandLineSameInEveryLanguage()
     QCOMPARE(run(true), english);
 }
 
+// A count in a text takes the German plural form that fits it.
+void TestTranslation::pluralsInGerman_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1") << 1 << "Frame 2 liegt außerhalb des Bereichs: Die Datei hat 1 Frame.";
+    QTest::newRow("30") << 30 << "Frame 31 liegt außerhalb des Bereichs: Die Datei hat 30 Frames.";
+}
+
+void TestTranslation::pluralsInGerman()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(QCoreApplication::translate("CommandLine", "Frame %1 is out of range: the file has %n frame(s).", nullptr,
+                                         count)
+                 .arg(count + 1),
+             text);
+}
+
+void TestTranslation::laserFieldFitsInGerman_data()
+{
+    QTest::addColumn<bool>("arm");
+    QTest::newRow("dunkel") << false;
+    QTest::newRow("scharf") << true;
+}
+
+// The laser's field at the window's first width: the device, the rate and
+// whether light goes out show whole in German too.
+void TestTranslation::laserFieldFitsInGerman()
+{
+    QFETCH(bool, arm);
+    EtherDreamStandIn::Options options;
+    options.bufferCapacity = 30000;
+    EtherDreamStandIn standIn(options);
+    // A vertical line of lit points: no static beam.
+    QByteArray line = Ilda::header(5, 50);
+    for (int i = 0; i < 50; ++i)
+        line += Ilda::truePoint2(0, qint16(-10000 + 400 * i), 0, 255, 255, 255);
+    window = std::make_unique<MainWindow>(files->write(QStringLiteral("linie.ild"), line + Ilda::eofHeader()));
+    QCOMPARE(window->width(), 650);
+    window->show();
+    DacInfo device = *DacInfo::fromAddress(standIn.url());
+    device.name = QStringLiteral("Ether Dream 1a2b3c");
+    window->laser().useDevice(device);
+    QTRY_COMPARE_WITH_TIMEOUT(window->laser().status().link, LaserStatus::Link::Connected, 10000);
+    if (arm) {
+        action(*window, "laserArmAction")->trigger();
+        QTRY_VERIFY(window->laser().isArmed());
+    }
+    const QString state = arm ? QStringLiteral(" · scharf") : QStringLiteral(" · dunkel");
+    QTRY_VERIFY2(window->laser().statusText().endsWith(state), qPrintable(window->laser().statusText()));
+    QCoreApplication::processEvents();
+    auto *label = window->statusBar()->findChild<QLabel *>(QStringLiteral("laserStatusLabel"));
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), window->laser().statusText());
+    QVERIFY2(label->text().startsWith(QStringLiteral("Ether Dream 1a2b3c · ")), qPrintable(label->text()));
+    QVERIFY2(label->text().contains(QStringLiteral(" kpps · ")), qPrintable(label->text()));
+    QTRY_VERIFY2(cutLabels(*window->statusBar()).isEmpty(),
+                 qPrintable(cutLabels(*window->statusBar()).join(QLatin1Char('\n'))));
+    QTRY_VERIFY(label->mapTo(window.get(), QPoint(label->width(), 0)).x() <= window->width());
+    QVERIFY(label->parentWidget()->width() >= label->width());
+    window->laser().shutdown();
+}
+
+void TestTranslation::tsFileComplete_data()
+{
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("German") << QStringLiteral(QUORVANE_TS_FILE) << QStringList();
+    // The English plural forms of every text that counts with %n.
+    QTest::newRow("English plurals") << QStringLiteral(QUORVANE_PLURALS_TS_FILE)
+                                     << QStringList{QStringLiteral("-pluralonly")};
+}
+
 // lupdate over the sources, into a copy of the .ts: every text the program
-// shows has a finished German translation, and none is left of texts the
-// sources no longer have.
+// shows has a finished translation, and none is left of texts the sources
+// no longer have.
 void TestTranslation::tsFileComplete()
 {
-    const QString committed = QStringLiteral(QUORVANE_TS_FILE);
+    QFETCH(QString, committed);
+    QFETCH(QStringList, options);
     QStringList problems = unfinishedEntries(committed);
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("in the .ts file:\n") + problems.join(QLatin1Char('\n'))));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString copy = dir.filePath(QStringLiteral("quorvane_de.ts"));
+    const QString copy = dir.filePath(QFileInfo(committed).fileName());
     QVERIFY(QFile::copy(committed, copy));
     QProcess lupdate;
     lupdate.start(QStringLiteral(QUORVANE_LUPDATE),
-                  {QStringLiteral(QUORVANE_SOURCE_DIR), QStringLiteral("-ts"), copy, QStringLiteral("-no-obsolete"),
-                   QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-silent")});
+                  QStringList{QStringLiteral(QUORVANE_SOURCE_DIR), QStringLiteral("-ts"), copy,
+                              QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
+                              QStringLiteral("-silent")}
+                      + options);
     QVERIFY(lupdate.waitForFinished(120000));
     QCOMPARE(lupdate.exitCode(), 0);
     problems = unfinishedEntries(copy);

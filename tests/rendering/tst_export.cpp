@@ -452,7 +452,7 @@ void TestExport::errors_data()
                .arg(png)
                .toUtf8();
     QTest::newRow("range beyond the file") << QStringList{"--render", show, "-o", gif, "--frames", "2-4"}
-                                           << QByteArray("Frame 4 is out of range: the file has 3 frame(s).\n");
+                                           << QByteArray("Frame 4 is out of range: the file has 3 frames.\n");
     QTest::newRow("range backwards") << QStringList{"--render", show, "-o", gif, "--frames", "3-2"}
                                      << QByteArray("Invalid frames: 3-2 (use all, A-B or N)\n");
     QTest::newRow("range from 0") << QStringList{"--render", show, "-o", gif, "--frames", "0-2"}

@@ -158,7 +158,7 @@ void TestRender::errors_data()
     QTest::newRow("unreadable file") << QStringList{"--render", missing, "-o", out}
                                      << QString("Cannot open '%1'!\n").arg(missing).toUtf8();
     QTest::newRow("frame out of range") << QStringList{"--render", show, "-o", out, "--frame", "3"}
-                                        << QByteArray("Frame 3 is out of range: the file has 2 frame(s).\n");
+                                        << QByteArray("Frame 3 is out of range: the file has 2 frames.\n");
     QTest::newRow("frame 0") << QStringList{"--render", show, "-o", out, "--frame", "0"}
                              << QByteArray("Invalid frame number: 0\n");
     QTest::newRow("bad view") << QStringList{"--render", show, "-o", out, "--view", "back"}

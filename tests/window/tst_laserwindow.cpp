@@ -27,10 +27,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -39,6 +41,7 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 #include <QUdpSocket>
 
 #include <memory>
@@ -144,6 +147,14 @@ private slots:
     void newFileDisarms();
     void closingTheWindowStopsTheLight();
     void faultShownAndReconnect();
+    void faultReadInFull_data();
+    void faultReadInFull();
+    void statusFieldWholeAt650_data();
+    void statusFieldWholeAt650();
+    void laserButtonsTakeFocus();
+    void devicesDialogShowsTheStateColumn();
+    void devicesDialogEscapesNames();
+    void devicesDialogEnterAddsAddress();
     void staticBeamBlanked();
     void profileReachesTheProjector();
     void fullPlay();
@@ -151,8 +162,9 @@ private slots:
     void outputFollowsPlayback();
 
 private:
-    // A window playing fileName to the stand-in, connected and dark.
-    MainWindow &connectedWindow(const QString &fileName);
+    // A window playing fileName to the stand-in, connected and dark; the
+    // device named name when given, else by its address.
+    MainWindow &connectedWindow(const QString &fileName, const QString &name = QString());
     bool armAndWait(MainWindow &w);
 
     std::unique_ptr<EtherDreamStandIn> standIn;
@@ -183,7 +195,9 @@ void TestLaserWindow::laserMenu()
     QCOMPARE(titles.indexOf(QStringLiteral("&Laser")), titles.indexOf(QStringLiteral("&Play")) + 1);
     QCOMPARE(titles.indexOf(QStringLiteral("&Options")), titles.indexOf(QStringLiteral("&Laser")) + 1);
     QCOMPARE(visibleMenuEntries(w, QStringLiteral("&Laser")),
-             (QStringList{"&Devices...", "-", "&Arm Output", "-", "&Projector Profile..."}));
+             (QStringList{"&Devices...", "&Reconnect", "-", "&Arm Output", "-", "&Projector Profile..."}));
+    // Reconnect needs a device in use.
+    QVERIFY(!action(w, "laserReconnectAction")->isEnabled());
     QVERIFY(action(w, "laserArmAction")->isCheckable());
 
     // No key of the menu bar, nor of the Laser menu, serves two entries.
@@ -574,11 +588,13 @@ void TestLaserWindow::playsOnTheIdnStandIn()
     QCOMPARE(IdnStandIn::anyLit(idn.samples(), after + 200), false);
 }
 
-MainWindow &TestLaserWindow::connectedWindow(const QString &fileName)
+MainWindow &TestLaserWindow::connectedWindow(const QString &fileName, const QString &name)
 {
     MainWindow &w = makeWindow(fileName);
     DacInfo device = *DacInfo::fromAddress(standIn->url());
     device.bufferCapacity = 30000;
+    if (!name.isEmpty())
+        device.name = name;
     w.laser().useDevice(device);
     if (!QTest::qWaitFor([&w] { return w.laser().status().link == LaserStatus::Link::Connected; }, 10000))
         qWarning("the stand-in is not connected");
@@ -750,7 +766,6 @@ void TestLaserWindow::stopLaserButton()
     auto *stop = w.statusBar()->findChild<QPushButton *>(QStringLiteral("stopLaserButton"));
     QVERIFY(stop);
     QCOMPARE(stop->text(), QStringLiteral("Stop Laser"));
-    QCOMPARE(stop->focusPolicy(), Qt::NoFocus);
     QVERIFY(!stop->isVisible());
     QVERIFY(armAndWait(w));
     QVERIFY(stop->isVisible());
@@ -820,7 +835,8 @@ void TestLaserWindow::faultShownAndReconnect()
     QTRY_VERIFY(!w.laser().isArmed());
     QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Faulted);
     QVERIFY(!w.laser().status().fault.isEmpty());
-    QVERIFY2(w.laser().statusText().endsWith(w.laser().status().fault), qPrintable(w.laser().statusText()));
+    auto *label = w.statusBar()->findChild<QLabel *>(QStringLiteral("laserStatusLabel"));
+    QVERIFY2(label->toolTip().endsWith(w.laser().status().fault), qPrintable(label->toolTip()));
     QVERIFY(reconnect->isVisible());
     QVERIFY(!stop->isVisible());
     QVERIFY(!action(w, "laserArmAction")->isChecked());
@@ -830,6 +846,241 @@ void TestLaserWindow::faultShownAndReconnect()
     QTRY_COMPARE(standIn->connections(), 2);
     QVERIFY(!w.laser().isArmed());
     QVERIFY(!reconnect->isVisible());
+}
+
+// A fault is read in full: a bar above the views tells the whole reason
+// with Reconnect, at the window's first size; it can be closed, and the
+// field and Laser > Reconnect still connect again.
+void TestLaserWindow::faultReadInFull_data()
+{
+    QTest::addColumn<QString>("how"); // "bar", "menu" or "field after closing the bar"
+    QTest::newRow("the bar's Reconnect") << "bar";
+    QTest::newRow("Laser > Reconnect") << "menu";
+    QTest::newRow("bar closed, the field's Reconnect") << "field";
+}
+
+void TestLaserWindow::faultReadInFull()
+{
+    QFETCH(QString, how);
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)),
+                                    QStringLiteral("Ether Dream c3d4e5"));
+    QCOMPARE(w.width(), 650);
+    auto *bar = w.findChild<QWidget *>(QStringLiteral("laserMessageBar"));
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(armAndWait(w));
+    standIn->refuseNext('d');
+    QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Faulted);
+    const QString fault = w.laser().status().fault;
+    QVERIFY(!fault.isEmpty());
+    QTRY_VERIFY(bar->isVisible());
+    QCoreApplication::processEvents();
+
+    // The whole reason, on as many lines as it takes, above the views.
+    auto *message = bar->findChild<QLabel *>(QStringLiteral("laserMessageLabel"));
+    QVERIFY(message && message->isVisible());
+    QCOMPARE(message->text(), QStringLiteral("The laser output on Ether Dream c3d4e5 stopped: ") + fault);
+    QVERIFY(message->width() > 100);
+    QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(message->height()).arg(message->heightForWidth(message->width()))));
+    QVERIFY(message->mapTo(&w, QPoint(message->width(), 0)).x() <= w.width());
+    QVERIFY(bar->mapTo(&w, QPoint(0, bar->height())).y() <= w.centralWidget()->mapTo(&w, QPoint(0, 0)).y());
+    // The field keeps to the device and the state; the reason is its tooltip.
+    QCOMPARE(w.laser().statusText(), QStringLiteral("Ether Dream c3d4e5 · fault"));
+    QVERIFY(action(w, "laserReconnectAction")->isEnabled());
+
+    if (how == QLatin1String("bar")) {
+        QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("laserMessageReconnectButton")),
+                          Qt::LeftButton);
+    } else if (how == QLatin1String("menu")) {
+        action(w, "laserReconnectAction")->trigger();
+    } else {
+        QTest::mouseClick(bar->findChild<QToolButton *>(QStringLiteral("laserMessageCloseButton")), Qt::LeftButton);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(w.laser().status().link, LaserStatus::Link::Faulted);
+        QTest::mouseClick(w.statusBar()->findChild<QPushButton *>(QStringLiteral("laserReconnectButton")),
+                          Qt::LeftButton);
+    }
+    QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Connected);
+    QTRY_COMPARE(standIn->connections(), 2);
+    QVERIFY(!w.laser().isArmed());
+    QVERIFY(!bar->isVisible());
+
+    // A new fault shows the bar again, closed before or not.
+    standIn->refuseNext('d');
+    QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Faulted);
+    QTRY_VERIFY(bar->isVisible());
+}
+
+void TestLaserWindow::statusFieldWholeAt650_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("arm");
+    QTest::addColumn<bool>("nameWhole");
+    QTest::newRow("dark") << "Ether Dream 1a2b3c" << false << true;
+    QTest::newRow("armed") << "Ether Dream 1a2b3c" << true << true;
+    QTest::newRow("a long name, armed")
+        << "projector-stage-left-balcony.example.org / Laser 1 (main show)" << true << false;
+}
+
+// At the window's first width the field shows the device, the rate and
+// whether light goes out, none of it cut: a long name gives way alone.
+void TestLaserWindow::statusFieldWholeAt650()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, arm);
+    QFETCH(bool, nameWhole);
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)), name);
+    QCOMPARE(w.width(), 650);
+    if (arm)
+        QVERIFY(armAndWait(w));
+    const QString state = arm ? QStringLiteral(" · armed") : QStringLiteral(" · dark");
+    QTRY_VERIFY2(w.laser().statusText().endsWith(state), qPrintable(w.laser().statusText()));
+    QCoreApplication::processEvents();
+    auto *label = w.statusBar()->findChild<QLabel *>(QStringLiteral("laserStatusLabel"));
+    QVERIFY(label && label->isVisible());
+    const QString shown = label->text();
+    QCOMPARE(label->toolTip(), w.laser().statusText());
+    if (nameWhole) {
+        QCOMPARE(shown, w.laser().statusText());
+    } else {
+        QVERIFY2(shown.startsWith(name.left(10)) && shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.size() < w.laser().statusText().size(), qPrintable(shown));
+    }
+    QVERIFY2(shown.contains(QStringLiteral(" kpps · ")), qPrintable(shown));
+    QVERIFY2(shown.endsWith(state), qPrintable(shown));
+    // Once the status bar is laid out for the field.
+    QTRY_VERIFY2(cutLabels(*w.statusBar()).isEmpty(), qPrintable(cutLabels(*w.statusBar()).join(QLatin1Char('\n'))));
+    QTRY_VERIFY(label->mapTo(&w, QPoint(label->width(), 0)).x() <= w.width());
+    QVERIFY(label->parentWidget()->width() >= label->width());
+}
+
+// Stop Laser and Reconnect are reached by Tab and pressed by Enter.
+void TestLaserWindow::laserButtonsTakeFocus()
+{
+    MainWindow &w = connectedWindow(files->write(QStringLiteral("a.ild"), lineFile(3, 50)));
+    auto *stop = w.statusBar()->findChild<QPushButton *>(QStringLiteral("stopLaserButton"));
+    auto *reconnect = w.statusBar()->findChild<QPushButton *>(QStringLiteral("laserReconnectButton"));
+    QVERIFY(stop && reconnect);
+    for (QPushButton *button : {stop, reconnect})
+        QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(button->objectName()));
+    QVERIFY(activate(w));
+    QVERIFY(armAndWait(w));
+    QVERIFY(stop->isVisible());
+    stop->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(stop->hasFocus());
+    const int stops = stopCommands(*standIn);
+    QTest::keyClick(stop, Qt::Key_Return);
+    QVERIFY(!w.laser().isArmed());
+    QTRY_COMPARE(stopCommands(*standIn), stops + 1);
+
+    standIn->refuseNext('d');
+    QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Faulted);
+    QTRY_VERIFY(reconnect->isVisible());
+    reconnect->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(reconnect->hasFocus());
+    QTest::keyClick(reconnect, Qt::Key_Return);
+    QTRY_COMPARE(w.laser().status().link, LaserStatus::Link::Connected);
+    QTRY_COMPARE(standIn->connections(), 2);
+}
+
+// At its first size the Devices dialog shows every column of a DAC that
+// tells all about itself, the State column with "In use" among them,
+// without scrolling.
+void TestLaserWindow::devicesDialogShowsTheStateColumn()
+{
+    MainWindow &w = makeWindow();
+    const quint16 port = freeUdpPort();
+    w.laser().setDiscoveryAddress(QHostAddress::LocalHost, port, freeUdpPort());
+    action(w, "laserDevicesAction")->trigger();
+    LaserDevicesDialog *dialog = w.laser().devicesDialog();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTableWidget *table = dialog->table();
+    standIn->announceTo(port);
+    QTRY_COMPARE(table->rowCount(), 1);
+    table->selectRow(0);
+    dialog->findChild<QPushButton *>(QStringLiteral("laserUseButton"))->click();
+    QVERIFY(w.laser().device());
+    QTRY_VERIFY(table->item(0, LaserDevicesDialog::StateColumn)->text().startsWith(QStringLiteral("In use: ")));
+    QCoreApplication::processEvents();
+    const int state = LaserDevicesDialog::StateColumn;
+    QVERIFY(!table->isColumnHidden(state));
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+    const int right = table->columnViewportPosition(state) + table->columnWidth(state);
+    QVERIFY2(right <= table->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(right).arg(table->viewport()->width())));
+    // What had to give way (a long reason of a fault, say) is shortened, whole
+    // in its tooltip; "In use" always shows.
+    QFont bold = table->font();
+    bold.setBold(true);
+    QVERIFY(table->columnWidth(state) > QFontMetrics(bold).horizontalAdvance(QStringLiteral("In use: connecting")));
+    for (int column = 0; column < table->columnCount(); ++column)
+        QCOMPARE(table->item(0, column)->toolTip(), table->item(0, column)->text());
+}
+
+// Names from the network show control characters escaped, as --dacs
+// prints them: one row each, whatever a unit calls itself.
+void TestLaserWindow::devicesDialogEscapesNames()
+{
+    IdnStandIn::Options options;
+    options.hostName = QByteArray("Stage\nleft\x1b[2J");
+    IdnStandIn idn(options);
+    MainWindow &w = makeWindow();
+    w.laser().setDiscoveryAddress(QHostAddress::LocalHost, freeUdpPort(), idn.port());
+    action(w, "laserDevicesAction")->trigger();
+    LaserDevicesDialog *dialog = w.laser().devicesDialog();
+    QVERIFY(dialog);
+    QTableWidget *table = dialog->table();
+    QTRY_COMPARE(table->rowCount(), 1);
+    QTRY_COMPARE(table->item(0, LaserDevicesDialog::NameColumn)->text(),
+                 QStringLiteral("Stage\\nleft\\x1B[2J / Laser 1"));
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QString text = table->item(0, column)->text();
+        QVERIFY2(std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; }),
+                 qPrintable(text));
+    }
+}
+
+// Enter in the Address field adds the address and selects its row, and the
+// dialog stays; Use is the default button while a row is selected.
+void TestLaserWindow::devicesDialogEnterAddsAddress()
+{
+    MainWindow &w = makeWindow();
+    openDevices(w);
+    LaserDevicesDialog *dialog = w.laser().devicesDialog();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *use = dialog->findChild<QPushButton *>(QStringLiteral("laserUseButton"));
+    QVERIFY(!use->isDefault());
+    auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("laserAddressEdit"));
+    address->setFocus();
+    QTest::keyClicks(address, QStringLiteral("127.0.0.1:9000"));
+    QTest::keyClick(address, Qt::Key_Return);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->table()->rowCount(), 1);
+    QVERIFY(dialog->selectedDevice());
+    QCOMPARE(dialog->selectedDevice()->url(), QStringLiteral("etherdream://127.0.0.1:9000"));
+    QVERIFY(use->isDefault());
+    QVERIFY(!w.laser().device());
+
+    // A second address, by Enter again: added and selected, still not used.
+    address->clear();
+    QTest::keyClicks(address, QStringLiteral("127.0.0.1:9001"));
+    QTest::keyClick(address, Qt::Key_Enter);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->table()->rowCount(), 2);
+    QCOMPARE(dialog->selectedDevice()->url(), QStringLiteral("etherdream://127.0.0.1:9001"));
+    QVERIFY(!w.laser().device());
+
+    // Enter in the table uses the selected row.
+    dialog->table()->setFocus();
+    QTest::keyClick(dialog->table(), Qt::Key_Return);
+    QVERIFY(w.laser().device());
+    QCOMPARE(w.laser().device()->url(), QStringLiteral("etherdream://127.0.0.1:9001"));
+
+    dialog->table()->clearSelection();
+    QVERIFY(!use->isDefault());
 }
 
 // A frame that would hold the beam still goes out dark, and the field says so.
