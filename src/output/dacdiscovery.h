@@ -52,7 +52,7 @@ public:
     // value is taken as unknown (0).
     static constexpr quint32 MaxListedRate = 100000;
     static constexpr int MinListedBuffer = 64;
-    static constexpr int MaxListedBuffer = 16384;
+    static constexpr int MaxListedBuffer = 32768;
 
     explicit DacDiscovery(QObject *parent = nullptr);
     ~DacDiscovery() override;
