@@ -235,3 +235,14 @@ awk -v l="$(echo "$out" | field laser_lost_frames)" -v f="$(echo "$out" | field 
     -v c="$(echo "$out" | field laser_engine_cpu_percent_per_10k_pps)" \
     -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" 'BEGIN {
     printf "IDN output, 100000 pps for 60 s while the window plays in the beam look: %d frames lost of %d (goal 0); engine %.2f%% of a processor per 10000 pps; Esc to the close message on the wire %.2f ms median, %.2f ms at most\n", l, f, c, m, x }'
+
+# 16: Esc to the stop on the wire with the Devices dialog open while 1,000
+# made-up Ether Dreams announce at 20,000 datagrams per second in all (from
+# loopback addresses to a port of the benchmark's own on 127.0.0.1; nothing
+# leaves the machine), armed at the window's scan rate, the key posted to
+# the window twice a second so that it waits its turn behind the datagrams
+# (goal 5 ms).
+out=$("$bench" laser-flood 20 1000 20000 2>/dev/null)
+awk -v m="$(echo "$out" | field flood_stop_median_ms)" -v x="$(echo "$out" | field flood_stop_max_ms)" \
+    -v r="$(echo "$out" | field flood_datagrams_per_second)" -v l="$(echo "$out" | field flood_devices_listed)" 'BEGIN {
+    printf "Esc to stop with the Devices dialog open under a broadcast flood (1000 made-up DACs, %.0f datagrams/s): %.2f ms median, %.2f ms at most (goal 5 ms); %d devices listed\n", r, m, x, l }'
