@@ -45,7 +45,9 @@ public:
     // announcements missed: they come once a second) gives way to a new one.
     static constexpr int GiveWayAfterMs = 2500;
     static constexpr int MaxDatagramsPerWake = 64;
-    static constexpr int MaxDevicesPerKind = 256;
+    // Far more than any network has; the window lists each one, and its
+    // list is made again with every change of the output's state.
+    static constexpr int MaxDevicesPerKind = 64;
     static constexpr int MaxIdnUnits = 256;
     static constexpr int ChangeIntervalMs = 200;
     // What a broadcast may claim and be believed when listed; outside, the

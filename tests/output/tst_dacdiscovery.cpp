@@ -476,13 +476,12 @@ void TestDacDiscovery::changesAreCoalesced()
     QElapsedTimer clock;
     clock.start();
     for (int burst = 0; burst < 40; ++burst) {
-        for (int i = 0; i < 4; ++i)
-            sender.writeDatagram(madeUpBroadcast(real, quint32(burst * 4 + i)), QHostAddress::LocalHost, port);
+        sender.writeDatagram(madeUpBroadcast(real, quint32(burst)), QHostAddress::LocalHost, port);
         QTest::qWait(5);
     }
     const qint64 elapsedMs = clock.elapsed();
     // The last changes are told too, after the quiet time.
-    QTRY_COMPARE(told, 160);
+    QTRY_COMPARE(told, 40);
     QTest::qWait(2 * DacDiscovery::ChangeIntervalMs);
     const qint64 bound = elapsedMs / DacDiscovery::ChangeIntervalMs + 3;
     QVERIFY2(changed.count() <= bound,
@@ -549,7 +548,7 @@ void TestDacDiscovery::idnUnitsAreCappedAndForgotten()
     }
     QTest::qWait(50);
     QCOMPARE(discovery.idnUnitCount(), DacDiscovery::MaxIdnUnits);
-    QCOMPARE(discovery.devices().size(), DacDiscovery::MaxIdnUnits);
+    QCOMPARE(discovery.devices().size(), std::min(DacDiscovery::MaxIdnUnits, DacDiscovery::MaxDevicesPerKind));
     QCOMPARE(discovery.devices().first().name, QStringLiteral("Unit 0"));
     // Silent for longer than a device is kept: all gone, units too.
     nowMs += DacDiscovery::ForgetAfterMs + 1;
