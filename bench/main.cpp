@@ -17,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/infowindow.h"
 #include "ui/lasercontroller.h"
+#include "ui/laserdevicesdialog.h"
 #include "ui/laserprofiledialog.h"
 #include "ui/mainwindow.h"
 #include "ui/playback.h"
@@ -39,19 +40,26 @@
 #include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,7 +97,8 @@ int usage()
         "       | play-scan FILE POINTS_PER_SECOND | thumbnail FILE OUT.png | process RUNS PROGRAM [ARGUMENTS...]\n"
         "       | beam REPEATS | export FILE OUT [WxH [all]] | gif-colour-error OUT.gif PNG_PATTERN\n"
         "       | laser SECONDS [POINTS_PER_SECOND]\n"
-        "       | laser-idn SECONDS [POINTS_PER_SECOND]\n",
+        "       | laser-idn SECONDS [POINTS_PER_SECOND]\n"
+        "       | laser-flood SECONDS [DACS] [DATAGRAMS_PER_SECOND]\n",
         stderr);
     return 2;
 }
@@ -739,6 +748,137 @@ int laser(int seconds, int pointsPerSecond, bool idn)
     return 0;
 }
 
+// Esc to the stop on the wire with the Devices dialog open while made-up
+// Ether Dreams flood the discovery port: dacs of them announcing at
+// datagramsPerSecond in all, from loopback addresses to 127.0.0.1 only (the
+// dialog listens there on a port of its own, not on the broadcast port).
+// Armed at the window's scan rate to the Ether Dream stand-in and stopped by
+// an Esc posted to the window twice a second, as the system delivers a key:
+// it waits its turn in the event loop behind the datagrams. Prints the time
+// from the key to the stop's arrival, and the devices the dialog lists.
+int laserFlood(int seconds, int dacs, int datagramsPerSecond)
+{
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    MainWindow::setExitHandler([](int) {});
+    MainWindow window{QString()};
+    FrameDocument &document = FrameDocument::instance();
+    for (int frame = 0; frame < 10; ++frame)
+        document.addFrame(BenchFiles::pathFrame(quint32(100 + frame)));
+    QMetaObject::invokeMethod(&window, "frameFirst", Qt::DirectConnection);
+    window.show();
+    QCoreApplication::processEvents();
+
+    EtherDreamStandIn etherDream;
+    const DacInfo dac = *DacInfo::fromAddress(etherDream.url());
+    LaserController &laser = window.laser();
+    laser.setFrames(document.frames());
+    quint16 floodPort = 0;
+    quint16 idnPort = 0;
+    {
+        // Free ports on 127.0.0.1, read back from the system.
+        QUdpSocket a;
+        QUdpSocket b;
+        a.bind(QHostAddress::LocalHost, 0);
+        b.bind(QHostAddress::LocalHost, 0);
+        floodPort = a.localPort();
+        idnPort = b.localPort();
+    }
+    laser.setDiscoveryAddress(QHostAddress::LocalHost, floodPort, idnPort);
+    laser.showDevicesDialog();
+    laser.useDevice(dac);
+    runEventLoopFor(300);
+
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> sent{0};
+    const QByteArray real = etherDream.broadcastPacket();
+    std::thread flood([&] {
+        // From many loopback addresses (127.1.x.y), so that the made-up
+        // DACs are told apart by address too, as they would be on a network.
+        std::vector<int> sockets;
+        for (int i = 0; i < std::min(dacs, 500); ++i) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in from = {};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl((127u << 24) | (1u << 16) | (quint32(i / 250) << 8) | quint32(i % 250 + 1));
+            if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&from), sizeof from) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                break;
+            }
+            sockets.push_back(fd);
+        }
+        if (sockets.empty())
+            sockets.push_back(::socket(AF_INET, SOCK_DGRAM, 0));
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(floodPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QElapsedTimer clock;
+        clock.start();
+        quint32 n = 0;
+        while (!stop.load()) {
+            // Paced by the millisecond: as many as are due by now.
+            const qint64 due = clock.nsecsElapsed() * datagramsPerSecond / 1000000000;
+            for (; n < due; ++n) {
+                QByteArray packet = real;
+                const quint32 id = n % quint32(dacs);
+                packet[3] = char(id >> 16);
+                packet[4] = char(id >> 8);
+                packet[5] = char(id);
+                ::sendto(sockets[id % sockets.size()], packet.constData(), size_t(packet.size()), 0,
+                         reinterpret_cast<const sockaddr *>(&to), sizeof to);
+            }
+            sent.store(n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (const int fd : sockets)
+            ::close(fd);
+    });
+
+    laser.arm();
+    std::vector<qint64> keyAt;
+    QTimer toggle;
+    QObject::connect(&toggle, &QTimer::timeout, [&] {
+        if (laser.isArmed()) {
+            keyAt.push_back(EtherDreamStandIn::nowNs());
+            QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        } else {
+            laser.arm();
+        }
+    });
+    toggle.start(250);
+    QElapsedTimer wall;
+    wall.start();
+    runEventLoopFor(seconds * 1000);
+    toggle.stop();
+    const double wallSeconds = wall.nsecsElapsed() / 1e9;
+    stop.store(true);
+    flood.join();
+    const int listed = laser.devicesDialog() ? laser.devicesDialog()->table()->rowCount() : -1;
+    laser.shutdown();
+
+    std::vector<qint64> stopsAt;
+    for (const EtherDreamStandIn::Command &command : etherDream.commands()) {
+        if (command.byte == 's')
+            stopsAt.push_back(command.atNs);
+    }
+    std::vector<qint64> latencies;
+    for (const qint64 at : keyAt) {
+        const auto stopped = std::lower_bound(stopsAt.begin(), stopsAt.end(), at);
+        if (stopped != stopsAt.end())
+            latencies.push_back(*stopped - at);
+    }
+    std::printf("flood_dacs %d\n", dacs);
+    std::printf("flood_datagrams_per_second %.0f\n", sent.load() / wallSeconds);
+    std::printf("flood_seconds %.1f\n", wallSeconds);
+    std::printf("flood_devices_listed %d\n", listed);
+    std::printf("flood_stops %zu of %zu\n", latencies.size(), keyAt.size());
+    std::printf("flood_stop_median_ms %.3f\n", percentile(latencies, 50) / 1e6);
+    std::printf("flood_stop_max_ms %.3f\n", percentile(latencies, 100) / 1e6);
+    return 0;
+}
+
 // Plays the whole file once by scan rate and compares the time it took with
 // the sum of the frame durations.
 int playScan(const QString &fileName, int pointsPerSecond)
@@ -1088,6 +1228,9 @@ int main(int argc, char *argv[])
         return playPath(std::atoi(argv[2]), std::atoi(argv[3]));
     if (command == "play-scan" && argc == 4)
         return playScan(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if (command == "laser-flood" && argc >= 3 && argc <= 5)
+        return laserFlood(std::max(1, std::atoi(argv[2])), argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1000,
+                          argc == 5 ? std::max(1, std::atoi(argv[4])) : 20000);
     if ((command == "laser" || command == "laser-idn") && (argc == 3 || argc == 4))
         return laser(std::max(1, std::atoi(argv[2])), argc == 4 ? std::atoi(argv[3]) : 100000, command == "laser-idn");
     if (command == "beam" && argc == 3)

@@ -248,3 +248,14 @@ awk -v u="$(echo "$out" | field laserfirmware_underflows)" -v l="$(echo "$out" |
     -v o="$(echo "$out" | field laserfirmware_points_out_of_order)" -v r="$(echo "$out" | field laserfirmware_refused_points)" \
     -v f="$(echo "$out" | field laserfirmware_faults)" -v p="$(echo "$out" | field laserfirmware_raised_priority)" 'BEGIN {
     printf "Ether Dream with replies held back as the firmware does, 100000 pps for 60 s beside two busy processes: %d underflows, %d points lost (goal 0 and 0); %d out of order, %d refused and sent again, %d faults; raised priority %s\n", u, l, o, r, f, (p ? "yes" : "no") }'
+
+# 17: Esc to the stop on the wire with the Devices dialog open while 1,000
+# made-up Ether Dreams announce at 20,000 datagrams per second in all (from
+# loopback addresses to a port of the benchmark's own on 127.0.0.1; nothing
+# leaves the machine), armed at the window's scan rate, the key posted to
+# the window twice a second so that it waits its turn behind the datagrams
+# (goal 5 ms).
+out=$("$bench" laser-flood 20 1000 20000 2>/dev/null)
+awk -v m="$(echo "$out" | field flood_stop_median_ms)" -v x="$(echo "$out" | field flood_stop_max_ms)" \
+    -v r="$(echo "$out" | field flood_datagrams_per_second)" -v l="$(echo "$out" | field flood_devices_listed)" 'BEGIN {
+    printf "Esc to stop with the Devices dialog open under a broadcast flood (1000 made-up DACs, %.0f datagrams/s): %.2f ms median, %.2f ms at most (goal 5 ms); %d devices listed\n", r, m, x, l }'

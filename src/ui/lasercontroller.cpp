@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSet>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -710,12 +711,15 @@ bool LaserController::addAddress(const QString &text, QString *error)
 
 QList<DacInfo> LaserController::knownDevices() const
 {
+    // Indexed by address: the list is made again at every change of the
+    // output's state, and discovery may hold hundreds of devices.
     QList<DacInfo> devices;
-    auto add = [&devices](const DacInfo &device) {
-        for (const DacInfo &known : std::as_const(devices)) {
-            if (known.url() == device.url())
-                return;
-        }
+    QSet<QString> listed;
+    auto add = [&devices, &listed](const DacInfo &device) {
+        const QString url = device.url();
+        if (listed.contains(url))
+            return;
+        listed.insert(url);
         devices.append(device);
     };
     if (m_discovery) {

@@ -146,6 +146,9 @@ void LaserDevicesDialog::setDevices(const QList<DacInfo> &devices, const QString
     const QString keep = selected ? selected->url() : chosenUrl;
     m_devices = devices;
     m_chosenUrl = chosenUrl;
+    // Only what changed is touched: the list is told again and again while
+    // DACs announce themselves, long lists among them.
+    bool changed = m_table->rowCount() != devices.size();
 
     const QLocale locale = AnalysisTableModel::figureLocale();
     m_table->setRowCount(int(devices.size()));
@@ -168,22 +171,37 @@ void LaserDevicesDialog::setDevices(const QList<DacInfo> &devices, const QString
             printableText(chosen ? tr("In use: %1").arg(chosenState) : stateText(device.state)),
         };
         for (int column = 0; column < 7; ++column) {
-            auto *item = new QTableWidgetItem(cells[column]);
-            if (chosen) {
+            QTableWidgetItem *item = m_table->item(row, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_table->setItem(row, column, item);
+            }
+            if (item->text() != cells[column]) {
+                item->setText(cells[column]);
+                changed = true;
+            }
+            if (item->font().bold() != chosen) {
                 QFont font = item->font();
-                font.setBold(true);
+                font.setBold(chosen);
                 item->setFont(font);
+                changed = true;
             }
             // A unit that takes no output (offline, occupied, ...) is
             // listed, but cannot be chosen.
-            if (!device.offersOutput() && !chosen)
-                item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
-            item->setToolTip(cells[column]);
-            m_table->setItem(row, column, item);
+            static const Qt::ItemFlags usual = QTableWidgetItem().flags();
+            const Qt::ItemFlags flags
+                = !device.offersOutput() && !chosen ? usual & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable) : usual;
+            if (item->flags() != flags)
+                item->setFlags(flags);
+            if (item->toolTip() != cells[column])
+                item->setToolTip(cells[column]);
         }
     }
-    fitColumns();
-    selectDevice(keep);
+    if (changed)
+        fitColumns();
+    const DacInfo *nowSelected = selectedDevice();
+    if (!nowSelected || nowSelected->url() != keep)
+        selectDevice(keep);
     updateButtons();
 }
 
