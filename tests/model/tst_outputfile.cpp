@@ -161,6 +161,8 @@ private slots:
     void commandLineFullDisk_data();
     void commandLineFullDisk();
     void checkDoesNotWaitForPipe();
+    void videoMessagesQuoteTheName_data();
+    void videoMessagesQuoteTheName();
 };
 
 void TestOutputFile::refusal_data()
@@ -787,6 +789,36 @@ void TestOutputFile::checkDoesNotWaitForPipe()
     QCOMPARE(process.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
              QStringLiteral("Cannot open '%1': it is not a regular file\n").arg(pipe));
+}
+
+// MP4 and WebM name the file in their messages as every other writer does.
+void TestOutputFile::videoMessagesQuoteTheName_data()
+{
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("mp4") << "old.mp4";
+    QTest::newRow("webm") << "old.webm";
+}
+
+void TestOutputFile::videoMessagesQuoteTheName()
+{
+    QFETCH(QString, output);
+    TestFiles files;
+    const QString readFile = files.write(QStringLiteral("show.ild"), showBytes(400));
+    const QString path = files.write(output, "older");
+    const QStringList before = entriesOf(files.path());
+
+    ProgramRun run;
+    // Two frames of video take about 2 KiB.
+    QVERIFY(runWithFileSizeLimit(1024, [&] {
+        run = runProgram({QStringLiteral("--render"), readFile, QStringLiteral("-o"), path, QStringLiteral("--size"),
+                          QStringLiteral("500x500")});
+    }));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(QString::fromUtf8(run.standardError),
+             QStringLiteral("Cannot write '%1': %2\n").arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+    QCOMPARE(contentOf(path), QByteArray("older"));
+    QCOMPARE(entriesOf(files.path()), before);
 }
 
 QTEST_MAIN(TestOutputFile)
