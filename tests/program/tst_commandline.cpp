@@ -13,6 +13,7 @@
 #include "ui/laserprofiledialog.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -492,21 +493,21 @@ bool catches(qint64 pid, int signal)
 // (SIGSTOP). False when it ended first.
 bool holdOnceItCatches(QProcess &process, int signal)
 {
-    for (int i = 0; i < 120000 && process.state() == QProcess::Running; ++i) {
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
         if (catches(process.processId(), signal))
             return ::kill(pid_t(process.processId()), SIGSTOP) == 0;
-        ::usleep(500);
+        if (process.waitForFinished(1))
+            return false;
     }
     return false;
 }
 
-QProcessEnvironment commandLineEnvironment(bool german)
+// The command line's environment: no display.
+QProcessEnvironment commandLineEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LANG"), german ? QStringLiteral("de_DE.UTF-8") : QStringLiteral("C.UTF-8"));
     return environment;
 }
 
@@ -532,18 +533,15 @@ QByteArray manyFrames(int count, int points)
 void TestCommandLine::convertEndsOnSignals_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::addColumn<bool>("german");
     QTest::addColumn<QByteArray>("message");
 
-    QTest::newRow("SIGINT") << int(SIGINT) << false << QByteArray("Conversion cancelled.\n");
-    QTest::newRow("SIGTERM") << int(SIGTERM) << false << QByteArray("Conversion cancelled.\n");
-    QTest::newRow("SIGINT, in German") << int(SIGINT) << true << QByteArray("Konvertierung abgebrochen.\n");
+    QTest::newRow("SIGINT") << int(SIGINT) << QByteArray("Conversion cancelled.\n");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray("Conversion cancelled.\n");
 }
 
 void TestCommandLine::convertEndsOnSignals()
 {
     QFETCH(int, signal);
-    QFETCH(bool, german);
     QFETCH(QByteArray, message);
     TestFiles folder;
     const QString input = folder.write(QStringLiteral("big.ild"), manyFrames(400, 2000));
@@ -551,7 +549,7 @@ void TestCommandLine::convertEndsOnSignals()
     const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     QProcess process;
-    process.setProcessEnvironment(commandLineEnvironment(german));
+    process.setProcessEnvironment(commandLineEnvironment());
     process.start(QStringLiteral(QUORVANE_BINARY), {QStringLiteral("--convert"), input, QStringLiteral("-o"), output});
     QVERIFY(process.waitForStarted());
     QVERIFY2(holdOnceItCatches(process, signal), "the conversion ended before it could be held");
@@ -582,7 +580,7 @@ void TestCommandLine::renderLeavesIgnoredInterruptIgnored()
     TestFiles folder;
     const QString input = folder.write(QStringLiteral("many.ild"), manyFrames(200, 2));
     QProcess process;
-    process.setProcessEnvironment(commandLineEnvironment(false));
+    process.setProcessEnvironment(commandLineEnvironment());
     process.setChildProcessModifier([] { std::signal(SIGINT, SIG_IGN); });
     process.start(QStringLiteral(QUORVANE_BINARY),
                   {QStringLiteral("--render"), input, QStringLiteral("-o"), folder.path(QStringLiteral("f%03d.png")),

@@ -16,6 +16,7 @@
 #include "ui/infowindow.h"
 #include "views/viewstate.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -1081,8 +1082,9 @@ void TestExport::copiesInOtherPidNamespaces()
     const QRegularExpression waiting(QStringLiteral("^\\.a\\d{3}\\.png\\.quorvane-\\d+-[A-Za-z0-9]{6}$"));
     const auto waitingImages = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(waiting); };
     // Looked at often, not slept on: held with its first images waiting.
-    for (int i = 0; i < 60000 && waitingImages().isEmpty() && first.state() == QProcess::Running; ++i)
-        ::usleep(1000);
+    const QDeadlineTimer deadline(60000);
+    while (waitingImages().isEmpty() && !deadline.hasExpired() && !first.waitForFinished(1)) {
+    }
     QCOMPARE(::kill(-pid_t(first.processId()), SIGSTOP), 0);
     const QStringList held = waitingImages();
     QVERIFY2(!held.isEmpty(), "the first copy ended before it could be held");
