@@ -15,9 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ctime>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -457,8 +457,8 @@ bool OutputFile::isLeftover(int folderHandle, const char *name, std::time_t now)
         return old; // another system's or namespace's: its id means nothing here
     }
     if (error == ENODATA)
-        return owner != ::getpid() && gone && writtenByUs(name, std::strlen(name) - 7 - std::strlen(Marker)
-                                                                   - QByteArray::number(owner).size());
+        return owner != ::getpid() && gone
+            && writtenByUs(name, std::strlen(name) - 7 - std::strlen(Marker) - QByteArray::number(owner).size());
     return gone && old;
 }
 
@@ -608,6 +608,8 @@ bool OutputFile::commit(Older older)
         putBackOlder();
         return fail(systemReason(error));
     }
+    // The tag was for the temporary name alone.
+    (void)::removexattr(finalName.constData(), WriterAttribute);
     m_temporaryName.clear();
     m_closed = false;
     return true;

@@ -127,8 +127,8 @@ private:
     QString m_temporaryName;
     std::unique_ptr<Device> m_device;
     bool m_closed = false;
-    bool m_unnamed = false; // the temporary file has no name yet
+    bool m_unnamed = false;   // the temporary file has no name yet
     bool m_keptOlder = false; // committed with Older::Keep, neither put back nor dropped
-    QString m_older; // the older file's hidden name while kept, "" when there was none
+    QString m_older;          // the older file's hidden name while kept, "" when there was none
     QString m_error;
 };

@@ -20,9 +20,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -479,8 +479,7 @@ void TestOutputFile::linksInSharedFolders()
     if (targetExists)
         QCOMPARE(contentOf(target), QByteArray("profile"));
     QCOMPARE(entriesOf(files.path(QStringLiteral("shared"))), before);
-    QCOMPARE(entriesOf(files.path(QStringLiteral("home"))),
-             targetExists ? QStringList{".profile"} : QStringList());
+    QCOMPARE(entriesOf(files.path(QStringLiteral("home"))), targetExists ? QStringList{".profile"} : QStringList());
 }
 
 // The writes of the command line, and a name that cannot be examined (a
@@ -504,9 +503,8 @@ void TestOutputFile::commandLineRefusesPlantedLinks_data()
                          << planted;
     QTest::newRow("mp4") << QStringList{"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"} << "out.mp4" << false
                          << planted;
-    QTest::newRow("a loop of links")
-        << QStringList{"--convert", "@IN@", "-o", "@OUT@"} << "loop.ild" << false
-        << QString::fromLocal8Bit(strerror(ELOOP));
+    QTest::newRow("a loop of links") << QStringList{"--convert", "@IN@", "-o", "@OUT@"} << "loop.ild" << false
+                                     << QString::fromLocal8Bit(strerror(ELOOP));
 }
 
 void TestOutputFile::commandLineRefusesPlantedLinks()
@@ -593,7 +591,8 @@ void TestOutputFile::leftoversOfOtherSystemsKept()
     TestFiles files;
     const QString leftover = files.write(name, "left");
     const QByteArray path = QFile::encodeName(leftover);
-    if (!tag.isEmpty() && ::setxattr(path.constData(), "user.quorvane.writer", tag.constData(), size_t(tag.size()), 0) != 0)
+    if (!tag.isEmpty()
+        && ::setxattr(path.constData(), "user.quorvane.writer", tag.constData(), size_t(tag.size()), 0) != 0)
         QSKIP("This file system keeps no extended attributes.");
     if (age > 0) {
         struct timespec times[2];
@@ -606,6 +605,11 @@ void TestOutputFile::leftoversOfOtherSystemsKept()
     QVERIFY(file.open());
     QCOMPARE(file.device().write("new"), qint64(3));
     QVERIFY2(file.commit(), qPrintable(file.errorString()));
+    // The tag stays with temporary files: the file in place has none.
+    char tagOfOutput[256];
+    QCOMPARE(::getxattr(QFile::encodeName(files.path(QStringLiteral("out.png"))).constData(), "user.quorvane.writer",
+                        tagOfOutput, sizeof tagOfOutput),
+             ssize_t(-1));
     QStringList expected{QStringLiteral("out.png")};
     if (!removed)
         expected.append(name);

@@ -518,8 +518,8 @@ QByteArray manyFrames(int count, int points)
     for (int f = 0; f < count; ++f) {
         bytes += header(5, quint16(points));
         for (int i = 0; i < points; ++i)
-            bytes += truePoint2(qint16(-16000 + 32000 * i / points), qint16(f % 1000), i == points - 1 ? 0x80 : 0,
-                                255, 128, 0);
+            bytes += truePoint2(qint16(-16000 + 32000 * i / points), qint16(f % 1000), i == points - 1 ? 0x80 : 0, 255,
+                                128, 0);
     }
     return bytes + eofHeader(5);
 }

@@ -993,8 +993,8 @@ void TestExport::seriesReplacedWholeOrNotAtAll()
         folder.write(QStringLiteral("frame%1.png").arg(frame), "older" + QByteArray::number(frame));
     folder.write(QStringLiteral("frame9.png"), "another");
     const auto entries = [&] {
-        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                             QDir::Name);
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     };
     const QStringList before = entries();
     const auto contentOf = [&](const QString &name) {
@@ -1020,17 +1020,18 @@ void TestExport::seriesReplacedWholeOrNotAtAll()
 
     if (failingRename == 0) {
         QVERIFY2(finished, qPrintable(encoder->errorString()));
-        QCOMPARE(entries(), (QStringList{"frame1.png", "frame2.png", "frame3.png", "frame4.png", "frame5.png",
-                                         "frame9.png"}));
+        QCOMPARE(entries(),
+                 (QStringList{"frame1.png", "frame2.png", "frame3.png", "frame4.png", "frame5.png", "frame9.png"}));
         for (int frame = 1; frame <= 5; ++frame)
             QCOMPARE(readImage(folder.path(QStringLiteral("frame%1.png").arg(frame))).pixel(0, 0),
                      qRgb(frame * 40, 0, 0));
         return;
     }
     QVERIFY(!finished);
-    QVERIFY2(encoder->errorString().startsWith(QStringLiteral("Cannot write '%1': ")
-                                                   .arg(folder.path(QStringLiteral("frame%1.png").arg(failingRename)))),
-             qPrintable(encoder->errorString()));
+    QVERIFY2(
+        encoder->errorString().startsWith(
+            QStringLiteral("Cannot write '%1': ").arg(folder.path(QStringLiteral("frame%1.png").arg(failingRename)))),
+        qPrintable(encoder->errorString()));
     QCOMPARE(entries(), before);
     for (int frame = 1; frame <= 3; ++frame)
         QCOMPARE(contentOf(QStringLiteral("frame%1.png").arg(frame)), "older" + QByteArray::number(frame));
@@ -1045,8 +1046,8 @@ void TestExport::seriesReplacedWholeOrNotAtAll()
 void TestExport::copiesInOtherPidNamespaces()
 {
     QProcess probe;
-    probe.start(QStringLiteral("unshare"), {QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"),
-                                            QStringLiteral("true")});
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"), QStringLiteral("true")});
     if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         QSKIP("This system does not let the test make process-id namespaces (unshare -p needs privileges).");
 
@@ -1080,11 +1081,11 @@ void TestExport::copiesInOtherPidNamespaces()
     QProcess first;
     QVERIFY(copy(first, QStringLiteral("a%03d.png"), QString()));
     const QRegularExpression waiting(QStringLiteral("^\\.a\\d{3}\\.png\\.quorvane-\\d+-[A-Za-z0-9]{6}$"));
-    const auto waitingImages = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(waiting); };
+    const auto waitingImages
+        = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(waiting); };
     // Looked at often, not slept on: held with its first images waiting.
     const QDeadlineTimer deadline(60000);
-    while (waitingImages().isEmpty() && !deadline.hasExpired() && !first.waitForFinished(1)) {
-    }
+    while (waitingImages().isEmpty() && !deadline.hasExpired() && !first.waitForFinished(1)) { }
     QCOMPARE(::kill(-pid_t(first.processId()), SIGSTOP), 0);
     const QStringList held = waitingImages();
     QVERIFY2(!held.isEmpty(), "the first copy ended before it could be held");
