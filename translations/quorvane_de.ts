@@ -438,6 +438,10 @@
         <source>The DAC --play plays on: etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] or helios://NAME (a Helios USB DAC by the name --dacs lists; helios:// alone: the first one plugged in).</source>
         <translation>Der DAC, auf dem --play abspielt: etherdream://HOST[:PORT], idn://HOST[:PORT][/SERVICE] oder helios://NAME (ein Helios-USB-DAC unter dem Namen, den --dacs auflistet; helios:// allein: der erste angeschlossene).</translation>
     </message>
+    <message>
+        <source>Conversion cancelled.</source>
+        <translation>Konvertierung abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>DacInfo</name>
@@ -523,8 +527,8 @@
 <context>
     <name>Export</name>
     <message>
-        <source>Cannot write %1: %2</source>
-        <translation>%1 kann nicht geschrieben werden: %2</translation>
+        <source>Cannot write '%1': %2</source>
+        <translation>'%1' kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
         <source>No frames to write.</source>
@@ -1684,6 +1688,10 @@ Soll die Datei ersetzt werden?</translation>
     <message>
         <source>Cannot write '%1': %2</source>
         <translation>'%1' kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>it is a link in a shared folder, made by another user.</source>
+        <translation>es ist ein Link in einem gemeinsamen Ordner, angelegt von einem anderen Benutzer.</translation>
     </message>
 </context>
 <context>

@@ -182,8 +182,9 @@ int renderFrames(const RenderRequest &render, const QString &readFile, const Vie
     Export::Result result;
     {
         // Ctrl+C or the system's request to end: the export ends as a
-        // cancelled one, and so does the run.
-        const Interruption interruption;
+        // cancelled one, and so does the run. Started with one ignored (a
+        // background job), the run leaves it ignored.
+        const Interruption interruption(Interruption::Ignored::Keep);
         result = Export::writeFrames(job, [&interruption](int, int) { return !interruption.requested(); });
     }
     if (result.outcome == Export::Outcome::Cancelled) {

@@ -115,7 +115,7 @@ QString writeImageInto(OutputFile &file, const QImage &image, const QByteArray &
     // The system's reason for a failed write, where there is one.
     if (!file.errorString().isEmpty())
         return file.errorString();
-    return QCoreApplication::translate("Export", "Cannot write %1: %2").arg(file.fileName(), writer.errorString());
+    return QCoreApplication::translate("Export", "Cannot write '%1': %2").arg(file.fileName(), writer.errorString());
 }
 
 } // namespace Export

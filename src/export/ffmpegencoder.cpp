@@ -81,7 +81,7 @@ private:
 
 bool FfmpegEncoder::fail(const QString &reason)
 {
-    m_error = QCoreApplication::translate("Export", "Cannot write %1: %2").arg(m_settings.fileName, reason);
+    m_error = QCoreApplication::translate("Export", "Cannot write '%1': %2").arg(m_settings.fileName, reason);
     discard();
     return false;
 }

@@ -83,7 +83,7 @@ bool GifEncoder::fail(int gifError)
     if (m_writeFailed || gifError == E_GIF_ERR_WRITE_FAILED)
         m_error = m_file->errorString();
     else
-        m_error = QCoreApplication::translate("Export", "Cannot write %1: %2")
+        m_error = QCoreApplication::translate("Export", "Cannot write '%1': %2")
                       .arg(m_settings.fileName, gifMessage(gifError));
     discard();
     return false;

@@ -3,6 +3,8 @@
 
 #include "export/interruption.h"
 
+#include <utility>
+
 namespace {
 
 // Written by the handler alone, and only with a type a handler may write.
@@ -15,15 +17,19 @@ void record(int signal)
 
 } // namespace
 
-Interruption::Interruption()
+Interruption::Interruption(Ignored ignored)
 {
     caught = 0;
     struct sigaction action = {};
     action.sa_handler = record;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &m_int);
-    sigaction(SIGTERM, &action, &m_term);
+    for (const auto &[number, previous] : {std::pair{SIGINT, &m_int}, std::pair{SIGTERM, &m_term}}) {
+        sigaction(number, nullptr, previous);
+        if (ignored == Ignored::Keep && previous->sa_handler == SIG_IGN)
+            continue;
+        sigaction(number, &action, nullptr);
+    }
     m_installed = true;
 }
 

@@ -13,7 +13,12 @@
 class Interruption
 {
 public:
-    Interruption();
+    // What becomes of a signal the process was started with ignored (a
+    // background job of a script has SIGINT ignored): Keep leaves it
+    // ignored, as a program that catches signals should; Catch catches it
+    // all the same.
+    enum class Ignored { Keep, Catch };
+    explicit Interruption(Ignored ignored = Ignored::Catch);
     ~Interruption();
     Interruption(const Interruption &) = delete;
     Interruption &operator=(const Interruption &) = delete;

@@ -4,14 +4,17 @@
 // A numbered series of images, one per frame, named by the frame's number
 // through the output name's number pattern, PNG or JPEG by the name's
 // ending. Every image is written under a temporary name and flushed to the
-// disk; only when all of them are does any move into place, so a cancelled
-// or failed series leaves the folder as it was. The images wait without a
+// disk; only when all of them are does any move into place, and the older
+// images stay until the last new one is in place, so a cancelled or failed
+// series, even one that fails while it moves its images, leaves the folder
+// as it was. The images wait without a
 // name while the process has handles to spare, so that a killed series
 // leaves nothing either.
 #include "export/animationencoder.h"
 #include "export/exporter.h"
 #include "formats/outputfile.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <memory>
@@ -50,6 +53,15 @@ public:
         if (!image->close())
             return fail(image->errorString());
         m_images.push_back(std::move(image));
+        // Images waiting for long are touched, so that no other copy of the
+        // program takes them for leftovers (OutputFile::isLeftover()).
+        if (!m_touched.isValid()) {
+            m_touched.start();
+        } else if (m_touched.hasExpired(TouchInterval)) {
+            for (const std::unique_ptr<OutputFile> &waiting : m_images)
+                waiting->touch();
+            m_touched.start();
+        }
         return true;
     }
 
@@ -57,10 +69,21 @@ public:
     {
         if (!m_open)
             return false;
-        for (const std::unique_ptr<OutputFile> &image : m_images) {
-            if (!image->commit())
-                return fail(image->errorString());
+        // All or none: each older image stays, under a hidden name, until
+        // the last new one is in place; a rename that fails puts back every
+        // older image and removes every new one already in place.
+        for (size_t i = 0; i < m_images.size(); ++i) {
+            if (!m_images[i]->commit(OutputFile::Older::Keep)) {
+                QString message = m_images[i]->errorString();
+                for (size_t j = i; j-- > 0;) {
+                    if (!m_images[j]->putBackOlder())
+                        message += QLatin1Char('\n') + m_images[j]->errorString();
+                }
+                return fail(message);
+            }
         }
+        for (const std::unique_ptr<OutputFile> &image : m_images)
+            image->dropOlder();
         m_images.clear();
         m_open = false;
         return true;
@@ -69,6 +92,7 @@ public:
     void discard() override
     {
         m_images.clear(); // each removes its temporary file
+        m_touched.invalidate();
         m_open = false;
     }
 
@@ -85,6 +109,9 @@ private:
     Settings m_settings;
     std::vector<std::unique_ptr<OutputFile>> m_images;
     QString m_lastFolder;
+    QElapsedTimer m_touched;
+    static constexpr qint64 TouchInterval = 10 * 60 * 1000; // ms, well within the hour
+
     bool m_open = false;
     QString m_error;
 };

@@ -377,17 +377,25 @@ QString write(const QList<Frame> &frames, int format, QIODevice &device, Losses 
     return QString();
 }
 
-QString save(const QList<Frame> &frames, int format, const QString &fileName, Losses *losses)
+QString save(const QList<Frame> &frames, int format, const QString &fileName, Losses *losses,
+             const std::function<bool()> &cancelled)
 {
     const QString refused = refusal(frames, format);
     if (!refused.isEmpty())
         return refused;
+    if (cancelled && cancelled())
+        return Cancelled;
     OutputFile file(fileName);
     if (!file.open())
         return file.errorString();
     const QString error = write(frames, format, file.device(), losses);
     if (!error.isEmpty())
         return file.errorString();
+    // Flushed to the disk first, which may take a while.
+    if (!file.close())
+        return file.errorString();
+    if (cancelled && cancelled())
+        return Cancelled; // the file removes its temporary
     if (!file.commit())
         return file.errorString();
     return QString();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Frame;
 class QIODevice;
 
@@ -69,7 +71,12 @@ QString write(const QList<Frame> &frames, int format, QIODevice &device, Losses 
 // any existing file as it was. A name that exists is replaced only as
 // OutputFile::refusal() allows; the file being read may be, as it has been
 // read whole. Returns "" or the message, which names the file and the reason.
-QString save(const QList<Frame> &frames, int format, const QString &fileName, Losses *losses = nullptr);
+// cancelled, when given, is asked before the file is opened and before it
+// is put in place: when it says so, nothing is written and save returns
+// Cancelled (a text for no user).
+QString save(const QList<Frame> &frames, int format, const QString &fileName, Losses *losses = nullptr,
+             const std::function<bool()> &cancelled = {});
+inline const QString Cancelled = QStringLiteral("cancelled");
 
 // One line for each kind of loss, with its count.
 QStringList describe(const Losses &losses, int format);

@@ -7,15 +7,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
+
+#include <atomic>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -82,7 +87,120 @@ pid_t ownerOf(const char *name)
 // holds the handles of its unnamed images.
 constexpr rlim_t HandleReserve = 256;
 
+// Which system and which process-id namespace made a temporary file: the
+// boot's id and the namespace's inode, kept with the file as an extended
+// attribute. A process id means something only where the two are the same.
+constexpr char WriterAttribute[] = "user.quorvane.writer";
+
+const QByteArray &writerTag()
+{
+    static const QByteArray tag = [] {
+        QByteArray boot;
+        QFile bootId(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        if (bootId.open(QIODevice::ReadOnly))
+            boot = bootId.readAll().trimmed();
+        struct stat space;
+        const QByteArray pidSpace
+            = ::stat("/proc/self/ns/pid", &space) == 0 ? QByteArray::number(quint64(space.st_ino)) : QByteArray();
+        return boot + '/' + pidSpace;
+    }();
+    return tag;
+}
+
+// How long a temporary of another system or namespace, or one that carries
+// no tag where files can carry none, stays untouched before it is taken for
+// a leftover. A series touches its waiting images well within it.
+constexpr std::time_t ForeignLeftoverAge = 60 * 60;
+
+// Extensions of the names the program writes: a hidden name of ours for
+// another name, without the tag, is a look-alike (or older) and stays.
+bool writtenByUs(const char *hiddenName, size_t finalEnd)
+{
+    const QString name = QString::fromLocal8Bit(hiddenName + 1, qsizetype(finalEnd) - 1);
+    for (const char *ending : {".png", ".jpg", ".jpeg", ".gif", ".mp4", ".webm", ".ild"}) {
+        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Whether the folder of a link lets whoever owns the link turn it against
+// this user: sticky and world-writable, with the link owned by neither this
+// user nor the folder's owner. The kernel's rule for such folders
+// (fs.protected_symlinks), applied whatever the system's setting.
+bool plantedLink(const QByteArray &folder, uid_t linkOwner, int &error)
+{
+    struct stat status;
+    if (::stat(folder.isEmpty() ? "/" : folder.constData(), &status) != 0) {
+        error = errno;
+        return true;
+    }
+    error = 0;
+    return (status.st_mode & S_ISVTX) && (status.st_mode & S_IWOTH) && linkOwner != ::geteuid()
+        && linkOwner != status.st_uid;
+}
+
 } // namespace
+
+// Resolves path's links one component after another, as the system would,
+// but refuses a link another user planted in a shared folder, and any part
+// that cannot be examined (any failure but "nothing there"). "" with the
+// name the file is written under in resolved, else the reason.
+QString OutputFile::resolve(const QString &path, QString &resolved)
+{
+    QStringList rest = QFileInfo(path).absoluteFilePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QByteArray current; // resolved so far, without links; "" for the root
+    int links = 0;
+    while (!rest.isEmpty()) {
+        const QString part = rest.takeFirst();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            current.truncate(qMax(0, int(current.lastIndexOf('/'))));
+            continue;
+        }
+        const QByteArray candidate = current + '/' + QFile::encodeName(part);
+        struct stat status;
+        if (::lstat(candidate.constData(), &status) != 0) {
+            if (errno != ENOENT)
+                return systemReason(errno);
+            // Nothing there: the rest is made, or fails, as it is named.
+            current = candidate;
+            for (const QString &remaining : std::as_const(rest))
+                current += '/' + QFile::encodeName(remaining);
+            break;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            current = candidate;
+            continue;
+        }
+        if (++links > 40)
+            return systemReason(ELOOP);
+        int error = 0;
+        if (plantedLink(current, status.st_uid, error)) {
+            if (error)
+                return systemReason(error);
+            return tr("it is a link in a shared folder, made by another user.");
+        }
+        QByteArray target(qMax<qint64>(status.st_size, 0) + 1, '\0');
+        ssize_t length = 0;
+        for (;;) {
+            length = ::readlink(candidate.constData(), target.data(), size_t(target.size()));
+            if (length < 0)
+                return systemReason(errno);
+            if (length < target.size())
+                break;
+            target.resize(target.size() * 2);
+        }
+        target.truncate(int(length));
+        QStringList targetParts = QFile::decodeName(target).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (target.startsWith('/'))
+            current.clear();
+        rest = targetParts + rest;
+    }
+    resolved = current.isEmpty() ? QStringLiteral("/") : QFile::decodeName(current);
+    return QString();
+}
 
 // The temporary file's handle, with a buffer of its own: QFile loses the
 // system's reason for a write that the disk takes only in part.
@@ -187,14 +305,24 @@ OutputFile::OutputFile(const QString &fileName, const QString &readFile) : m_fil
 OutputFile::~OutputFile()
 {
     discard();
+    dropOlder();
 }
 
 QString OutputFile::refusal(const QString &fileName, const QString &readFile)
 {
-    const QByteArray path = QFile::encodeName(fileName);
+    if (fileName.isEmpty())
+        return QString();
+    QString resolved;
+    const QString unresolved = resolve(fileName, resolved);
+    if (!unresolved.isEmpty())
+        return tr("Cannot write '%1': %2").arg(fileName, unresolved);
+    const QByteArray path = QFile::encodeName(resolved);
     struct stat status;
-    if (fileName.isEmpty() || ::stat(path.constData(), &status) != 0)
-        return QString(); // nothing there to keep: writing tells what fails
+    if (::stat(path.constData(), &status) != 0) {
+        if (errno == ENOENT)
+            return QString(); // nothing there to keep: writing tells what fails
+        return tr("Cannot write '%1': %2").arg(fileName, systemReason(errno));
+    }
     if (!readFile.isEmpty()) {
         struct stat input;
         if (::stat(QFile::encodeName(readFile).constData(), &input) == 0 && input.st_dev == status.st_dev
@@ -239,10 +367,10 @@ bool OutputFile::open(Leftovers leftovers)
         m_error = refused;
         return false;
     }
-    const QFileInfo info(m_fileName);
-    m_finalName = info.absoluteFilePath();
-    if (info.isSymLink())
-        m_finalName = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    // A link writes the file it points to, unless it may not be followed.
+    const QString unresolved = resolve(m_fileName, m_finalName);
+    if (!unresolved.isEmpty())
+        return fail(unresolved);
     // In the final folder, so that the last step is a rename within one file
     // system. Without a name where the system allows it, so that a process
     // killed while it writes leaves nothing behind; else hidden, and named
@@ -270,6 +398,8 @@ bool OutputFile::open(Leftovers leftovers)
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(systemReason(errno));
+    // Tagged at once: another copy of the program judges it by the tag.
+    (void)::fsetxattr(fd, WriterAttribute, writerTag().constData(), size_t(writerTag().size()), 0);
     m_temporaryName = QFile::decodeName(pattern);
     m_unnamed = false;
     m_device = std::make_unique<Device>(fd);
@@ -289,6 +419,49 @@ QString OutputFile::folder() const
     return m_finalName.isEmpty() ? QString() : QFileInfo(m_finalName).absolutePath();
 }
 
+// A temporary file is a leftover only when it cannot belong to a running
+// write anywhere. Its name carries the process id, which says something only
+// on the system and in the process-id namespace that made it (a container, a
+// sandbox, or another machine sharing the folder see other processes), so the
+// file carries those as well (writerTag()):
+// - made here (same boot, same namespace): a leftover once its process is
+//   gone, at once;
+// - made elsewhere, or where files carry no tag: a leftover once it has not
+//   been modified for an hour (ForeignLeftoverAge) and no process here has
+//   its id; a series that waits longer than that touches its images;
+// - without the tag where files can carry one: made by an older version, a
+//   leftover once its process is gone, for the names the program writes only.
+bool OutputFile::isLeftover(int folderHandle, const char *name, std::time_t now)
+{
+    const pid_t owner = ownerOf(name);
+    if (owner <= 0)
+        return false;
+    struct stat status;
+    if (::fstatat(folderHandle, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
+        || status.st_uid != ::geteuid() || status.st_nlink != 1)
+        return false;
+    // Alive here, or another user's that we may not ask about: kept.
+    const bool gone = ::kill(owner, 0) != 0 && errno == ESRCH;
+    const bool old = now - status.st_mtime > ForeignLeftoverAge;
+    // The tag, read through a handle of the file itself.
+    const int file = ::openat(folderHandle, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0)
+        return false;
+    char tag[256];
+    const ssize_t length = ::fgetxattr(file, WriterAttribute, tag, sizeof tag);
+    const int error = errno;
+    ::close(file);
+    if (length >= 0) {
+        if (QByteArray(tag, int(length)) == writerTag())
+            return owner != ::getpid() && gone;
+        return old; // another system's or namespace's: its id means nothing here
+    }
+    if (error == ENODATA)
+        return owner != ::getpid() && gone
+            && writtenByUs(name, std::strlen(name) - 7 - std::strlen(Marker) - QByteArray::number(owner).size());
+    return gone && old;
+}
+
 void OutputFile::removeLeftovers(const QString &folder)
 {
     const int folderHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -299,21 +472,18 @@ void OutputFile::removeLeftovers(const QString &folder)
         ::close(folderHandle);
         return;
     }
-    const pid_t self = ::getpid();
+    const std::time_t now = std::time(nullptr);
     while (const dirent *entry = ::readdir(entries)) {
-        const pid_t owner = ownerOf(entry->d_name);
-        if (owner <= 0 || owner == self)
-            continue;
-        // Alive, or another user's that we may not ask about: kept.
-        if (::kill(owner, 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat status;
-        if (::fstatat(folderHandle, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
-            || status.st_uid != ::geteuid() || status.st_nlink != 1)
-            continue;
-        ::unlinkat(folderHandle, entry->d_name, 0);
+        if (isLeftover(folderHandle, entry->d_name, now))
+            ::unlinkat(folderHandle, entry->d_name, 0);
     }
     ::closedir(entries);
+}
+
+void OutputFile::touch()
+{
+    if (!m_temporaryName.isEmpty() && !m_unnamed)
+        (void)::utimensat(AT_FDCWD, QFile::encodeName(m_temporaryName).constData(), nullptr, 0);
 }
 
 bool OutputFile::handleToSpare(int handle)
@@ -343,6 +513,8 @@ bool OutputFile::giveName()
     // linkat() does not replace a name: a fresh hidden one first, then the
     // rename that replaces the final name in one step.
     const QByteArray from = QFile::encodeName(m_temporaryName);
+    if (m_device && m_device->handle() >= 0)
+        (void)::fsetxattr(m_device->handle(), WriterAttribute, writerTag().constData(), size_t(writerTag().size()), 0);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = QFile::encodeName(temporaryPattern());
         for (qsizetype i = name.size() - 6; i < name.size(); ++i)
@@ -397,7 +569,28 @@ bool OutputFile::close()
     return true;
 }
 
-bool OutputFile::commit()
+namespace {
+
+// Tests make the n-th rename into place from now fail (0: none).
+std::atomic<int> renameFault{0};
+
+int renameIntoPlace(const QByteArray &from, const QByteArray &to)
+{
+    if (renameFault.load() > 0 && renameFault.fetch_sub(1) == 1) {
+        errno = EIO;
+        return -1;
+    }
+    return std::rename(from.constData(), to.constData());
+}
+
+} // namespace
+
+void OutputFile::injectRenameFault(int nth)
+{
+    renameFault.store(nth);
+}
+
+bool OutputFile::commit(Older older)
 {
     if (!close())
         return false;
@@ -405,11 +598,80 @@ bool OutputFile::commit()
         return false;
     if (m_device->handle() >= 0 && !m_device->closeHandle())
         return fail(m_device->reason());
-    if (std::rename(QFile::encodeName(m_temporaryName).constData(), QFile::encodeName(m_finalName).constData()) != 0)
-        return fail(systemReason(errno));
+    const QByteArray finalName = QFile::encodeName(m_finalName);
+    m_older.clear();
+    m_keptOlder = older == Older::Keep;
+    if (m_keptOlder && !keepOlder())
+        return false;
+    if (renameIntoPlace(QFile::encodeName(m_temporaryName), finalName) != 0) {
+        const int error = errno;
+        putBackOlder();
+        return fail(systemReason(error));
+    }
+    // The tag was for the temporary name alone.
+    (void)::removexattr(finalName.constData(), WriterAttribute);
     m_temporaryName.clear();
     m_closed = false;
     return true;
+}
+
+bool OutputFile::keepOlder()
+{
+    const QByteArray finalName = QFile::encodeName(m_finalName);
+    struct stat status;
+    if (::lstat(finalName.constData(), &status) != 0)
+        return errno == ENOENT || fail(systemReason(errno));
+    // A second name for the older file, which the rename leaves it under;
+    // where the folder has no second names, the older file is moved aside.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = QFile::encodeName(temporaryPattern());
+        for (qsizetype i = name.size() - 6; i < name.size(); ++i)
+            name[i] = NameLetters[QRandomGenerator::global()->bounded(int(sizeof NameLetters - 1))];
+        int linked = ::link(finalName.constData(), name.constData());
+        if (linked != 0 && errno != EEXIST && errno != ENOSPC && errno != EDQUOT && errno != EROFS)
+            linked = ::renameat2(AT_FDCWD, finalName.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
+        if (linked == 0) {
+            m_older = QFile::decodeName(name);
+            (void)::lsetxattr(name.constData(), WriterAttribute, writerTag().constData(), size_t(writerTag().size()),
+                              0);
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(systemReason(errno));
+    }
+    return fail(systemReason(EEXIST));
+}
+
+bool OutputFile::putBackOlder()
+{
+    if (!m_keptOlder)
+        return true;
+    m_keptOlder = false;
+    const QByteArray finalName = QFile::encodeName(m_finalName);
+    if (m_older.isEmpty()) // there was none: the new file goes
+        return m_temporaryName.isEmpty() ? ::unlink(finalName.constData()) == 0 || errno == ENOENT : true;
+    const QByteArray older = QFile::encodeName(std::exchange(m_older, QString()));
+    (void)::lremovexattr(older.constData(), WriterAttribute);
+    // Still under the final name too (the rename failed): the second name
+    // goes. A rename between two names of one file would keep both.
+    struct stat kept, current;
+    if (::lstat(older.constData(), &kept) == 0 && ::lstat(finalName.constData(), &current) == 0
+        && kept.st_dev == current.st_dev && kept.st_ino == current.st_ino)
+        return ::unlink(older.constData()) == 0 || errno == ENOENT;
+    if (std::rename(older.constData(), finalName.constData()) != 0) {
+        m_error = tr("Cannot write '%1': %2").arg(m_fileName, systemReason(errno));
+        return false;
+    }
+    return true;
+}
+
+void OutputFile::dropOlder()
+{
+    if (!m_keptOlder)
+        return;
+    m_keptOlder = false;
+    if (!m_older.isEmpty())
+        ::unlink(QFile::encodeName(std::exchange(m_older, QString())).constData());
 }
 
 void OutputFile::discard()

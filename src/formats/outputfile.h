@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <ctime>
 #include <memory>
 
 // Every file the program writes (ILDA files, images, series, animations,
@@ -18,12 +19,15 @@
 // that name as it was; an uncommitted file is removed when the object goes.
 //
 // Where a temporary file needs a name it is hidden and says whose it is,
-// ".NAME.quorvane-PID-XXXXXX", so that what a killed process left is known
-// as such and removed by the next write into that folder.
+// ".NAME.quorvane-PID-XXXXXX", and carries which system and process-id
+// namespace made it, so that what a killed process left is known as such and
+// removed by the next write into that folder (isLeftover()).
 //
 // A name that exists is written over only when it may be (refusal()); a
 // replaced file keeps its permissions. A name that is a symbolic link writes
-// the file it points to.
+// the file it points to, unless another user planted the link in a shared
+// folder (sticky and writable by all): such a link is followed only when
+// this user or the folder's owner owns it, whatever the system's setting.
 class OutputFile
 {
     Q_DECLARE_TR_FUNCTIONS(OutputFile)
@@ -66,8 +70,21 @@ public:
     // name, while the process has handles to spare; else it gets a hidden
     // name of its own.
     bool close();
-    // close() unless done, then moves the file to its final name.
-    bool commit();
+    // close() unless done, then moves the file to its final name. With
+    // Older::Keep an older file of that name is kept under a hidden name of
+    // its own until putBackOlder() or dropOlder(), for a writer of several
+    // files that replaces all of them or none.
+    enum class Older { Drop, Keep };
+    bool commit(Older older = Older::Drop);
+    // After commit(Older::Keep): the older file back under the final name,
+    // or, where there was none, the new file removed; false (with
+    // errorString()) when that fails. Also what a failed commit() does.
+    bool putBackOlder();
+    // After commit(Older::Keep): the older file removed for good.
+    void dropOlder();
+    // Marks a temporary file with a name as still in use (its modification
+    // time), for writes that keep one waiting for long: see isLeftover().
+    void touch();
     // Removes the temporary file.
     void discard();
 
@@ -76,11 +93,16 @@ public:
     // to), known once open() has succeeded.
     QString folder() const;
 
-    // Removes from folder the temporary files of OutputFiles whose process
-    // is gone: regular files of this user, named as temporaryPattern() names
-    // them after a process id that no process has. Anything else, and the
-    // files of a live process, stay.
+    // Removes from folder the temporary files of OutputFiles that are
+    // leftovers (isLeftover()): regular files of this user with one name,
+    // named as temporaryPattern() names them, whose write runs nowhere.
+    // Anything else stays.
     static void removeLeftovers(const QString &folder);
+    // Whether the entry name of the folder open as folderHandle is the
+    // leftover of a write that no longer runs, at the time now.
+    static bool isLeftover(int folderHandle, const char *name, std::time_t now);
+    // For tests: the nth rename into place from now fails (0: none).
+    static void injectRenameFault(int nth);
     // Why the last step or a write to device() failed, naming the file:
     // "Cannot write 'NAME': reason" with the system's reason; "" while
     // nothing has failed.
@@ -90,6 +112,9 @@ private:
     class Device;
 
     bool fail(const QString &reason);
+    // Resolves the links in path (see the .cpp); "" or the reason.
+    static QString resolve(const QString &path, QString &resolved);
+    bool keepOlder();
     QString temporaryPattern() const;
     // Links an unnamed temporary file to a hidden name of its own.
     bool giveName();
@@ -102,6 +127,8 @@ private:
     QString m_temporaryName;
     std::unique_ptr<Device> m_device;
     bool m_closed = false;
-    bool m_unnamed = false; // the temporary file has no name yet
+    bool m_unnamed = false;   // the temporary file has no name yet
+    bool m_keptOlder = false; // committed with Older::Keep, neither put back nor dropped
+    QString m_older;          // the older file's hidden name while kept, "" when there was none
     QString m_error;
 };

@@ -21,9 +21,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace Ilda;
@@ -93,6 +96,40 @@ bool makeExisting(const QString &kind, const QString &path, const QString &readF
     return false;
 }
 
+// Users that are not this one: the owner of a shared folder (as root owns
+// /tmp) and another user who plants links in it.
+constexpr uid_t FolderOwner = 65533;
+constexpr uid_t OtherUser = 65534;
+
+// A folder with mode, owned by owner, holding a link `name` to target owned
+// by linkOwner. Returns the link's path, or "" when this system does not let
+// the test give files to other users.
+QString makeLink(const TestFiles &files, const QString &folderName, mode_t mode, uid_t owner, const QString &name,
+                 const QString &target, uid_t linkOwner)
+{
+    const QString folder = files.path(folderName);
+    const QString link = folder + QLatin1Char('/') + name;
+    if (!QDir().mkpath(folder) || !QFile::link(target, link))
+        return QString();
+    if (::lchown(QFile::encodeName(link).constData(), linkOwner, gid_t(-1)) != 0
+        || ::chown(QFile::encodeName(folder).constData(), owner, gid_t(-1)) != 0
+        || ::chmod(QFile::encodeName(folder).constData(), mode) != 0)
+        return QString();
+    return link;
+}
+
+// What a temporary file carries to say which system and process-id
+// namespace made it: the boot's id and the namespace's inode.
+QByteArray thisWriterTag()
+{
+    QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    const QByteArray id = boot.open(QIODevice::ReadOnly) ? boot.readAll().trimmed() : QByteArray();
+    struct stat space;
+    const QByteArray pidSpace
+        = ::stat("/proc/self/ns/pid", &space) == 0 ? QByteArray::number(quint64(space.st_ino)) : QByteArray();
+    return id + '/' + pidSpace;
+}
+
 } // namespace
 
 class TestOutputFile : public QObject
@@ -110,6 +147,12 @@ private slots:
     void leftoversOfKilledWritesRemoved_data();
     void leftoversOfKilledWritesRemoved();
     void temporaryNameSaysWhose();
+    void linksInSharedFolders_data();
+    void linksInSharedFolders();
+    void commandLineRefusesPlantedLinks_data();
+    void commandLineRefusesPlantedLinks();
+    void leftoversOfOtherSystemsKept_data();
+    void leftoversOfOtherSystemsKept();
 
     void commandLineRefuses_data();
     void commandLineRefuses();
@@ -118,6 +161,8 @@ private slots:
     void commandLineFullDisk_data();
     void commandLineFullDisk();
     void checkDoesNotWaitForPipe();
+    void videoMessagesQuoteTheName_data();
+    void videoMessagesQuoteTheName();
 };
 
 void TestOutputFile::refusal_data()
@@ -372,6 +417,206 @@ void TestOutputFile::temporaryNameSaysWhose()
     QCOMPARE(contentOf(path), QByteArray("newer"));
 }
 
+// A link in a shared folder (sticky and writable by all, as /tmp) is
+// followed only when this user or the folder's owner owns it: one another
+// user planted there could turn any write against this user's own files.
+// The rule holds whatever the system's setting for such links, which on a
+// system without it (as here when the setting is off) would follow them.
+void TestOutputFile::linksInSharedFolders_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<uint>("linkOwner"); // 0: this user
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("planted, to a file outside") << 01777 << uint(OtherUser) << true << false;
+    QTest::newRow("planted, to a file not there") << 01777 << uint(OtherUser) << false << false;
+    QTest::newRow("this user's") << 01777 << uint(~0u) << true << true;
+    QTest::newRow("this user's, to a file not there") << 01777 << uint(~0u) << false << true;
+    QTest::newRow("the folder owner's") << 01777 << uint(FolderOwner) << true << true;
+    QTest::newRow("in a folder not sticky") << 0777 << uint(OtherUser) << true << true;
+    QTest::newRow("in a sticky folder not writable by all") << 01775 << uint(OtherUser) << true << true;
+}
+
+void TestOutputFile::linksInSharedFolders()
+{
+    QFETCH(int, folderMode);
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, followed);
+    TestFiles files;
+    const QString target = files.path(QStringLiteral("home/.profile"));
+    if (targetExists)
+        files.write(QStringLiteral("home/.profile"), "profile");
+    else
+        QVERIFY(QDir().mkpath(files.path(QStringLiteral("home"))));
+    const QString link = makeLink(files, QStringLiteral("shared"), mode_t(folderMode), FolderOwner,
+                                  QStringLiteral("show.png"), target, linkOwner == ~0u ? ::geteuid() : linkOwner);
+    if (link.isEmpty())
+        QSKIP("This system does not let the test give files to other users.");
+    const QStringList before = entriesOf(files.path(QStringLiteral("shared")));
+
+    const QString refused = OutputFile::refusal(link);
+    OutputFile file(link);
+    const bool opened = file.open();
+    if (opened) {
+        QCOMPARE(file.device().write("new"), qint64(3));
+        QVERIFY2(file.commit(), qPrintable(file.errorString()));
+    }
+    if (followed) {
+        QCOMPARE(refused, QString());
+        QVERIFY(opened);
+        QCOMPARE(contentOf(target), QByteArray("new"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        return;
+    }
+    const QString message
+        = QStringLiteral("Cannot write '%1': it is a link in a shared folder, made by another user.").arg(link);
+    QCOMPARE(refused, message);
+    QVERIFY(!opened);
+    QCOMPARE(file.errorString(), message);
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(contentOf(target), QByteArray("profile"));
+    QCOMPARE(entriesOf(files.path(QStringLiteral("shared"))), before);
+    QCOMPARE(entriesOf(files.path(QStringLiteral("home"))), targetExists ? QStringList{".profile"} : QStringList());
+}
+
+// The writes of the command line, and a name that cannot be examined (a
+// link that points to itself through another), which is refused with the
+// system's reason rather than taken for nothing there.
+void TestOutputFile::commandLineRefusesPlantedLinks_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // @IN@, @OUT@
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<QString>("reason");
+
+    const QString planted = QStringLiteral("it is a link in a shared folder, made by another user.");
+    QTest::newRow("render, onto a file outside")
+        << QStringList{"--render", "@IN@", "-o", "@OUT@"} << "show.png" << true << planted;
+    QTest::newRow("convert, to a file not there")
+        << QStringList{"--convert", "@IN@", "-o", "@OUT@"} << "new.ild" << false << planted;
+    QTest::newRow("series") << QStringList{"--render", "@IN@", "-o", "@DIR@/frame%d.png", "--size", "32x32"}
+                            << "frame2.png" << true << planted;
+    QTest::newRow("gif") << QStringList{"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"} << "out.gif" << true
+                         << planted;
+    QTest::newRow("mp4") << QStringList{"--render", "@IN@", "-o", "@OUT@", "--size", "32x32"} << "out.mp4" << false
+                         << planted;
+    QTest::newRow("a loop of links") << QStringList{"--convert", "@IN@", "-o", "@OUT@"} << "loop.ild" << false
+                                     << QString::fromLocal8Bit(strerror(ELOOP));
+}
+
+void TestOutputFile::commandLineRefusesPlantedLinks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(bool, targetExists);
+    QFETCH(QString, reason);
+    TestFiles files;
+    const QString readFile = files.write(QStringLiteral("show.ild"), showBytes());
+    const QString target = files.path(QStringLiteral("home/.bashrc"));
+    if (targetExists)
+        files.write(QStringLiteral("home/.bashrc"), "bashrc");
+    else
+        QVERIFY(QDir().mkpath(files.path(QStringLiteral("home"))));
+    QString link;
+    if (output == QLatin1String("loop.ild")) {
+        // Not in a shared folder: the loop alone is the fault.
+        QVERIFY(QDir().mkpath(files.path(QStringLiteral("shared"))));
+        link = files.path(QStringLiteral("shared/loop.ild"));
+        QVERIFY(QFile::link(files.path(QStringLiteral("shared/other.ild")), link));
+        QVERIFY(QFile::link(link, files.path(QStringLiteral("shared/other.ild"))));
+    } else {
+        link = makeLink(files, QStringLiteral("shared"), 01777, FolderOwner, output, target, OtherUser);
+        if (link.isEmpty())
+            QSKIP("This system does not let the test give files to other users.");
+    }
+    const QString folder = files.path(QStringLiteral("shared"));
+    arguments.replaceInStrings(QStringLiteral("@IN@"), readFile);
+    arguments.replaceInStrings(QStringLiteral("@OUT@"), link);
+    arguments.replaceInStrings(QStringLiteral("@DIR@"), folder);
+    const QStringList before = entriesOf(folder);
+
+    const ProgramRun run = runProgram(arguments);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(QString::fromUtf8(run.standardError), QStringLiteral("Cannot write '%1': %2\n").arg(link, reason));
+    QCOMPARE(entriesOf(folder), before);
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(contentOf(target), QByteArray("bashrc"));
+}
+
+// Temporary files made on another system or in another process-id
+// namespace (a container, a sandbox, a machine sharing the folder) say so:
+// their process ids mean nothing here, and only an hour without a change
+// makes them leftovers. Names that only look like ours stay.
+void TestOutputFile::leftoversOfOtherSystemsKept_data()
+{
+    QTest::addColumn<QString>("name");   // @DEAD@: a process id no process here has
+    QTest::addColumn<QByteArray>("tag"); // @THIS@: this system's and namespace's; "": none
+    QTest::addColumn<int>("age");        // minutes since its last change
+    QTest::addColumn<bool>("removed");
+
+    const QString ours = QStringLiteral(".out.png.quorvane-@DEAD@-aB3xYz");
+    QTest::newRow("made here, process gone") << ours << QByteArray("@THIS@") << 0 << true;
+    QTest::newRow("of another process-id namespace") << ours << QByteArray("@BOOT@/1") << 0 << false;
+    QTest::newRow("of another namespace, 50 minutes unchanged") << ours << QByteArray("@BOOT@/1") << 50 << false;
+    QTest::newRow("of another namespace, two hours unchanged") << ours << QByteArray("@BOOT@/1") << 120 << true;
+    QTest::newRow("of another machine") << ours << QByteArray("0f0e0d0c-0000-4000-8000-000000000000/@NS@") << 0
+                                        << false;
+    QTest::newRow("of another machine, two hours unchanged")
+        << ours << QByteArray("0f0e0d0c-0000-4000-8000-000000000000/@NS@") << 120 << true;
+    QTest::newRow("a look-alike of the user's") << ".notes.txt.quorvane-2023-backup" << QByteArray() << 0 << false;
+    QTest::newRow("a look-alike of the user's, process gone")
+        << ".notes.txt.quorvane-@DEAD@-backup" << QByteArray() << 0 << false;
+}
+
+void TestOutputFile::leftoversOfOtherSystemsKept()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, tag);
+    QFETCH(int, age);
+    QFETCH(bool, removed);
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted());
+    const QString dead = QString::number(ended.processId());
+    QVERIFY(ended.waitForFinished());
+    name.replace(QStringLiteral("@DEAD@"), dead);
+    const QByteArray here = thisWriterTag();
+    tag.replace("@THIS@", here);
+    tag.replace("@BOOT@", here.left(here.indexOf('/')));
+    tag.replace("@NS@", here.mid(here.indexOf('/') + 1));
+    TestFiles files;
+    const QString leftover = files.write(name, "left");
+    const QByteArray path = QFile::encodeName(leftover);
+    if (!tag.isEmpty()
+        && ::setxattr(path.constData(), "user.quorvane.writer", tag.constData(), size_t(tag.size()), 0) != 0)
+        QSKIP("This file system keeps no extended attributes.");
+    if (age > 0) {
+        struct timespec times[2];
+        times[0].tv_sec = times[1].tv_sec = std::time(nullptr) - age * 60;
+        times[0].tv_nsec = times[1].tv_nsec = 0;
+        QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    }
+
+    OutputFile file(files.path(QStringLiteral("out.png")));
+    QVERIFY(file.open());
+    QCOMPARE(file.device().write("new"), qint64(3));
+    QVERIFY2(file.commit(), qPrintable(file.errorString()));
+    // The tag stays with temporary files: the file in place has none.
+    char tagOfOutput[256];
+    QCOMPARE(::getxattr(QFile::encodeName(files.path(QStringLiteral("out.png"))).constData(), "user.quorvane.writer",
+                        tagOfOutput, sizeof tagOfOutput),
+             ssize_t(-1));
+    QStringList expected{QStringLiteral("out.png")};
+    if (!removed)
+        expected.append(name);
+    expected.sort();
+    QCOMPARE(entriesOf(files.path()), expected);
+}
+
 // Every output kind of the command line, over each kind of name that exists
 // and may not be written over.
 void TestOutputFile::commandLineRefuses_data()
@@ -548,6 +793,36 @@ void TestOutputFile::checkDoesNotWaitForPipe()
     QCOMPARE(process.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
              QStringLiteral("Cannot open '%1': it is not a regular file\n").arg(pipe));
+}
+
+// MP4 and WebM name the file in their messages as every other writer does.
+void TestOutputFile::videoMessagesQuoteTheName_data()
+{
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("mp4") << "old.mp4";
+    QTest::newRow("webm") << "old.webm";
+}
+
+void TestOutputFile::videoMessagesQuoteTheName()
+{
+    QFETCH(QString, output);
+    TestFiles files;
+    const QString readFile = files.write(QStringLiteral("show.ild"), showBytes(400));
+    const QString path = files.write(output, "older");
+    const QStringList before = entriesOf(files.path());
+
+    ProgramRun run;
+    // Two frames of video take about 2 KiB.
+    QVERIFY(runWithFileSizeLimit(1024, [&] {
+        run = runProgram({QStringLiteral("--render"), readFile, QStringLiteral("-o"), path, QStringLiteral("--size"),
+                          QStringLiteral("500x500")});
+    }));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(QString::fromUtf8(run.standardError),
+             QStringLiteral("Cannot write '%1': %2\n").arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+    QCOMPARE(contentOf(path), QByteArray("older"));
+    QCOMPARE(entriesOf(files.path()), before);
 }
 
 QTEST_MAIN(TestOutputFile)

@@ -13,6 +13,7 @@
 #include "ui/laserprofiledialog.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Ilda;
 
@@ -49,6 +51,9 @@ private slots:
     void runningOutOfMemoryIsAMessage();
     void specialFilesFailAtOnce_data();
     void specialFilesFailAtOnce();
+    void convertEndsOnSignals_data();
+    void convertEndsOnSignals();
+    void renderLeavesIgnoredInterruptIgnored();
     void corpus_data();
     void corpus();
     void playsOnTheStandIn_data();
@@ -474,6 +479,130 @@ void TestCommandLine::specialFilesFailAtOnce()
 }
 
 // Real files made by other programs, each with what --info must print.
+namespace {
+
+// Whether process pid catches signal (its handler is installed).
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// Waits, looking often, until process catches signal or ends; then holds it
+// (SIGSTOP). False when it ended first.
+bool holdOnceItCatches(QProcess &process, int signal)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        if (catches(process.processId(), signal))
+            return ::kill(pid_t(process.processId()), SIGSTOP) == 0;
+        if (process.waitForFinished(1))
+            return false;
+    }
+    return false;
+}
+
+// The command line's environment: no display.
+QProcessEnvironment commandLineEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return environment;
+}
+
+// A show of `count` frames of `points` points each.
+QByteArray manyFrames(int count, int points)
+{
+    QByteArray bytes;
+    for (int f = 0; f < count; ++f) {
+        bytes += header(5, quint16(points));
+        for (int i = 0; i < points; ++i)
+            bytes += truePoint2(qint16(-16000 + 32000 * i / points), qint16(f % 1000), i == points - 1 ? 0x80 : 0, 255,
+                                128, 0);
+    }
+    return bytes + eofHeader(5);
+}
+
+} // namespace
+
+// SIGINT or SIGTERM while --convert runs: it ends as an export does, with
+// nothing written (an older file as it was, no temporary file) and
+// "Conversion cancelled.", status 1. The run is held while the signal comes,
+// so that it comes before the file is in place.
+void TestCommandLine::convertEndsOnSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("SIGINT") << int(SIGINT) << QByteArray("Conversion cancelled.\n");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray("Conversion cancelled.\n");
+}
+
+void TestCommandLine::convertEndsOnSignals()
+{
+    QFETCH(int, signal);
+    QFETCH(QByteArray, message);
+    TestFiles folder;
+    const QString input = folder.write(QStringLiteral("big.ild"), manyFrames(400, 2000));
+    const QString output = folder.write(QStringLiteral("out.ild"), "older");
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QProcess process;
+    process.setProcessEnvironment(commandLineEnvironment());
+    process.start(QStringLiteral(QUORVANE_BINARY), {QStringLiteral("--convert"), input, QStringLiteral("-o"), output});
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(holdOnceItCatches(process, signal), "the conversion ended before it could be held");
+    QFile older(output);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    if (older.readAll() != "older") {
+        ::kill(pid_t(process.processId()), SIGCONT);
+        process.waitForFinished(60000);
+        QSKIP("The conversion was complete before it could be held.");
+    }
+    older.close();
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGCONT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.readAllStandardError(), message);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("older"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+// A --render started with SIGINT ignored, as a background job of a script
+// is, leaves it ignored: SIGINT while it exports changes nothing, and the
+// export completes.
+void TestCommandLine::renderLeavesIgnoredInterruptIgnored()
+{
+    TestFiles folder;
+    const QString input = folder.write(QStringLiteral("many.ild"), manyFrames(200, 2));
+    QProcess process;
+    process.setProcessEnvironment(commandLineEnvironment());
+    process.setChildProcessModifier([] { std::signal(SIGINT, SIG_IGN); });
+    process.start(QStringLiteral(QUORVANE_BINARY),
+                  {QStringLiteral("--render"), input, QStringLiteral("-o"), folder.path(QStringLiteral("f%03d.png")),
+                   QStringLiteral("--size"), QStringLiteral("64x64")});
+    QVERIFY(process.waitForStarted());
+    // Exporting: SIGTERM is caught from then on.
+    QVERIFY2(holdOnceItCatches(process, SIGTERM), "the export ended before it could be held");
+    QVERIFY(!catches(process.processId(), SIGINT));
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGCONT), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("f*.png")}, QDir::Files).size(), 200);
+}
+
 void TestCommandLine::corpus_data()
 {
     QTest::addColumn<QString>("file");

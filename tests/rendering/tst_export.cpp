@@ -7,6 +7,7 @@
 #include "export/animationencoder.h"
 #include "export/exporter.h"
 #include "export/exportschedule.h"
+#include "formats/outputfile.h"
 #include "model/framedocument.h"
 #include "support/ildawriter.h"
 #include "support/mediadecoding.h"
@@ -15,6 +16,7 @@
 #include "ui/infowindow.h"
 #include "views/viewstate.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -30,6 +32,7 @@
 #include <csignal>
 #include <numeric>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Ilda;
@@ -92,6 +95,9 @@ private slots:
     void interruptedExportLeavesNothing();
     void killedSeriesLeftoversRemovedByNextExport();
     void runtimeFoldersOfKilledRunsRemoved();
+    void seriesReplacedWholeOrNotAtAll_data();
+    void seriesReplacedWholeOrNotAtAll();
+    void copiesInOtherPidNamespaces();
 
 private:
     void startLongExport(QProcess &process, const QString &folder, const QString &temporary, const QString &output,
@@ -962,6 +968,145 @@ void TestExport::runtimeFoldersOfKilledRunsRemoved()
     QStringList expected = kept;
     expected.sort();
     QCOMPARE(left, expected);
+}
+
+// A series moves its images into place one after another: a rename that
+// fails, at the first, a middle or the last image, puts every older image
+// back and removes every new one, so that the folder is as it was.
+void TestExport::seriesReplacedWholeOrNotAtAll_data()
+{
+    QTest::addColumn<int>("failingRename"); // 0: none
+
+    QTest::newRow("all renamed") << 0;
+    QTest::newRow("fails at the first rename") << 1;
+    QTest::newRow("fails at a middle rename") << 3;
+    QTest::newRow("fails at the last rename") << 5;
+}
+
+void TestExport::seriesReplacedWholeOrNotAtAll()
+{
+    QFETCH(int, failingRename);
+    TestFiles folder;
+    // Frames 1 to 3 replace older images, 4 and 5 are new; an image of
+    // another series stays in any case.
+    for (int frame = 1; frame <= 3; ++frame)
+        folder.write(QStringLiteral("frame%1.png").arg(frame), "older" + QByteArray::number(frame));
+    folder.write(QStringLiteral("frame9.png"), "another");
+    const auto entries = [&] {
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList before = entries();
+    const auto contentOf = [&](const QString &name) {
+        QFile file(folder.path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    std::unique_ptr<AnimationEncoder> encoder
+        = AnimationEncoders::createEncoder(folder.path(QStringLiteral("frame%d.png")));
+    QVERIFY(encoder);
+    AnimationEncoder::Settings settings;
+    settings.fileName = folder.path(QStringLiteral("frame%d.png"));
+    settings.size = QSize(16, 16);
+    QVERIFY(encoder->open(settings));
+    for (int frame = 1; frame <= 5; ++frame) {
+        QImage image(settings.size, QImage::Format_RGB32);
+        image.fill(qRgb(frame * 40, 0, 0));
+        QVERIFY2(encoder->addFrame(image, frame, 1), qPrintable(encoder->errorString()));
+    }
+    OutputFile::injectRenameFault(failingRename);
+    const bool finished = encoder->finish();
+    OutputFile::injectRenameFault(0);
+
+    if (failingRename == 0) {
+        QVERIFY2(finished, qPrintable(encoder->errorString()));
+        QCOMPARE(entries(),
+                 (QStringList{"frame1.png", "frame2.png", "frame3.png", "frame4.png", "frame5.png", "frame9.png"}));
+        for (int frame = 1; frame <= 5; ++frame)
+            QCOMPARE(readImage(folder.path(QStringLiteral("frame%1.png").arg(frame))).pixel(0, 0),
+                     qRgb(frame * 40, 0, 0));
+        return;
+    }
+    QVERIFY(!finished);
+    QVERIFY2(
+        encoder->errorString().startsWith(
+            QStringLiteral("Cannot write '%1': ").arg(folder.path(QStringLiteral("frame%1.png").arg(failingRename)))),
+        qPrintable(encoder->errorString()));
+    QCOMPARE(entries(), before);
+    for (int frame = 1; frame <= 3; ++frame)
+        QCOMPARE(contentOf(QStringLiteral("frame%1.png").arg(frame)), "older" + QByteArray::number(frame));
+    QCOMPARE(contentOf(QStringLiteral("frame9.png")), QByteArray("another"));
+}
+
+// Two copies of the program, each in a process-id namespace of its own (as
+// in a container or a sandbox), write series into one folder at once: the
+// second sees no process with the id in the first one's temporary names,
+// and yet leaves them, so both complete. The first is held (SIGSTOP) with
+// named images waiting, while the second runs from start to end.
+void TestExport::copiesInOtherPidNamespaces()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"), QStringLiteral("true")});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        QSKIP("This system does not let the test make process-id namespaces (unshare -p needs privileges).");
+
+    TestFiles folder;
+    QByteArray frames;
+    for (int i = 0; i < 300; ++i)
+        frames += header(5, 2) + truePoint2(-16000, qint16(i * 50), 0x40, 0, 0, 0)
+            + truePoint2(16000, qint16(-i * 50), 0, 255, 0, 0);
+    const QString input = folder.write(QStringLiteral("many.ild"), frames + eofHeader());
+    // In the namespace, `sh` is process 1; what it starts before the program
+    // gives the two copies different ids: the first is 2, the second 3.
+    const auto copy = [&](QProcess &process, const QString &pattern, const QString &before) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(environment);
+        process.setChildProcessModifier([] {
+            ::setpgid(0, 0); // held and let go as a group
+            struct rlimit limit;
+            if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+                limit.rlim_cur = 64; // no handles to spare: every image waits under a name
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            }
+        });
+        process.start(QStringLiteral("unshare"),
+                      {QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"), QStringLiteral("sh"),
+                       QStringLiteral("-c"), before + QStringLiteral(" \"$@\"; exit $?"), QStringLiteral("sh"),
+                       QStringLiteral(QUORVANE_BINARY), QStringLiteral("--render"), input, QStringLiteral("-o"),
+                       folder.path(pattern), QStringLiteral("--size"), QStringLiteral("64x64")});
+        return process.waitForStarted();
+    };
+    QProcess first;
+    QVERIFY(copy(first, QStringLiteral("a%03d.png"), QString()));
+    const QRegularExpression waiting(QStringLiteral("^\\.a\\d{3}\\.png\\.quorvane-\\d+-[A-Za-z0-9]{6}$"));
+    const auto waitingImages
+        = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(waiting); };
+    // Looked at often, not slept on: held with its first images waiting.
+    const QDeadlineTimer deadline(60000);
+    while (waitingImages().isEmpty() && !deadline.hasExpired() && !first.waitForFinished(1)) { }
+    QCOMPARE(::kill(-pid_t(first.processId()), SIGSTOP), 0);
+    const QStringList held = waitingImages();
+    QVERIFY2(!held.isEmpty(), "the first copy ended before it could be held");
+
+    QProcess second;
+    QVERIFY(copy(second, QStringLiteral("b%03d.png"), QStringLiteral("/bin/true;")));
+    const bool secondEnded = second.waitForFinished(120000);
+    const QStringList afterSecond = waitingImages();
+    QCOMPARE(::kill(-pid_t(first.processId()), SIGCONT), 0);
+    QVERIFY(first.waitForFinished(120000));
+    QVERIFY(secondEnded);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardError(), QByteArray());
+    for (const QString &image : held)
+        QVERIFY2(afterSecond.contains(image), qPrintable(image + QStringLiteral(" was removed")));
+    QCOMPARE(first.readAllStandardError(), QByteArray());
+    QCOMPARE(first.exitCode(), 0);
+    const QStringList all = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^a\\d{3}\\.png$"))).size(), 300);
+    QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^b\\d{3}\\.png$"))).size(), 300);
+    QCOMPARE(all.size(), 601);
 }
 
 QTEST_MAIN(TestExport)
