@@ -235,3 +235,15 @@ awk -v l="$(echo "$out" | field laser_lost_frames)" -v f="$(echo "$out" | field 
     -v c="$(echo "$out" | field laser_engine_cpu_percent_per_10k_pps)" \
     -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" 'BEGIN {
     printf "IDN output, 100000 pps for 60 s while the window plays in the beam look: %d frames lost of %d (goal 0); engine %.2f%% of a processor per 10000 pps; Esc to the close message on the wire %.2f ms median, %.2f ms at most\n", l, f, c, m, x }'
+
+# 16: the same to a Helios DAC stand-in at its highest rate, 65,535 points
+# per second, through the USB's timing (a full-speed bus: 1,200 bytes a
+# millisecond for frames, a millisecond per control message): Esc to the
+# stop's arrival (goal 5 ms; it follows the frame transfer under way), and
+# the lit points that arrived after a stop (goal 0).
+out=$("$bench" laser-helios 60 65535 2>/dev/null)
+awk -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" \
+    -v l="$(echo "$out" | field laser_lit_after_stop)" -v f="$(echo "$out" | field laser_faults)" \
+    -v n="$(echo "$out" | field laser_stops_behind_a_frame)" -v s="$(echo "$out" | field laser_stops)" \
+    -v bx="$(echo "$out" | field laser_stop_behind_a_frame_max_ms)" -v ox="$(echo "$out" | field laser_stop_other_max_ms)" 'BEGIN {
+    printf "Helios output, 65535 pps for 60 s through the USB timing while the window plays in the beam look: Esc to the stop on the USB %.2f ms median, %.2f ms at most (goal 5 ms; %d of %d stops followed a frame under way, %.2f ms at most, the others %.2f ms at most); %d lit points after a stop (goal 0); %d faults\n", m, x, n, s, bx, ox, l, f }'
