@@ -818,7 +818,7 @@ void TestHelios::theEngineNeverWaitsForTheUsb()
 {
     FakeHelios dac;
     dac.name = "Stage left";
-    dac.controlWriteUs = 2000000;
+    dac.controlWriteUs = 10000000;
     auto transport = std::make_shared<FakeHeliosTransport>();
     transport->plugged = {{"1-2", &dac}};
     HeliosLink link(transport);
@@ -830,7 +830,7 @@ void TestHelios::theEngineNeverWaitsForTheUsb()
     link.poll(0);
     link.setArmed(true);
     link.setArmed(false);
-    // Every control message takes 2 s: none has arrived yet.
+    // Every control message takes 10 s: none has arrived yet.
     QCOMPARE(dac.logged(), QStringList());
     QCOMPARE(link.state(), DacLink::State::Connecting);
     dac.hurry();
