@@ -40,22 +40,32 @@ void FakeHelios::take(qint64 us)
     finished.wait_for(locked, std::chrono::microseconds(us), [this] { return hurried; });
 }
 
+// Copies share nothing with what the DAC's user goes on appending to: the
+// implicit sharing's check whether to copy is no synchronisation.
 QStringList FakeHelios::logged() const
 {
     const std::lock_guard<std::mutex> locked(mutex);
-    return log;
+    QStringList copy;
+    copy.reserve(log.size());
+    for (const QString &entry : log)
+        copy += QString(entry.constData(), entry.size());
+    return copy;
 }
 
 QList<QByteArray> FakeHelios::framesTaken() const
 {
     const std::lock_guard<std::mutex> locked(mutex);
-    return frames;
+    QList<QByteArray> copy;
+    copy.reserve(frames.size());
+    for (const QByteArray &frame : frames)
+        copy += QByteArray(frame.constData(), frame.size());
+    return copy;
 }
 
 QList<qint64> FakeHelios::loggedTimes() const
 {
     const std::lock_guard<std::mutex> locked(mutex);
-    return loggedAtNs;
+    return QList<qint64>(loggedAtNs.cbegin(), loggedAtNs.cend());
 }
 
 bool FakeHelios::writingFrame() const
