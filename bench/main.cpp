@@ -10,8 +10,11 @@
 #include "export/exporter.h"
 #include "model/framedocument.h"
 #include "model/framestats.h"
+#include "output/heliosprotocol.h"
+#include "output/heliostransport.h"
 #include "output/laseroutput.h"
 #include "support/etherdreamstandin.h"
+#include "support/fakehelios.h"
 #include "support/idnstandin.h"
 #include "ui/analysiswindow.h"
 #include "ui/dialogs.h"
@@ -98,7 +101,8 @@ int usage()
         "       | beam REPEATS | export FILE OUT [WxH [all]] | gif-colour-error OUT.gif PNG_PATTERN\n"
         "       | laser SECONDS [POINTS_PER_SECOND]\n"
         "       | laser-idn SECONDS [POINTS_PER_SECOND]\n"
-        "       | laser-flood SECONDS [DACS] [DATAGRAMS_PER_SECOND]\n",
+        "       | laser-flood SECONDS [DACS] [DATAGRAMS_PER_SECOND]\n"
+        "       | laser-helios SECONDS [POINTS_PER_SECOND]\n",
         stderr);
     return 2;
 }
@@ -879,6 +883,144 @@ int laserFlood(int seconds, int dacs, int datagramsPerSecond)
     return 0;
 }
 
+// The laser output at pointsPerSecond to a Helios DAC stand-in through its
+// USB transport's timing, from the window's own Laser side while the window
+// plays the 32768-point laser path at 60 fps in the beam look. The stand-in
+// takes the time a full-speed USB bus does: a frame's bytes at 1,200 bytes a
+// millisecond (about 7.6 ms for the largest frame, 1,310 points at 65,535
+// points per second) and a millisecond for each control message (an
+// interrupt endpoint is served once per USB frame). Armed, then stopped by
+// Esc twice a second: the time from the key to the stop's arrival (the end
+// of its transfer), and the lit points that arrived after a stop before the
+// next arming (goal 0).
+int laserHelios(int seconds, int pointsPerSecond)
+{
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+
+    FakeHelios helios;
+    helios.frameBytesPerMs = 1200;
+    helios.controlWriteUs = 1000;
+    Helios::replaceUsbTransport([&helios] {
+        auto transport = std::make_unique<FakeHeliosTransport>();
+        transport->plugged = {{QStringLiteral("1-1"), &helios}};
+        return transport;
+    });
+
+    constexpr int FrameCount = 30;
+    MainWindow::setExitHandler([](int) {});
+    MainWindow window{QString()};
+    FrameDocument &document = FrameDocument::instance();
+    document.setShowBlankedLines(true);
+    document.setShowDots(true);
+    for (int frame = 0; frame < FrameCount; ++frame)
+        document.addFrame(BenchFiles::pathFrame(quint32(100 + frame)));
+    QMetaObject::invokeMethod(&window, "frameFirst", Qt::DirectConnection);
+    window.resize(1300, 1300);
+    if (auto *beamLook = window.findChild<QAction *>(QStringLiteral("viewBeamLookAction")); !beamLook->isChecked())
+        beamLook->trigger();
+    window.playback().setScanRate(pointsPerSecond);
+    QCoreApplication::processEvents();
+
+    DacInfo dac = *DacInfo::fromAddress(QStringLiteral("helios://"));
+    dac.maxRate = quint32(pointsPerSecond);
+    {
+        ProjectorProfile profile;
+        profile.maxScanRate = pointsPerSecond;
+        QSettings settings;
+        LaserProfiles::write(settings, dac.id(), profile);
+    }
+    LaserController &laser = window.laser();
+    laser.setFrames(document.frames());
+    laser.useDevice(dac);
+    runEventLoopFor(300);
+    std::vector<qint64> armedAt{EtherDreamStandIn::nowNs()};
+    laser.arm();
+    int faults = 0;
+    QObject::connect(laser.output(), &LaserOutput::faulted, [&faults](const QString &why) {
+        ++faults;
+        std::printf("laser_fault %s\n", qUtf8Printable(why));
+    });
+    runEventLoopFor(500);
+
+    std::vector<qint64> disarmedAt;
+    QTimer toggle;
+    QObject::connect(&toggle, &QTimer::timeout, [&] {
+        if (laser.isArmed()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            disarmedAt.push_back(EtherDreamStandIn::nowNs());
+            QCoreApplication::sendEvent(&window, &escape);
+        } else {
+            armedAt.push_back(EtherDreamStandIn::nowNs());
+            laser.arm();
+        }
+    });
+    toggle.start(500);
+    QElapsedTimer wall;
+    wall.start();
+    playFor(window, 60, seconds);
+    const double wallSeconds = wall.nsecsElapsed() / 1e9;
+    toggle.stop();
+    laser.shutdown();
+
+    const QStringList log = helios.logged();
+    const QList<qint64> times = helios.loggedTimes();
+    const QList<QByteArray> frames = helios.framesTaken();
+    std::vector<qint64> stopsAt;
+    std::vector<qint64> framesAt;
+    qint64 played = 0;
+    qint64 litAfterStop = 0;
+    qsizetype frame = 0;
+    for (qsizetype i = 0; i < log.size() && i < times.size(); ++i) {
+        if (log[i] == QLatin1String("stop"))
+            stopsAt.push_back(times[i]);
+        if (!log[i].startsWith(QLatin1String("frame")) || frame >= frames.size())
+            continue;
+        framesAt.push_back(times[i]);
+        const QByteArray &bytes = frames[frame++];
+        const qsizetype count = (bytes.size() - Helios::FrameTrailerSize) / Helios::PointSize;
+        played += count;
+        // After a stop that followed an Esc, before the next arming: dark.
+        const auto key = std::upper_bound(disarmedAt.begin(), disarmedAt.end(), times[i]);
+        if (key == disarmedAt.begin() || stopsAt.empty() || stopsAt.back() < *(key - 1))
+            continue;
+        const auto arm = std::upper_bound(armedAt.begin(), armedAt.end(), *(key - 1));
+        if (arm != armedAt.end() && times[i] >= *arm)
+            continue;
+        for (qsizetype p = 0; p < count; ++p) {
+            if (bytes.mid(p * Helios::PointSize + 3, 4) != QByteArray(4, '\0'))
+                ++litAfterStop;
+        }
+    }
+    std::vector<qint64> latencies;
+    // The stops that waited for a frame's transfer (a frame arrived between
+    // the key and the stop), and the others.
+    std::vector<qint64> behindFrame;
+    std::vector<qint64> notBehindFrame;
+    for (const qint64 at : disarmedAt) {
+        const auto stop = std::lower_bound(stopsAt.begin(), stopsAt.end(), at);
+        if (stop == stopsAt.end())
+            continue;
+        latencies.push_back(*stop - at);
+        const auto frameAfterKey = std::lower_bound(framesAt.begin(), framesAt.end(), at);
+        (frameAfterKey != framesAt.end() && *frameAfterKey <= *stop ? behindFrame : notBehindFrame)
+            .push_back(*stop - at);
+    }
+    std::printf("laser_protocol helios\n");
+    std::printf("laser_points_per_second %d\n", pointsPerSecond);
+    std::printf("laser_seconds %.1f\n", wallSeconds);
+    std::printf("laser_points_played %lld\n", played);
+    std::printf("laser_faults %d\n", faults);
+    std::printf("laser_lit_after_stop %lld\n", litAfterStop);
+    std::printf("laser_stops %zu of %zu\n", latencies.size(), disarmedAt.size());
+    std::printf("laser_stop_median_ms %.3f\n", percentile(latencies, 50) / 1e6);
+    std::printf("laser_stop_max_ms %.3f\n", percentile(latencies, 100) / 1e6);
+    std::printf("laser_stops_behind_a_frame %zu\n", behindFrame.size());
+    std::printf("laser_stop_behind_a_frame_max_ms %.3f\n", percentile(behindFrame, 100) / 1e6);
+    std::printf("laser_stop_other_max_ms %.3f\n", percentile(notBehindFrame, 100) / 1e6);
+    return 0;
+}
+
 // Plays the whole file once by scan rate and compares the time it took with
 // the sum of the frame durations.
 int playScan(const QString &fileName, int pointsPerSecond)
@@ -1233,6 +1375,8 @@ int main(int argc, char *argv[])
                           argc == 5 ? std::max(1, std::atoi(argv[4])) : 20000);
     if ((command == "laser" || command == "laser-idn") && (argc == 3 || argc == 4))
         return laser(std::max(1, std::atoi(argv[2])), argc == 4 ? std::atoi(argv[3]) : 100000, command == "laser-idn");
+    if (command == "laser-helios" && (argc == 3 || argc == 4))
+        return laserHelios(std::max(1, std::atoi(argv[2])), argc == 4 ? std::atoi(argv[3]) : int(Helios::MaxRate));
     if (command == "beam" && argc == 3)
         return paintBeam(std::max(1, std::atoi(argv[2])));
     if (command == "export" && argc >= 4 && argc <= 6) {

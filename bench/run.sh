@@ -259,3 +259,15 @@ out=$("$bench" laser-flood 20 1000 20000 2>/dev/null)
 awk -v m="$(echo "$out" | field flood_stop_median_ms)" -v x="$(echo "$out" | field flood_stop_max_ms)" \
     -v r="$(echo "$out" | field flood_datagrams_per_second)" -v l="$(echo "$out" | field flood_devices_listed)" 'BEGIN {
     printf "Esc to stop with the Devices dialog open under a broadcast flood (1000 made-up DACs, %.0f datagrams/s): %.2f ms median, %.2f ms at most (goal 5 ms); %d devices listed\n", r, m, x, l }'
+
+# 18: the laser output as in 14, to a Helios DAC stand-in at its highest rate, 65,535 points
+# per second, through the USB's timing (a full-speed bus: 1,200 bytes a
+# millisecond for frames, a millisecond per control message): Esc to the
+# stop's arrival (goal 5 ms; it follows the frame transfer under way), and
+# the lit points that arrived after a stop (goal 0).
+out=$("$bench" laser-helios 60 65535 2>/dev/null)
+awk -v m="$(echo "$out" | field laser_stop_median_ms)" -v x="$(echo "$out" | field laser_stop_max_ms)" \
+    -v l="$(echo "$out" | field laser_lit_after_stop)" -v f="$(echo "$out" | field laser_faults)" \
+    -v n="$(echo "$out" | field laser_stops_behind_a_frame)" -v s="$(echo "$out" | field laser_stops)" \
+    -v bx="$(echo "$out" | field laser_stop_behind_a_frame_max_ms)" -v ox="$(echo "$out" | field laser_stop_other_max_ms)" 'BEGIN {
+    printf "Helios output, 65535 pps for 60 s through the USB timing while the window plays in the beam look: Esc to the stop on the USB %.2f ms median, %.2f ms at most (goal 5 ms; %d of %d stops followed a frame under way, %.2f ms at most, the others %.2f ms at most); %d lit points after a stop (goal 0); %d faults\n", m, x, n, s, bx, ox, l, f }'

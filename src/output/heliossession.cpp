@@ -141,7 +141,8 @@ qint64 HeliosSession::step(qint64 nowUs)
     if (nowUs < m_nextPollUs)
         return m_nextPollUs;
 
-    const std::optional<bool> ready = askStatus();
+    // A DAC that was ready for a frame it did not get yet still is.
+    const std::optional<bool> ready = m_readyUnused ? std::optional<bool>(true) : askStatus();
     if (m_state == State::Faulted)
         return nowUs;
     if (!ready) {
@@ -161,31 +162,36 @@ qint64 HeliosSession::step(qint64 nowUs)
         m_nextPollUs = nowUs + RetryUs;
         return m_nextPollUs;
     }
-    sendFrame(nowUs);
+    m_readyUnused = !sendFrame(nowUs);
+    if (m_readyUnused) {
+        // Ready, but the points are not there yet: sent when they are.
+        return nowUs + RetryUs;
+    }
     if (m_state == State::Draining)
         return std::max(nowUs, m_playEndUs);
     return std::max(nowUs, m_nextPollUs);
 }
 
-void HeliosSession::sendFrame(qint64 nowUs)
+bool HeliosSession::sendFrame(qint64 nowUs)
 {
     const int wanted = framePoints();
     m_points.resize(size_t(wanted));
-    int count = 0;
-    if (m_carry) {
-        m_points[0] = *m_carry;
-        m_carry.reset();
-        count = 1;
-    }
+    int count = m_carry ? 1 : 0;
     if (!m_sourceDone) {
         const int given = m_source(m_points.data() + count, wanted - count);
+        if (given < 0)
+            return false;
         if (given < wanted - count)
             m_sourceDone = true;
         count += given;
     }
+    if (m_carry) {
+        m_points[0] = *m_carry;
+        m_carry.reset();
+    }
     if (count == 0) {
         m_state = State::Draining;
-        return;
+        return true;
     }
     // The last point goes first in the next frame instead: nothing is lost
     // and the rate stays as it is.
@@ -200,13 +206,13 @@ void HeliosSession::sendFrame(qint64 nowUs)
         break;
     case HeliosTransfer::Outcome::Gone:
         failDisconnected();
-        return;
+        return true;
     case HeliosTransfer::Outcome::TimedOut:
         failWith(Text::tr("The Helios DAC did not take the frame in time."));
-        return;
+        return true;
     case HeliosTransfer::Outcome::Failed:
         failWith(Text::tr("Sending to the Helios DAC failed: %1").arg(sent.error));
-        return;
+        return true;
     }
     m_sent += count;
     // It plays once the one before it has played; until then the DAC holds
@@ -216,6 +222,7 @@ void HeliosSession::sendFrame(qint64 nowUs)
     m_nextPollUs = startUs;
     if (m_sourceDone && !m_carry)
         m_state = State::Draining;
+    return true;
 }
 
 void HeliosSession::stopNow(qint64 nowUs)
@@ -223,13 +230,17 @@ void HeliosSession::stopNow(qint64 nowUs)
     if (m_state != State::Streaming && m_state != State::Draining)
         return;
     m_armed = false;
+    // A point held back for the next frame was taken before the stop.
+    m_carry.reset();
     const HeliosTransfer stopped = m_device.writeControl(Helios::stop(), ControlTimeoutMs);
     if (stopped.outcome == HeliosTransfer::Outcome::Gone) {
         failDisconnected();
         return;
     }
     syncShutter();
-    // The DAC dropped what it held: the next frame goes at once.
+    // The DAC dropped what it held: the next frame goes at once (once it
+    // says it is ready).
+    m_readyUnused = false;
     m_playEndUs = nowUs;
     m_nextPollUs = nowUs;
 }

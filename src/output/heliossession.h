@@ -27,7 +27,9 @@ class HeliosSession
 {
 public:
     // Writes up to `count` next points into `out`; returns how many, fewer
-    // only at the end of the show.
+    // only at the end of the show. A source fed from elsewhere may also say
+    // that the points are not there yet (-1, nothing written): the frame
+    // then waits for them.
     using PointSource = std::function<int(DacPoint *out, int count)>;
 
     struct Settings
@@ -57,7 +59,8 @@ public:
     // Opens or closes the shutter at once.
     void setArmed(bool armed);
     // Stops the DAC and closes the shutter at once; the stream then goes on
-    // from its source with the next frame.
+    // from its source with the next frame (nothing taken from it before the
+    // stop is sent after it).
     void stopNow(qint64 nowUs);
     // Stops the DAC and closes the shutter as the last thing sent, whatever
     // the state (a fault keeps its reason).
@@ -80,7 +83,8 @@ private:
     bool syncShutter();
     // The status, or nothing when no status answer came.
     std::optional<bool> askStatus();
-    void sendFrame(qint64 nowUs);
+    // Returns whether the points for a frame were there.
+    bool sendFrame(qint64 nowUs);
     void failWith(const QString &why);
     void failDisconnected();
 
@@ -95,6 +99,9 @@ private:
     std::optional<bool> m_shutterOpen; // as last told to the DAC
 
     qint64 m_nextPollUs = 0;
+    // The DAC said it was ready, and the points for its frame were not
+    // there yet.
+    bool m_readyUnused = false;
     qint64 m_lastAnswerUs = -1; // -1: before the first step
     qint64 m_playEndUs = 0;     // when the last frame sent will have played
     qint64 m_sent = 0;

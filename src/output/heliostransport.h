@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // How one USB transfer ended.
@@ -90,5 +91,9 @@ std::unique_ptr<HeliosDevice> openDevice(HeliosTransport &transport, const QStri
 // The transport of the running program: libusb. Lists nothing where USB
 // cannot be read.
 std::unique_ptr<HeliosTransport> usbTransport();
+// From now on usbTransport() gives what make gives instead: for the
+// benchmark, which plays to a stand-in through the window. Call before
+// anything asks for the transport.
+void replaceUsbTransport(std::function<std::unique_ptr<HeliosTransport>()> make);
 
 } // namespace Helios

@@ -190,7 +190,24 @@ private:
 
 } // namespace
 
+namespace {
+
+std::function<std::unique_ptr<HeliosTransport>()> &replacement()
+{
+    static std::function<std::unique_ptr<HeliosTransport>()> make;
+    return make;
+}
+
+} // namespace
+
 std::unique_ptr<HeliosTransport> Helios::usbTransport()
 {
+    if (replacement())
+        return replacement()();
     return std::make_unique<UsbTransport>();
+}
+
+void Helios::replaceUsbTransport(std::function<std::unique_ptr<HeliosTransport>()> make)
+{
+    replacement() = std::move(make);
 }

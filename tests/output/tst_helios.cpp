@@ -11,7 +11,12 @@
 #include "support/ildawriter.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 Q_DECLARE_METATYPE(DacPoint)
 Q_DECLARE_METATYPE(HeliosTransfer)
@@ -52,6 +57,32 @@ struct CountingSource
         return count;
     }
 };
+
+// Points numbered as CountingSource's, lit white until the show is stopped
+// (as the engine's sequencer gives them), dark after.
+struct LitUntilStopped
+{
+    qint64 given = 0;
+    bool stopped = false;
+    int operator()(DacPoint *out, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const qint16 x = qint16(((given + i) % 4096) * 16 - 32768);
+            out[i] = stopped ? DacPoints::dark(x, 0) : point(x, 0, 255, 255, 255);
+        }
+        given += count;
+        return count;
+    }
+};
+
+bool anyLit(const QByteArray &frame)
+{
+    for (qsizetype at = 0; at + Helios::PointSize <= frame.size() - Helios::FrameTrailerSize; at += Helios::PointSize) {
+        if (frame.mid(at + 3, 4) != QByteArray(4, '\0'))
+            return true;
+    }
+    return false;
+}
 
 // The numbers of the points in a frame's bytes (see CountingSource).
 QList<int> numbersIn(const QByteArray &frame)
@@ -113,6 +144,7 @@ private slots:
     void leftOverAnswersArePassedOver();
     void shutterFollowsArming();
     void stopAndEnd();
+    void aStopDropsThePointHeldBack();
     void theShowEndsWhenItsLastFramePlayed();
     void faults_data();
     void faults();
@@ -123,6 +155,8 @@ private slots:
     void openingByAddress();
     void theLinkStreamsAndFollowsArming();
     void theLinkFaultsWhenTheDacGoes();
+    void theEngineNeverWaitsForTheUsb();
+    void theStopGoesAheadOfEveryFrameQueued();
     void theUsbTransportListsQuietly();
 };
 
@@ -463,6 +497,24 @@ void TestHelios::stopAndEnd()
     QCOMPARE(dac.log.size(), 2);
 }
 
+// A frame of a size the firmware mishandles holds its last point back for
+// the next frame: taken before a stop, it is not sent after it.
+void TestHelios::aStopDropsThePointHeldBack()
+{
+    FakeHelios dac;
+    FakeHeliosDevice device(dac);
+    // 621 points a frame: (621 - 45) is a multiple of 64.
+    HeliosSession session(device, settings(31050, true), CountingSource());
+    QCOMPARE(session.framePoints(), 621);
+    session.step(0);
+    QCOMPARE(dac.frames.size(), 1);
+    QCOMPARE(numbersIn(dac.frames.constLast()).size(), 620);
+    session.stopNow(1000);
+    session.step(1000);
+    QCOMPARE(dac.logWithout("status"), QStringList({"shutter 1", "frame 620", "stop", "shutter 0", "frame 620"}));
+    QCOMPARE(numbersIn(dac.frames.constLast()).value(0), 621);
+}
+
 void TestHelios::theShowEndsWhenItsLastFramePlayed()
 {
     FakeHelios dac;
@@ -687,37 +739,53 @@ void TestHelios::openingByAddress()
 }
 
 // The engine's side: the link opens the DAC it is given, streams, and
-// follows the user's arming with the shutter.
+// follows the user's arming with the shutter. Its thread paces the DAC by a
+// clock of the test's, which stands still unless moved.
 void TestHelios::theLinkStreamsAndFollowsArming()
 {
     FakeHelios dac;
     dac.name = "Stage left";
     auto transport = std::make_shared<FakeHeliosTransport>();
     transport->plugged = {{"1-2", &dac}};
-    HeliosLink link(transport);
+    std::atomic<qint64> now{0};
+    HeliosLink link(transport, [&now] { return now.load(); });
     DacLink::Settings settings;
     settings.rate = 30000;
     CountingSource source;
     link.open(*DacInfo::fromAddress("helios://Stage left"), settings, {std::ref(source), [] { return 1; }}, 0);
     QCOMPARE(link.state(), DacLink::State::Connecting);
-    QCOMPARE(link.poll(0), 0);
+    const auto polled = [&](QStringList log) {
+        link.poll(now);
+        QCoreApplication::processEvents();
+        log.removeAll("status");
+        return log;
+    };
+    // Two frames at once (the one played and the one held), then nothing
+    // until the first has played.
+    QTRY_COMPARE(polled(dac.logged()), QStringList({"firmware?", "name?", "shutter 0", "frame 600", "frame 600"}));
     QCOMPARE(link.state(), DacLink::State::Streaming);
-    QCOMPARE(link.poll(0), 20000);
-    QCOMPARE(link.estimatedFullness(0), 1200);
-    QCOMPARE(link.bufferCapacity(), 1200);
-    QCOMPARE(dac.logWithout("status"), QStringList({"firmware?", "name?", "shutter 0", "frame 600", "frame 600"}));
-    dac.log.clear();
+    // The queue of the link's thread full again: two frames and the point
+    // a frame may hold back, besides the two frames the DAC has.
+    link.poll(0);
+    QCOMPARE(link.estimatedFullness(0), 2401);
+    QCOMPARE(link.bufferCapacity(), 2401);
+    qsizetype seen = dac.logged().size();
+
     link.setArmed(true);
-    link.poll(20000);
+    now = 20000;
+    QTRY_COMPARE(polled(dac.logged().mid(seen)), QStringList({"shutter 1", "frame 600"}));
+    seen = dac.logged().size();
+    now = 25000;
     link.stopNow(25000);
     link.setArmed(false);
     link.setRate(20000, 25000);
-    link.poll(25000);
-    QCOMPARE(dac.logWithout("status"), QStringList({"shutter 1", "frame 600", "stop", "shutter 0", "frame 400"}));
-    QCOMPARE(rateOf(dac.frames.constLast()), 20000);
-    dac.log.clear();
+    QTRY_VERIFY(polled(dac.logged().mid(seen)).size() >= 3);
+    QCOMPARE(polled(dac.logged().mid(seen)).mid(0, 3), QStringList({"stop", "shutter 0", "frame 400"}));
+    QCOMPARE(rateOf(dac.framesTaken().constLast()), 20000);
+    seen = dac.logged().size();
     link.end();
-    QCOMPARE(dac.log, QStringList({"stop", "shutter 0"}));
+    QCOMPARE(link.state(), DacLink::State::Ended);
+    QTRY_COMPARE(dac.logged().mid(seen).mid(0, 2), QStringList({"stop", "shutter 0"}));
     QCOMPARE(link.state(), DacLink::State::Ended);
 }
 
@@ -731,21 +799,118 @@ void TestHelios::theLinkFaultsWhenTheDacGoes()
     DacLink::Settings settings;
     settings.armed = true;
     link.open(*DacInfo::fromAddress("helios://"), settings, {CountingSource(), [] { return 1; }}, 0);
-    link.poll(0);
-    QCOMPARE(link.state(), DacLink::State::Streaming);
-    link.poll(0);
-    QCOMPARE(link.state(), DacLink::State::Faulted);
+    QTRY_COMPARE((link.poll(0), link.state()), DacLink::State::Faulted);
     QCOMPARE(link.fault(), "The Helios DAC was disconnected.");
-    QCOMPARE(dac.logWithout("status"), QStringList({"shutter 1", "frame 600"}));
+    QCOMPARE(dac.logged().filter(QRegularExpression("^(?!status)")), QStringList({"shutter 1", "frame 600"}));
     link.end();
     QCOMPARE(link.state(), DacLink::State::Faulted);
 
     // A DAC that is not there is a fault at once, never a wait.
     HeliosLink missing(std::make_shared<FakeHeliosTransport>());
     missing.open(*DacInfo::fromAddress("helios://Stage left"), settings, {CountingSource(), [] { return 1; }}, 0);
-    missing.poll(0);
-    QCOMPARE(missing.state(), DacLink::State::Faulted);
+    QTRY_COMPARE((missing.poll(0), missing.state()), DacLink::State::Faulted);
     QCOMPARE(missing.fault(), "No Helios DAC is plugged in.");
+}
+
+// Opening the DAC asks it for its name and waits for the answers: on the
+// link's own thread, while the engine's calls return at once.
+void TestHelios::theEngineNeverWaitsForTheUsb()
+{
+    FakeHelios dac;
+    dac.name = "Stage left";
+    dac.controlWriteUs = 10000000;
+    auto transport = std::make_shared<FakeHeliosTransport>();
+    transport->plugged = {{"1-2", &dac}};
+    HeliosLink link(transport);
+    DacLink::Settings settings;
+    CountingSource source;
+    link.open(*DacInfo::fromAddress("helios://Stage left"), settings, {std::ref(source), [] { return 1; }}, 0);
+    QElapsedTimer clock;
+    clock.start();
+    link.poll(0);
+    link.setArmed(true);
+    link.setArmed(false);
+    // Every control message takes 10 s: none has arrived yet.
+    QCOMPARE(dac.logged(), QStringList());
+    QCOMPARE(link.state(), DacLink::State::Connecting);
+    dac.hurry();
+    QTRY_VERIFY(link.poll(clock.nsecsElapsed() / 1000) >= 0 && dac.framesTaken().size() >= 1);
+    QCOMPARE(link.state(), DacLink::State::Streaming);
+    QCOMPARE(dac.logged().mid(0, 3), QStringList({"firmware?", "name?", "shutter 0"}));
+}
+
+// A frame's transfer may take long (the largest ones near 300 ms before
+// they time out): a stop never waits behind it on the engine's thread, goes
+// out right after it, ahead of every frame queued before the stop, and no
+// point taken before the stop goes out after it.
+void TestHelios::theStopGoesAheadOfEveryFrameQueued()
+{
+    FakeHelios dac;
+    auto transport = std::make_shared<FakeHeliosTransport>();
+    transport->plugged = {{"1-2", &dac}};
+    HeliosLink link(transport);
+    DacLink::Settings settings;
+    settings.rate = 30000;
+    settings.armed = true;
+    LitUntilStopped source;
+    link.open(*DacInfo::fromAddress("helios://"), settings, {std::ref(source), [] { return 1; }}, 0);
+    QElapsedTimer clock;
+    clock.start();
+    const auto poll = [&] {
+        link.poll(clock.nsecsElapsed() / 1000);
+        return true;
+    };
+    QTRY_VERIFY(poll() && dac.framesTaken().size() >= 2);
+    QCOMPARE(link.state(), DacLink::State::Streaming);
+
+    // From now on a frame takes 10 s to go over the USB.
+    {
+        const std::lock_guard<std::mutex> locked(dac.mutex);
+        dac.frameWriteMs = 10000;
+    }
+    bool underWay = false;
+    for (QElapsedTimer waited; !underWay && (!waited.isValid() || waited.elapsed() < 5000);) {
+        if (!waited.isValid())
+            waited.start();
+        poll();
+        underWay = dac.writingFrame();
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    QVERIFY2(underWay, "the engine's poll waited for the frame's transfer");
+    const qsizetype framesBefore = dac.framesTaken().size();
+
+    // The user's Esc: the source goes dark, the link stops.
+    source.stopped = true;
+    const qint64 givenAtStop = source.given;
+    link.stopNow(clock.nsecsElapsed() / 1000);
+    link.setArmed(false);
+    QVERIFY2(dac.writingFrame(), "the stop waited for the frame's transfer");
+    QCOMPARE(dac.logged().count("stop"), 0);
+    poll();
+
+    // The frame under way arrives, then the stop and the shutter closed,
+    // then only what the source gave after the stop.
+    dac.hurry();
+    QTRY_VERIFY(poll() && dac.framesTaken().size() >= framesBefore + 3);
+    QStringList log = dac.logged();
+    log.removeAll("status");
+    const qsizetype stop = log.indexOf("stop");
+    QVERIFY(stop > 0);
+    QCOMPARE(log.mid(stop, 2), QStringList({"stop", "shutter 0"}));
+    QCOMPARE(log.mid(0, stop).filter("frame").size(), framesBefore + 1);
+    const QList<QByteArray> frames = dac.framesTaken();
+    QVERIFY(anyLit(frames.at(framesBefore)));
+    for (qsizetype i = framesBefore + 1; i < frames.size(); ++i) {
+        QVERIFY2(!anyLit(frames.at(i)), qPrintable(QString::number(i)));
+        const QList<int> numbers = numbersIn(frames.at(i));
+        QVERIFY(!numbers.isEmpty());
+        QCOMPARE(numbers.first(), (givenAtStop + 600 * (i - framesBefore - 1)) % 4096);
+    }
+
+    // The end: stopped and dark, nothing after.
+    link.end();
+    QTRY_COMPARE(dac.logged().mid(dac.logged().size() - 2), QStringList({"stop", "shutter 0"}));
 }
 
 // The USB itself is only built here (no DAC is plugged in where the tests

@@ -10,11 +10,20 @@
 #include <QPair>
 #include <QStringList>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 // A Helios DAC as a test scripts it, written from the protocol: it answers
 // the control messages, takes frames, and can be slow, silent, confused or
 // unplugged on command. Everything sent to it is logged.
+//
+// Its transfers may take time as the USB's do: a frame write blocks its
+// caller for frameWriteMs plus its bytes at frameBytesPerMs (the whole
+// transfer, as libusb's synchronous calls do), a control message for
+// controlWriteUs. It may then be used from another thread than the test's:
+// set it up before, and read what it logged through logged() while it is in
+// use (the members themselves only once nothing uses it any more).
 struct FakeHelios
 {
     QString name = QStringLiteral("Helios DAC");
@@ -39,15 +48,44 @@ struct FakeHelios
     HeliosTransfer frameTrouble;
     // Opening fails with this when set.
     QString openError;
+    // How long transfers take (0: at once). A frame's time is frameWriteMs
+    // plus its bytes at frameBytesPerMs (a full-speed USB bulk endpoint
+    // moves about 1,200 bytes a millisecond).
+    int frameWriteMs = 0;
+    int frameBytesPerMs = 0;
+    int controlWriteUs = 0;
 
     // What was sent: "frame N" (N points), "status", "shutter 0", "shutter 1",
     // "stop", "firmware?", "name?", or the hex of anything else.
     QStringList log;
     QList<QByteArray> frames;
+    // When each log entry arrived (the end of its transfer), in monotonic
+    // nanoseconds (EtherDreamStandIn::nowNs()'s clock).
+    QList<qint64> loggedAtNs;
     bool gone = false;
 
     // The log entries of one kind dropped, to compare what is left.
     QStringList logWithout(const QString &entry) const;
+
+    // Safe while another thread uses the DAC: copies of the log and the
+    // frames, and whether a frame write is under way now.
+    QStringList logged() const;
+    QList<QByteArray> framesTaken() const;
+    QList<qint64> loggedTimes() const;
+    bool writingFrame() const;
+    // Ends every transfer under way, and those to come, at once, as if
+    // their time had passed.
+    void hurry();
+
+    // Held while the DAC's state changes; never during a transfer's time.
+    mutable std::mutex mutex;
+    std::condition_variable finished;
+    bool frameUnderWay = false;
+    bool hurried = false;
+
+    void record(const QString &entry);
+    // Waits us microseconds, or less once hurry() was called.
+    void take(qint64 us);
 };
 
 class FakeHeliosDevice : public HeliosDevice
