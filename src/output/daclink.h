@@ -26,7 +26,9 @@
 //
 // Safety contract: a link sends only the points the source gives (dark
 // unless the user armed), stopNow() ends the light on the wire before it
-// returns, and a link that faults or ends has already done what it could to
+// returns (a USB link, whose transfers run on a thread of its own, puts the
+// stop right behind the transfer under way and lets nothing queued before
+// it follow), and a link that faults or ends has already done what it could to
 // end the light and has let go of the device.
 class DacLink : public QObject
 {
@@ -73,7 +75,8 @@ public:
     // take, notices silence and faults. Returns how long, in microseconds,
     // the link may sleep before its next poll (the worker may poll sooner).
     virtual qint64 poll(qint64 nowUs) = 0;
-    // The light ends now: the stop command is on the wire when this returns.
+    // The light ends now: the stop command is on the wire when this returns,
+    // or for a USB link next after the transfer under way. Never waits.
     // The link then streams on from the source (dark until armed again).
     virtual void stopNow(qint64 nowUs) = 0;
     // A new scan rate from the next point or frame sent on, without a gap

@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -145,6 +146,10 @@ LaserController::~LaserController()
     if (m_output)
         m_output->disarm();
     delete m_output;
+    if (m_usbLister) {
+        m_usbLister->wait();
+        delete m_usbLister;
+    }
     if (m_field && !m_field->parent())
         delete m_field;
     if (m_messageBar && !m_messageBar->parent())
@@ -737,6 +742,26 @@ QList<DacInfo> LaserController::knownDevices() const
     return devices;
 }
 
+void LaserController::listUsbDevices()
+{
+    // USB devices are asked once, as the list opens. Asking opens each, and
+    // a DAC that does not answer takes its time: on a thread of their own,
+    // so that neither the window nor Esc waits for the USB.
+    if (m_usbLister)
+        return;
+    auto found = std::make_shared<QList<DacInfo>>();
+    std::shared_ptr<HeliosTransport> transport = Helios::usbTransport();
+    m_usbLister = QThread::create([found, transport] { *found = Helios::listDevices(*transport); });
+    connect(m_usbLister, &QThread::finished, this, [this, found] {
+        if (!m_devicesDialog)
+            return;
+        m_usbDevices = *found;
+        updateDevicesDialog();
+    });
+    connect(m_usbLister, &QThread::finished, m_usbLister, &QObject::deleteLater);
+    m_usbLister->start();
+}
+
 void LaserController::updateDevicesDialog()
 {
     if (!m_devicesDialog)
@@ -802,8 +827,7 @@ void LaserController::showDevicesDialog()
         });
         m_discovery = new DacDiscovery(this);
         connect(m_discovery, &DacDiscovery::devicesChanged, this, &LaserController::updateDevicesDialog);
-        // USB devices are asked once, as the list opens: asking opens each.
-        m_usbDevices = Helios::listDevices(*Helios::usbTransport());
+        listUsbDevices();
         if (!m_discovery->listen(m_discoveryAddress, m_discoveryPort))
             m_devicesDialog->setNote(
                 tr("DACs that announce themselves cannot be heard here (port %1 is taken); enter their address.")

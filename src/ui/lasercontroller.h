@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 
 #include <optional>
 
@@ -123,6 +124,7 @@ signals:
     void armedChanged(bool armed);
 
 private:
+    void listUsbDevices();
     class EscapeFilter;
 
     void createActions();
@@ -194,8 +196,10 @@ private:
     quint16 m_discoveryPort = 7654;
     quint16 m_idnDiscoveryPort = 7255;
     DacDiscovery *m_discovery = nullptr;
-    // The Helios DACs plugged in when the devices list was opened.
+    // The Helios DACs plugged in when the devices list was opened, asked on
+    // a thread of their own.
     QList<DacInfo> m_usbDevices;
+    QPointer<QThread> m_usbLister;
     bool m_listening = false;
     QPointer<LaserDevicesDialog> m_devicesDialog;
     QPointer<LaserProfileDialog> m_profileDialog;
