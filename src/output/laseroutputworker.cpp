@@ -416,6 +416,9 @@ void LaserOutputWorker::shutdown()
 void LaserOutputWorker::fail(const QString &why)
 {
     m_shared->armed = false;
+    // A fault counts as a disarm: an arm the user gave before it, still on
+    // its way here, must not light the connection made again after it.
+    ++m_shared->disarms;
     m_sequencer->setArmed(false);
     m_stage->reset();
     m_timer.stop();

@@ -26,8 +26,8 @@
 struct LaserOutputShared
 {
     std::atomic<bool> armed{false};
-    // Counts disarms, so that an arm() overtaken by a later disarm() (which
-    // jumps the queue) is dropped.
+    // Counts disarms and faults, so that an arm() overtaken by a later
+    // disarm() (which jumps the queue) or fault is dropped.
     std::atomic<quint64> disarms{0};
     std::atomic<int> scanningFrame{-1};
     mutable QMutex mutex;
