@@ -887,8 +887,8 @@ int laserFlood(int seconds, int dacs, int datagramsPerSecond)
 // USB transport's timing, from the window's own Laser side while the window
 // plays the 32768-point laser path at 60 fps in the beam look. The stand-in
 // takes the time a full-speed USB bus does: a frame's bytes at 1,200 bytes a
-// millisecond (about 7.6 ms for the largest frame, 1,310 points at 65,535
-// points per second) and a millisecond for each control message (an
+// millisecond (under 4 ms for the largest frame the link sends, 655 points
+// at 65,535 points per second) and a millisecond for each control message (an
 // interrupt endpoint is served once per USB frame). Armed, then stopped by
 // Esc twice a second: the time from the key to the stop's arrival (the end
 // of its transfer), and the lit points that arrived after a stop before the

@@ -20,6 +20,11 @@ namespace {
 constexpr qint64 LongestSleepUs = 50000;
 // How long shutdown() waits for the stop to have left.
 constexpr int ShutdownWaitMs = 100;
+// A stop follows the frame whose transfer is under way: 640 points (4,480
+// bytes) cross a full-speed USB in under 4 ms, so the stop reaches the DAC
+// within 5 ms of the key at every rate. Only rates above 32,000 points per
+// second make frames that large, and they stay 10 ms long at the least.
+constexpr int QuickStopPoints = 640;
 
 qint64 steadyUs()
 {
@@ -143,6 +148,7 @@ void transfers(const std::shared_ptr<HeliosLink::Shared> &shared, const std::sha
         return given;
     };
     HeliosSession::Settings settings;
+    settings.quickStopPoints = QuickStopPoints;
     {
         const std::lock_guard<std::mutex> locked(s.mutex);
         settings.rate = s.rate;
@@ -237,8 +243,10 @@ void HeliosLink::open(const DacInfo &device, const Settings &settings, const Sou
 
 int HeliosLink::framePoints() const
 {
-    const qint64 points = qint64(m_settings.rate) * HeliosSession::Settings().frameMs / 1000;
-    return int(std::clamp<qint64>(points, 1, Helios::MaxFramePoints));
+    HeliosSession::Settings settings;
+    settings.rate = m_settings.rate;
+    settings.quickStopPoints = QuickStopPoints;
+    return HeliosSession::framePoints(settings);
 }
 
 void HeliosLink::takeThreadState()

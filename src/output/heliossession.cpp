@@ -43,7 +43,16 @@ HeliosSession::HeliosSession(HeliosDevice &device, const Settings &settings, Poi
 
 int HeliosSession::framePoints() const
 {
-    const qint64 points = qint64(m_rate) * m_settings.frameMs / 1000;
+    Settings now = m_settings;
+    now.rate = m_rate;
+    return framePoints(now);
+}
+
+int HeliosSession::framePoints(const Settings &settings)
+{
+    qint64 points = qint64(settings.rate) * settings.frameMs / 1000;
+    if (settings.quickStopPoints > 0)
+        points = std::min(points, std::max<qint64>(settings.quickStopPoints, qint64(settings.rate) * MinFrameMs / 1000));
     return int(std::clamp<qint64>(points, 1, Helios::MaxFramePoints));
 }
 

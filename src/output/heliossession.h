@@ -36,6 +36,11 @@ public:
     {
         quint32 rate = 30000; // points per second
         int frameMs = 20;
+        // A stop waits for the frame whose transfer is under way, so at the
+        // fastest rates frames are cut to at most this many points (0: not
+        // cut) as long as that keeps them MinFrameMs long: the transfer, and
+        // with it the stop, stays within a few milliseconds.
+        int quickStopPoints = 0;
         // A DAC that gives no status for this long is gone.
         qint64 silenceTimeoutUs = 1000000;
         // The shutter is open only while armed.
@@ -71,6 +76,9 @@ public:
     quint32 rate() const { return m_rate; }
     // The points in a frame at the current rate.
     int framePoints() const;
+    static int framePoints(const Settings &settings);
+    // Shorter frames make the DAC stutter.
+    static constexpr int MinFrameMs = 10;
     State state() const { return m_state; }
     QString fault() const { return m_fault; }
     // Points the source gave and the DAC took.

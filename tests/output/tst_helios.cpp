@@ -136,6 +136,8 @@ private slots:
     void framesAvoidTheQuirkWithoutLosingPoints();
     void framePoints_data();
     void framePoints();
+    void framesKeepTheStopQuick_data();
+    void framesKeepTheStopQuick();
     void longFramesGoInFramesTheDacTakes();
     void rates_data();
     void rates();
@@ -339,6 +341,31 @@ void TestHelios::framePoints_data()
     QTest::newRow("the slowest rate") << 7 << 20 << 1;
     QTest::newRow("the fastest rate") << 65535 << 20 << 1310;
     QTest::newRow("no more than the DAC takes") << 65535 << 100 << 4095;
+}
+
+void TestHelios::framesKeepTheStopQuick_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("points");
+    QTest::newRow("30,000: 20 ms as always") << 30000 << 600;
+    QTest::newRow("32,000: 20 ms as always") << 32000 << 640;
+    QTest::newRow("40,000: cut to 16 ms") << 40000 << 640;
+    QTest::newRow("the fastest rate: cut to 10 ms, no shorter") << 65535 << 655;
+}
+
+// A stop waits for the transfer under way: at the fastest rates frames are
+// cut so that it stays short, but never below the DAC's shortest frame.
+void TestHelios::framesKeepTheStopQuick()
+{
+    QFETCH(int, rate);
+    QFETCH(int, points);
+    FakeHelios dac;
+    FakeHeliosDevice device(dac);
+    HeliosSession::Settings s = settings(quint32(rate));
+    s.quickStopPoints = 640;
+    HeliosSession session(device, s, CountingSource());
+    QCOMPARE(session.framePoints(), points);
+    QCOMPARE(HeliosSession::framePoints(s), points);
 }
 
 void TestHelios::framePoints()
