@@ -15,27 +15,7 @@
 
 namespace {
 
-class Input
-{
-public:
-    Input(const uint8_t *data, size_t size) : m_data(data), m_size(size) { }
-    bool atEnd() const { return m_at >= m_size; }
-    quint8 u8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    quint16 u16() { return quint16(u8() | (u8() << 8)); }
-    quint32 u32() { return quint32(u16()) | (quint32(u16()) << 16); }
-    QByteArray bytes(size_t n)
-    {
-        n = std::min(n, m_size - std::min(m_at, m_size));
-        QByteArray out(reinterpret_cast<const char *>(m_data + m_at), qsizetype(n));
-        m_at += n;
-        return out;
-    }
-
-private:
-    const uint8_t *m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using Fuzz::Input;
 
 } // namespace
 

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdint>
+
 class FrameDocument;
 class InfoRowList;
 
@@ -14,6 +17,30 @@ class InfoRowList;
 // scratch folder on a memory file system for the files an input refers to,
 // and the checks that must hold after any input.
 namespace Fuzz {
+
+// Reads an input as a sequence of choices: little-endian numbers and byte
+// runs, zero once the input is used up, so that any input is a whole run.
+class Input
+{
+public:
+    Input(const uint8_t *data, size_t size) : m_data(data), m_size(size) { }
+    bool atEnd() const { return m_at >= m_size; }
+    quint8 u8() { return m_at < m_size ? m_data[m_at++] : 0; }
+    quint16 u16() { return quint16(u8() | (u8() << 8)); }
+    quint32 u32() { return quint32(u16()) | (quint32(u16()) << 16); }
+    QByteArray bytes(size_t n)
+    {
+        n = std::min(n, m_size - std::min(m_at, m_size));
+        QByteArray out(reinterpret_cast<const char *>(m_data + m_at), qsizetype(n));
+        m_at += n;
+        return out;
+    }
+
+private:
+    const uint8_t *m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
 
 // Creates the application object once.
 void initialize();
