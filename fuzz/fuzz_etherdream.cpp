@@ -60,10 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t length)
         const auto dac = DacDiscovery::fromBroadcast(QByteArray(data, prefix), QHostAddress(QHostAddress::LocalHost));
         if (bool(dac) != bool(identity))
             Fuzz::fail("discovery took a datagram the parser refused, or the other way round");
-        if (dac
-            && (dac->bufferCapacity != identity->bufferCapacity || dac->maxRate != identity->maxPointRate
-                || dac->mac.size() != 17 || dac->state.isEmpty()))
-            Fuzz::fail("discovery's DAC differs from the broadcast");
+        // A rate or buffer no DAC could have is listed as unknown (0).
+        if (dac) {
+            const quint32 rate = identity->maxPointRate;
+            const int buffer = identity->bufferCapacity;
+            const bool rateBelieved = rate >= 1 && rate <= DacDiscovery::MaxListedRate;
+            const bool bufferBelieved
+                = buffer >= DacDiscovery::MinListedBuffer && buffer <= DacDiscovery::MaxListedBuffer;
+            if (dac->bufferCapacity != (bufferBelieved ? buffer : 0) || dac->maxRate != (rateBelieved ? rate : 0u)
+                || dac->mac.size() != 17 || dac->state.isEmpty())
+                Fuzz::fail("discovery's DAC differs from the broadcast");
+        }
         if (version && (version->size() > EtherDream::VersionSize || version->contains('\0')))
             Fuzz::fail("a version reply ran past its block or kept a zero byte");
     }
