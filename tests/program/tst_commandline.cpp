@@ -674,6 +674,9 @@ void TestCommandLine::playsOnTheStandIn()
     QCOMPARE(run.standardError, QByteArray());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.standardOutput, QByteArray());
+    // What the program sent before it ended may still wait in the stand-in's
+    // socket: it has read all once it has seen the connection close.
+    QTRY_VERIFY(!standIn.isClientConnected());
     // The second frame is reached by a dark move; without --arm every point
     // is dark, and the scanner moves all the same.
     const auto point = [arm](int x, int y, int r = 0, int g = 0, int b = 0) {
@@ -704,6 +707,7 @@ void TestCommandLine::aLongPlayKeepsItsLight()
         = runProgram({"--play", twoFrames(), "--dac", standIn.url(), "--arm", "--fps", "4", "--loop", "3"});
     QCOMPARE(run.standardError, QByteArray());
     QCOMPARE(run.status, 0);
+    QTRY_VERIFY(!standIn.isClientConnected());
     const std::vector<EtherDreamStandIn::Point> points = standIn.points();
     QVERIFY(points.size() > 30000);
     QVERIFY(EtherDreamStandIn::anyLit(points, points.size() - 1000));
@@ -945,6 +949,7 @@ void TestCommandLine::playTimesFramesAtTheScanRate()
     const ProgramRun run = runProgram(QStringList{"--play", twoFrames(), "--dac", standIn.url(), "--once"} + timing);
     QCOMPARE(run.standardError, QByteArray());
     QCOMPARE(run.status, 0);
+    QTRY_VERIFY(!standIn.isClientConnected());
     const QList<EtherDreamStandIn::Command> commands = standIn.commands();
     const auto begin = std::find_if(commands.begin(), commands.end(),
                                     [](const EtherDreamStandIn::Command &command) { return command.byte == 'b'; });
