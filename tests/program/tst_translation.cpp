@@ -411,9 +411,9 @@ void TestTranslation::tsFileComplete_data()
     QTest::addColumn<QString>("committed");
     QTest::addColumn<QStringList>("options");
     QTest::newRow("German") << QStringLiteral(QUORVANE_TS_FILE) << QStringList();
-    // The English plural forms of every text that counts with %n.
-    QTest::newRow("English plurals") << QStringLiteral(QUORVANE_PLURALS_TS_FILE)
-                                     << QStringList{QStringLiteral("-pluralonly")};
+    // The English of every text, and the plural forms of those that count
+    // with %n.
+    QTest::newRow("English") << QStringLiteral(QUORVANE_PLURALS_TS_FILE) << QStringList();
 }
 
 // lupdate over the sources, into a copy of the .ts: every text the program
